@@ -1,0 +1,128 @@
+// The text console: a screen of cells with attribute bytes, an output window
+// in which lines scroll, and a cursor.
+//
+// The screen model is exact and inspectable; what it shows reaches the
+// process's standard output in one of two forms, chosen once at start-up
+// from what the platform reports of the output:
+//   - a terminal: ECMA-48 sequences (clear, cursor position, the window's
+//     rows as the scroll region, SGR colours from the attribute byte),
+//     drawn at the terminal's top left;
+//   - a pipe or a file (the batch case): each line's text and LF, nothing
+//     else; clearing, windows and colours write nothing.
+// Text is code page 437 and reaches the output as UTF-8; control bytes are
+// shown as their glyphs and never written raw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qdl {
+
+// Text mode codes: 2, 3 and 7 are the 80-column, 25-row modes; any other
+// code is another screen shape.
+inline constexpr int kModeColour80 = 3;
+inline constexpr int kModeOtherShape = 0x103;
+
+struct ConsoleCell {
+  std::uint8_t Char = ' ';
+  std::uint8_t Attribute = 7;
+};
+
+struct ConsoleWindow {
+  int X1 = 1, Y1 = 1, X2 = 80, Y2 = 25;  // 1-based, inclusive
+};
+
+class Console {
+ public:
+  // The model starts with the output's shape, the whole screen as the
+  // window, the cursor at the top left and attribute 7. A pipe or a file
+  // is an 80 by 25 screen.
+  explicit Console(ConsoleShape shape);
+
+  int CurrentTextMode() const;
+  // Mode 3: 80 by 25, attribute 7, the whole screen the window, cleared.
+  void SetTextMode(int code);
+  // Blanks in TextAttribute over the window; cursor to its top left.
+  void ClearScreen();
+  // Refused (nothing changes) unless x1 <= x2, y1 <= y2 and the rectangle
+  // lies on the screen; otherwise the cursor goes to its top left.
+  void SetWindow(int x1, int y1, int x2, int y2);
+  // The text at the cursor, continuing on the window's next row when it is
+  // longer than the window; then the line end. At the window's bottom row
+  // the window's contents move up and the freed row is cleared.
+  void WriteLine(std::string_view text);
+  // Keeps the background (bits 4 to 6), clears blink, sets the foreground.
+  void SetTextColour(int colour);
+  std::uint8_t TextAttribute() const { return attribute_; }
+  void SetTextAttribute(std::uint8_t attribute) { attribute_ = attribute; }
+
+  // Leaves a terminal usable: scroll region and colours reset, the cursor
+  // at the start of the row below the last line written. Nothing for a
+  // pipe or a file.
+  void Restore();
+
+  // Inspection.
+  bool Terminal() const { return terminal_; }
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  ConsoleCell Cell(int column, int row) const;  // 1-based
+  std::string RowText(int row) const;           // the row's characters, code page 437
+  int CursorColumn() const { return cursor_x_; }
+  int CursorRow() const { return cursor_y_; }
+  ConsoleWindow Window() const { return window_; }
+
+ private:
+  void Resize(int columns, int rows);
+  ConsoleCell& At(int column, int row);
+  void PutChar(std::uint8_t c);
+  void LineEnd();
+  void ScrollWindow();
+  void ClearRow(int row);
+  void MoveTo(int column, int row);
+  void EmitSgr(std::uint8_t attribute);
+  void EmitCursor(int column, int row);
+  void EmitRow(int row, int from_column, int to_column);
+  void Flush();
+
+  bool terminal_;
+  int terminal_columns_;
+  int terminal_rows_;
+  int columns_ = 80;
+  int rows_ = 25;
+  std::vector<ConsoleCell> cells_;
+  ConsoleWindow window_;
+  int cursor_x_ = 1;
+  int cursor_y_ = 1;
+  bool wrap_pending_ = false;
+  std::uint8_t attribute_ = 7;
+  int emitted_attribute_ = -1;  // the SGR state the terminal is in; -1 unknown
+  int scroll_top_ = 0;          // the terminal's scroll region; 0 none
+  int scroll_bottom_ = 0;
+  int restore_row_ = 0;         // 0 while nothing has been written
+  std::string pending_;         // terminal or plain output not yet written
+};
+
+// The SGR sequence for an attribute byte: foreground from the low four
+// bits (8 to 15 bright), background from bits 4 to 6, blink ignored.
+std::string AttributeSgr(std::uint8_t attribute);
+
+// The console of the run: made once by InitConsole from the platform's
+// report, before the program's first step.
+void InitConsole();
+Console& TheConsole();
+
+// The console operations as the program names them.
+int CurrentTextMode();
+void SetTextMode(int code);
+void ClearScreen();
+void SetWindow(int x1, int y1, int x2, int y2);
+void WriteLine(std::string_view text);
+void SetTextColour(int colour);
+std::uint8_t TextAttribute();
+void SetTextAttribute(std::uint8_t attribute);
+
+}  // namespace qdl

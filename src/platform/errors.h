@@ -1,0 +1,27 @@
+// Error codes on the DOS and Windows numbering, as the board's programs and
+// the exit status of this one carry them. Every code fits in one byte, so
+// an exit status carries it unchanged.
+#pragma once
+
+namespace qdl {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;      // also a sharing conflict
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kWriteProtect = 19;
+inline constexpr int kGeneralFailure = 31;   // any failure without a code of its own
+inline constexpr int kSharingViolation = 32;  // raw platform result; see files.h
+inline constexpr int kFileExists = 80;
+inline constexpr int kInvalidParameter = 87;
+inline constexpr int kBrokenPipe = 109;
+inline constexpr int kDiskFull = 112;
+inline constexpr int kNegativeSeek = 131;
+inline constexpr int kNameTooLong = 206;
+inline constexpr int kRecordNotWhole = 100;  // fewer bytes than a record remained
+inline constexpr int kShortWrite = 101;      // a write stored fewer bytes than asked
+
+}  // namespace qdl

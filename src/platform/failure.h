@@ -1,0 +1,24 @@
+// How a run ends.
+//
+// A run ends by throwing RunEnd up to the entry point, which unwinds every
+// open file, leaves the console usable and exits with the code. Nothing
+// catches RunEnd on the way.
+#pragma once
+
+#include <string_view>
+
+namespace qdl {
+
+struct RunEnd {
+  int Code;
+};
+
+// Ends the run with an exit code (0 to 255).
+[[noreturn]] void EndRun(int code);
+
+// A failed file operation the program does not handle itself: one line on
+// the standard error stream naming the code and, when not empty, the file,
+// then the run ends with the code as its exit code.
+[[noreturn]] void FailedFileOperation(int code, std::string_view file);
+
+}  // namespace qdl

@@ -1,0 +1,35 @@
+// Opening files as the rest of the program sees it.
+//
+// The platform's raw operations tell a sharing conflict (another open's
+// share mode refuses this one: kSharingViolation) apart from a refusal that
+// waiting cannot cure (kAccessDenied: no permission, a directory). Outside
+// the platform layer both are code 5, access denied; only the waiting open
+// below treats them differently.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace qdl {
+
+// How long a waiting open keeps trying before it gives up with code 5.
+inline constexpr int kShareWaitLimitMs = 10 * 60 * 1000;
+
+enum class OpenKind { kRead, kAppend };
+
+// One attempt.
+int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
+             OpenKind kind = OpenKind::kRead);
+
+// Tries again every interval_ms while a sharing conflict refuses the open,
+// for at most kShareWaitLimitMs; then, or at once for any other failure,
+// returns the failure's code (5 for both kinds of refusal).
+int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
+                    std::unique_ptr<OsFile>* file, OpenKind kind = OpenKind::kRead);
+
+// A sharing conflict reported as the board's programs know it: code 5.
+int ReportedCode(int code);
+
+}  // namespace qdl

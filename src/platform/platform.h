@@ -1,0 +1,155 @@
+// The one interface through which the program reaches its operating system.
+//
+// Everything the program needs of the OS (files, the directory search, the
+// environment, the clock, the pause, the console's output stream and the
+// interrupt keys) is a virtual operation of Platform. The POSIX backend in
+// posix/ implements it now, a Win32 backend will implement the same calls;
+// tests install a wrapper that fixes the clock or fails any operation.
+//
+// Every operation that can fail returns an error code on the DOS and
+// Windows numbering (errors.h); 0 is success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "text/short_string.h"
+
+namespace qdl {
+
+// The byte every file is opened with. Bits 0 and 1: the access (0 read,
+// 1 write, 2 read and write). Bits 4 to 6: what other programs may do
+// meanwhile (0x00 or 0x10 nothing, 0x20 read, 0x30 write, 0x40 both).
+using OpenMode = std::uint8_t;
+
+enum class Access { kRead, kWrite, kReadWrite };
+Access AccessOf(OpenMode mode);
+bool DeniesRead(OpenMode mode);
+bool DeniesWrite(OpenMode mode);
+
+struct LocalTime {
+  int Year = 0;
+  int Month = 0;  // 1 to 12
+  int Day = 0;    // 1 to 31
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+};
+
+// What the console layer learns of its output at start-up.
+struct ConsoleShape {
+  bool Terminal = false;  // false: a pipe or a file
+  int Columns = 80;
+  int Rows = 25;
+};
+
+// An open file. Destroying it closes it without a report; Close() reports.
+class OsFile {
+ public:
+  virtual ~OsFile() = default;
+  // Reads up to n bytes at the position; *got is 0 at the end of the file.
+  virtual int Read(void* buffer, std::size_t n, std::size_t* got) = 0;
+  // Writes n bytes at the position (at the end for a file opened to
+  // append); *put tells how many were stored.
+  virtual int Write(const void* buffer, std::size_t n, std::size_t* put) = 0;
+  virtual int Seek(std::uint64_t position) = 0;
+  virtual int SeekEnd(std::uint64_t* position) = 0;
+  virtual int Size(std::uint64_t* size) = 0;
+  virtual int Close() = 0;
+};
+
+enum class CreateKind {
+  kReplace,  // an existing file of the name is emptied and reused
+  kNewOnly,  // only if nothing of the name exists; an existing one is left alone
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Files. Paths are the board's: "\" or "/" separate components, a
+  // leading "X:" names a drive, names match without regard to case.
+  virtual int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
+  // As Open, positioned at the end, every write landing at the end.
+  virtual int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
+  // Creates a file. With kNewOnly an existing entry is success with *file
+  // left empty (another program made it first).
+  virtual int Create(std::string_view path, OpenMode mode, CreateKind kind,
+                     std::unique_ptr<OsFile>* file) = 0;
+  // The directory search for a name (wildcards * and ? in its last
+  // component), every kind of entry counting: 0 found, 2 no such entry in
+  // an existing directory, 3 a directory on the way does not exist.
+  virtual int Search(std::string_view pattern) = 0;
+
+  // The process.
+  virtual int ArgumentCount() = 0;
+  virtual Text Argument(int index) = 0;  // 1 to ArgumentCount()
+  // The first variable whose name matches, a to z without regard to case,
+  // cut to 255 bytes; empty when there is none.
+  virtual Text Environment(std::string_view name) = 0;
+  virtual Text CurrentDirectory() = 0;
+  // Full-path expansion; false when it fails.
+  virtual bool FullPath(std::string_view path, Text* full) = 0;
+  // Bytes free to the user on the current directory's drive, capped at the
+  // largest 32-bit signed value; -1 when the query fails.
+  virtual std::int64_t FreeSpace() = 0;
+  virtual Text ExecutablePath() = 0;
+  virtual LocalTime Now() = 0;
+  virtual void Pause(int milliseconds) = 0;
+  virtual void IgnoreInterruptKeys() = 0;
+
+  // Streams.
+  virtual ConsoleShape QueryConsole() = 0;
+  virtual int WriteOutput(std::string_view bytes) = 0;
+  virtual void WriteError(std::string_view bytes) = 0;
+  // The row (1-based) on which a terminal's cursor is left when the
+  // process ends by a signal; 0 when nothing needs restoring.
+  virtual void SetRestoreRow(int row) = 0;
+};
+
+// The platform in use. Set once at start-up by the entry point (or by a
+// test fixture); read by everything else.
+Platform& Os();
+// Installs a platform and returns the previous one (nullptr at first).
+Platform* SetPlatform(Platform* platform);
+
+// Forwards every operation to another platform; tests derive from it and
+// override what they fake.
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(Platform* target) : target_(target) {}
+  Platform* target() const { return target_; }
+
+  int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override {
+    return target_->Open(path, mode, file);
+  }
+  int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override {
+    return target_->OpenAppend(path, mode, file);
+  }
+  int Create(std::string_view path, OpenMode mode, CreateKind kind,
+             std::unique_ptr<OsFile>* file) override {
+    return target_->Create(path, mode, kind, file);
+  }
+  int Search(std::string_view pattern) override { return target_->Search(pattern); }
+  int ArgumentCount() override { return target_->ArgumentCount(); }
+  Text Argument(int index) override { return target_->Argument(index); }
+  Text Environment(std::string_view name) override { return target_->Environment(name); }
+  Text CurrentDirectory() override { return target_->CurrentDirectory(); }
+  bool FullPath(std::string_view path, Text* full) override { return target_->FullPath(path, full); }
+  std::int64_t FreeSpace() override { return target_->FreeSpace(); }
+  Text ExecutablePath() override { return target_->ExecutablePath(); }
+  LocalTime Now() override { return target_->Now(); }
+  void Pause(int milliseconds) override { target_->Pause(milliseconds); }
+  void IgnoreInterruptKeys() override { target_->IgnoreInterruptKeys(); }
+  ConsoleShape QueryConsole() override { return target_->QueryConsole(); }
+  int WriteOutput(std::string_view bytes) override { return target_->WriteOutput(bytes); }
+  void WriteError(std::string_view bytes) override { target_->WriteError(bytes); }
+  void SetRestoreRow(int row) override { target_->SetRestoreRow(row); }
+
+ private:
+  Platform* target_;
+};
+
+}  // namespace qdl

@@ -1,0 +1,16 @@
+// The operating system's own platform, made by the backend that CMake
+// builds (posix/ now, win32/ later).
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace qdl {
+
+// The platform of this process: its arguments, environment, files and
+// streams. Also arranges that a terminal is left usable when the process
+// is ended by a signal.
+std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv);
+
+}  // namespace qdl

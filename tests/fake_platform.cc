@@ -1,0 +1,48 @@
+#include "fake_platform.h"
+
+#include "platform/errors.h"
+
+namespace qdl {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 0x20);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 0x20);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Text FakePlatform::Argument(int index) {
+  if (index < 1 || index > ArgumentCount()) return Text();
+  return Text(arguments[static_cast<std::size_t>(index - 1)]);
+}
+
+Text FakePlatform::Environment(std::string_view name) {
+  for (const std::string& entry : environment) {
+    const std::size_t eq = entry.find('=');
+    if (eq != std::string::npos && SameName(std::string_view(entry).substr(0, eq), name)) {
+      return Text(std::string_view(entry).substr(eq + 1));
+    }
+  }
+  return Text();
+}
+
+Text FakePlatform::CurrentDirectory() {
+  if (current_directory.empty() && target() != nullptr) return target()->CurrentDirectory();
+  return Text(current_directory);
+}
+
+int FakePlatform::WriteOutput(std::string_view bytes) {
+  if (output_error != 0) return output_error;
+  output.append(bytes);
+  return kOk;
+}
+
+}  // namespace qdl
