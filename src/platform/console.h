@@ -77,19 +77,28 @@ class Console {
 
  private:
   void Resize(int columns, int rows);
-  ConsoleCell& At(int column, int row);
+  ConsoleCell& At(int column, int row) {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  }
+  const ConsoleCell& At(int column, int row) const {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  }
+  int VisibleColumns() const { return columns_ < terminal_columns_ ? columns_ : terminal_columns_; }
+  int VisibleRows() const { return rows_ < terminal_rows_ ? rows_ : terminal_rows_; }
   void PutChar(std::uint8_t c);
   void LineEnd();
+  void NextRow();
   void ScrollWindow();
   void ClearRow(int row);
-  void MoveTo(int column, int row);
+  void DrawScroll();
+  void BringInStep();
   void EmitSgr(std::uint8_t attribute);
   void EmitCursor(int column, int row);
   void EmitRow(int row, int from_column, int to_column);
   void Flush();
 
   bool terminal_;
-  int terminal_columns_;
+  int terminal_columns_;  // the terminal's size; the model is drawn at its top left
   int terminal_rows_;
   int columns_ = 80;
   int rows_ = 25;
@@ -97,10 +106,13 @@ class Console {
   ConsoleWindow window_;
   int cursor_x_ = 1;
   int cursor_y_ = 1;
-  bool wrap_pending_ = false;
+  bool wrap_pending_ = false;   // the last character filled the window's row
   std::uint8_t attribute_ = 7;
+  bool in_step_ = false;        // the terminal shows the model
+  bool drawn_ = false;          // terminal output since the last Restore
+  bool segment_open_ = false;   // the terminal's cursor follows the text being written
   int emitted_attribute_ = -1;  // the SGR state the terminal is in; -1 unknown
-  int scroll_top_ = 0;          // the terminal's scroll region; 0 none
+  int scroll_top_ = 0;          // the terminal's scroll region; 0 none or unknown
   int scroll_bottom_ = 0;
   int restore_row_ = 0;         // 0 while nothing has been written
   std::string pending_;         // terminal or plain output not yet written

@@ -1,0 +1,336 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/cp437.h"
+#include "platform/failure.h"
+
+namespace qdl {
+
+namespace {
+
+constexpr int kMaxSide = 255;
+constexpr ConsoleCell kBlank{};
+
+// The CGA colour order (black, blue, green, cyan, red, magenta, brown, light
+// grey) as ANSI colour numbers.
+constexpr int kAnsiOfCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A side the terminal reports; nothing usable means the 80 by 25 screen.
+int SideOf(int reported, int fallback) {
+  if (reported < 1) return fallback;
+  return std::min(reported, kMaxSide);
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (length > 0) out += digits[--length];
+}
+
+void AppendSgr(std::string& out, std::uint8_t attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  out += "\x1b[0;";
+  AppendNumber(out, ((foreground & 8) != 0 ? 90 : 30) + kAnsiOfCga[foreground & 7]);
+  out += ';';
+  AppendNumber(out, 40 + kAnsiOfCga[background]);
+  out += 'm';
+}
+
+void AppendCup(std::string& out, int column, int row) {
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+}
+
+std::unique_ptr<Console> g_console;
+
+}  // namespace
+
+std::string AttributeSgr(std::uint8_t attribute) {
+  std::string out;
+  AppendSgr(out, attribute);
+  return out;
+}
+
+Console::Console(ConsoleShape shape)
+    : terminal_(shape.Terminal),
+      terminal_columns_(shape.Terminal ? SideOf(shape.Columns, 80) : 80),
+      terminal_rows_(shape.Terminal ? SideOf(shape.Rows, 25) : 25) {
+  Resize(terminal_columns_, terminal_rows_);
+}
+
+void Console::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  cells_.assign(static_cast<std::size_t>(columns * rows), kBlank);
+  window_ = ConsoleWindow{1, 1, columns, rows};
+  cursor_x_ = 1;
+  cursor_y_ = 1;
+  wrap_pending_ = false;
+}
+
+int Console::CurrentTextMode() const {
+  return columns_ == 80 && rows_ == 25 ? kModeColour80 : kModeOtherShape;
+}
+
+void Console::SetTextMode(int code) {
+  // Every 80 by 25 mode is shown in colour; other shapes are not offered.
+  if (code != 2 && code != 3 && code != 7) return;
+  attribute_ = 7;
+  Resize(80, 25);
+  ClearScreen();
+}
+
+void Console::ClearScreen() {
+  const bool whole = window_.X1 == 1 && window_.Y1 == 1 && window_.X2 == columns_ &&
+                     window_.Y2 == rows_;
+  if (terminal_ && !whole) BringInStep();
+  for (int row = window_.Y1; row <= window_.Y2; ++row) ClearRow(row);
+  cursor_x_ = window_.X1;
+  cursor_y_ = window_.Y1;
+  wrap_pending_ = false;
+  if (!terminal_) return;
+  if (whole) {
+    // Back colour erase fills the cleared terminal with the background.
+    EmitSgr(attribute_);
+    pending_ += "\x1b[H\x1b[2J";
+    in_step_ = true;
+  } else {
+    for (int row = window_.Y1; row <= window_.Y2; ++row) EmitRow(row, window_.X1, window_.X2);
+  }
+  Flush();
+}
+
+void Console::SetWindow(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > columns_ || y2 > rows_) return;
+  window_ = ConsoleWindow{x1, y1, x2, y2};
+  cursor_x_ = x1;
+  cursor_y_ = y1;
+  wrap_pending_ = false;
+}
+
+void Console::WriteLine(std::string_view text) {
+  if (!terminal_) {
+    for (const char c : text) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      PutChar(byte);
+      AppendCp437AsUtf8(pending_, byte);
+    }
+    LineEnd();
+    pending_ += '\n';
+    Flush();
+    return;
+  }
+  BringInStep();
+  segment_open_ = false;
+  for (const char c : text) PutChar(static_cast<std::uint8_t>(c));
+  LineEnd();
+  Flush();
+  if (restore_row_ != cursor_y_) {
+    restore_row_ = cursor_y_;
+    Os().SetRestoreRow(restore_row_);
+  }
+}
+
+void Console::SetTextColour(int colour) {
+  attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | (colour & 0x0F));
+}
+
+void Console::Restore() {
+  if (!terminal_ || !drawn_) return;
+  drawn_ = false;
+  const int row = restore_row_ != 0 ? restore_row_ : cursor_y_;
+  pending_.clear();
+  pending_ += "\x1b[r\x1b[0m";
+  if (row <= terminal_rows_) {
+    AppendCup(pending_, 1, row);
+  } else {
+    // The row below the last line is off the terminal: make it.
+    AppendCup(pending_, 1, terminal_rows_);
+    pending_ += '\n';
+    in_step_ = false;
+  }
+  // The run is ending; a failure here has nowhere left to be reported.
+  static_cast<void>(Os().WriteOutput(pending_));
+  pending_.clear();
+  emitted_attribute_ = -1;
+  scroll_top_ = 0;
+  scroll_bottom_ = 0;
+  if (restore_row_ != 0) {
+    restore_row_ = 0;
+    Os().SetRestoreRow(0);
+  }
+}
+
+ConsoleCell Console::Cell(int column, int row) const {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return kBlank;
+  return At(column, row);
+}
+
+std::string Console::RowText(int row) const {
+  std::string text;
+  if (row < 1 || row > rows_) return text;
+  text.reserve(static_cast<std::size_t>(columns_));
+  for (int column = 1; column <= columns_; ++column) {
+    text += static_cast<char>(At(column, row).Char);
+  }
+  return text;
+}
+
+// One character at the cursor. A character after one that filled the
+// window's row starts the next row first, so a line exactly as wide as the
+// window takes one row.
+void Console::PutChar(std::uint8_t c) {
+  if (wrap_pending_) {
+    wrap_pending_ = false;
+    cursor_x_ = window_.X1;
+    NextRow();
+  }
+  At(cursor_x_, cursor_y_) = ConsoleCell{c, attribute_};
+  if (terminal_ && cursor_x_ <= VisibleColumns() && cursor_y_ <= VisibleRows()) {
+    if (!segment_open_) {
+      EmitCursor(cursor_x_, cursor_y_);
+      EmitSgr(attribute_);
+      segment_open_ = true;
+    }
+    AppendCp437AsUtf8(pending_, c);
+  }
+  if (cursor_x_ == window_.X2) {
+    wrap_pending_ = true;
+  } else {
+    ++cursor_x_;
+  }
+}
+
+void Console::LineEnd() {
+  wrap_pending_ = false;
+  cursor_x_ = window_.X1;
+  NextRow();
+}
+
+void Console::NextRow() {
+  segment_open_ = false;
+  if (cursor_y_ < window_.Y2) {
+    ++cursor_y_;
+  } else {
+    ScrollWindow();
+  }
+}
+
+void Console::ScrollWindow() {
+  const int width = window_.X2 - window_.X1 + 1;
+  for (int row = window_.Y1; row < window_.Y2; ++row) {
+    std::copy_n(&At(window_.X1, row + 1), width, &At(window_.X1, row));
+  }
+  ClearRow(window_.Y2);
+  if (terminal_) DrawScroll();
+}
+
+void Console::ClearRow(int row) {
+  std::fill_n(&At(window_.X1, row), window_.X2 - window_.X1 + 1, ConsoleCell{' ', attribute_});
+}
+
+// The terminal follows a scroll of the model's window. A window as wide as
+// the model scrolls as the terminal's scroll region (its visible rows); a
+// narrower one is drawn again.
+void Console::DrawScroll() {
+  const int bottom = std::min(window_.Y2, VisibleRows());
+  if (window_.Y1 > bottom || window_.X1 > VisibleColumns()) return;
+  if (window_.X1 == 1 && window_.X2 == columns_ && window_.Y1 < bottom) {
+    if (scroll_top_ != window_.Y1 || scroll_bottom_ != bottom) {
+      pending_ += "\x1b[";
+      AppendNumber(pending_, window_.Y1);
+      pending_ += ';';
+      AppendNumber(pending_, bottom);
+      pending_ += 'r';
+      scroll_top_ = window_.Y1;
+      scroll_bottom_ = bottom;
+    }
+    EmitCursor(1, bottom);
+    pending_ += '\n';
+    // The freed row, or the model's row that moved into the terminal's
+    // last row when the window reaches below the terminal.
+    EmitRow(bottom, 1, columns_);
+  } else {
+    for (int row = window_.Y1; row <= bottom; ++row) EmitRow(row, window_.X1, window_.X2);
+  }
+}
+
+// Before the first clear the terminal shows whatever was there; the first
+// output of any other kind draws the whole model.
+void Console::BringInStep() {
+  if (in_step_) return;
+  in_step_ = true;
+  EmitSgr(kBlank.Attribute);
+  pending_ += "\x1b[H\x1b[2J";
+  for (int row = 1; row <= VisibleRows(); ++row) {
+    const ConsoleCell* first = &At(1, row);
+    const bool blank = std::all_of(first, first + columns_, [](const ConsoleCell& cell) {
+      return cell.Char == kBlank.Char && cell.Attribute == kBlank.Attribute;
+    });
+    if (!blank) EmitRow(row, 1, columns_);
+  }
+}
+
+void Console::EmitSgr(std::uint8_t attribute) {
+  const int shown = attribute & 0x7F;  // blink is not shown
+  if (emitted_attribute_ == shown) return;
+  AppendSgr(pending_, attribute);
+  emitted_attribute_ = shown;
+}
+
+void Console::EmitCursor(int column, int row) { AppendCup(pending_, column, row); }
+
+// The model's cells of one row, as far as the terminal shows them.
+void Console::EmitRow(int row, int from_column, int to_column) {
+  to_column = std::min(to_column, VisibleColumns());
+  if (row > VisibleRows() || from_column > to_column) return;
+  EmitCursor(from_column, row);
+  for (int column = from_column; column <= to_column; ++column) {
+    const ConsoleCell& cell = At(column, row);
+    EmitSgr(cell.Attribute);
+    AppendCp437AsUtf8(pending_, cell.Char);
+  }
+}
+
+void Console::Flush() {
+  if (pending_.empty()) return;
+  if (terminal_) drawn_ = true;
+  const int code = Os().WriteOutput(pending_);
+  pending_.clear();
+  if (code != 0) {
+    // What the terminal now shows is not known.
+    in_step_ = false;
+    emitted_attribute_ = -1;
+    scroll_top_ = 0;
+    scroll_bottom_ = 0;
+    FailedFileOperation(code, "standard output");
+  }
+}
+
+void InitConsole() { g_console = std::make_unique<Console>(Os().QueryConsole()); }
+
+Console& TheConsole() {
+  if (!g_console) InitConsole();
+  return *g_console;
+}
+
+int CurrentTextMode() { return TheConsole().CurrentTextMode(); }
+void SetTextMode(int code) { TheConsole().SetTextMode(code); }
+void ClearScreen() { TheConsole().ClearScreen(); }
+void SetWindow(int x1, int y1, int x2, int y2) { TheConsole().SetWindow(x1, y1, x2, y2); }
+void WriteLine(std::string_view text) { TheConsole().WriteLine(text); }
+void SetTextColour(int colour) { TheConsole().SetTextColour(colour); }
+std::uint8_t TextAttribute() { return TheConsole().TextAttribute(); }
+void SetTextAttribute(std::uint8_t attribute) { TheConsole().SetTextAttribute(attribute); }
+
+}  // namespace qdl
