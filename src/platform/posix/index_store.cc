@@ -1,0 +1,120 @@
+#include "platform/posix/index_store.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/path_parts.h"
+
+namespace qdl::posix {
+
+namespace {
+
+// What an entry costs beyond its index: the key and the map's node.
+std::size_t EntryBytes(const std::string& dir, const DirIndex& index) {
+  return index.Bytes() + dir.capacity() + sizeof(DirIndex) + 64;
+}
+
+}  // namespace
+
+int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, bool* scanned) {
+  auto it = map_.find(dir);
+  if (it == map_.end()) {
+    auto fresh = std::make_unique<DirIndex>();
+    const int error = fresh->Scan(SystemPath(dir));
+    if (error != 0) return error;
+    it = map_.emplace(dir, Entry{std::move(fresh), 0}).first;
+    if (scanned != nullptr) *scanned = true;
+  } else if (recheck) {
+    struct stat st {};
+    if (stat(SystemPath(dir), &st) != 0) {
+      const int error = errno;
+      Drop(dir);
+      return error;
+    }
+    if (!it->second.index->Matches(st) || !it->second.index->Trusted()) {
+      const int error = it->second.index->Scan(SystemPath(dir));
+      if (error != 0) {
+        Drop(dir);
+        return error;
+      }
+      if (scanned != nullptr) *scanned = true;
+    }
+  }
+  Entry& entry = it->second;
+  entry.index->last_use = ++clock_;
+  bytes_ -= entry.bytes;
+  entry.bytes = EntryBytes(it->first, *entry.index);
+  bytes_ += entry.bytes;
+  *index = entry.index.get();
+  if (bytes_ > budget_) {
+    Account(dir);
+    *index = map_.at(dir).index.get();
+  }
+  return 0;
+}
+
+int IndexStore::Lookup(const std::string& dir, std::string_view name, bool recheck,
+                       std::string* found) {
+  DirIndex* index = nullptr;
+  bool scanned = false;
+  int error = Current(dir, recheck, &index, &scanned);
+  if (error != 0) return error;
+  std::string_view entry = index->Find(name);
+  if (entry.empty() && !scanned && !recheck) {
+    // Not in the listing: it holds only while the directory is unchanged.
+    error = Current(dir, /*recheck=*/true, &index, &scanned);
+    if (error != 0) return error;
+    entry = index->Find(name);
+  }
+  if (entry.empty()) return ENOENT;
+  found->assign(entry);
+  return 0;
+}
+
+void IndexStore::Added(const std::string& dir, std::string_view name) {
+  auto it = map_.find(dir);
+  if (it == map_.end()) return;
+  DirIndex& index = *it->second.index;
+  struct stat st {};
+  if (stat(SystemPath(dir), &st) != 0 || !index.SameDirectory(st)) {
+    Drop(dir);
+    return;
+  }
+  index.Add(name);
+  index.NoteOwnChange(st);
+  bytes_ -= it->second.bytes;
+  it->second.bytes = EntryBytes(it->first, index);
+  bytes_ += it->second.bytes;
+  if (bytes_ > budget_) Account(dir);
+}
+
+void IndexStore::Drop(const std::string& dir) {
+  auto it = map_.find(dir);
+  if (it == map_.end()) return;
+  bytes_ -= it->second.bytes;
+  map_.erase(it);
+}
+
+// Over budget: the least recently used indexes go, down to half the
+// budget, so that dropping is rare; the one in use (keep) stays.
+void IndexStore::Account(const std::string& keep) {
+  std::vector<std::pair<std::uint64_t, const std::string*>> by_use;
+  by_use.reserve(map_.size());
+  for (const auto& [dir, entry] : map_) {
+    if (dir != keep) by_use.emplace_back(entry.index->last_use, &dir);
+  }
+  std::sort(by_use.begin(), by_use.end());
+  std::vector<std::string> victims;
+  std::size_t bytes = bytes_;
+  for (const auto& [use, dir] : by_use) {
+    if (bytes <= budget_ / 2) break;
+    bytes -= map_.at(*dir).bytes;
+    victims.push_back(*dir);
+  }
+  for (const std::string& dir : victims) Drop(dir);
+}
+
+}  // namespace qdl::posix

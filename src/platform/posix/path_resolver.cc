@@ -1,0 +1,192 @@
+#include "platform/posix/path_resolver.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "platform/posix/error_map.h"
+#include "platform/posix/wildcard.h"
+
+namespace qdl::posix {
+
+namespace {
+
+// Cached prefixes before the cache starts over: enough for the
+// directories a run works in at a time; starting over costs a lookup per
+// component in indexes that are kept.
+constexpr std::size_t kMaxPrefixes = 1024;
+
+// ENOENT and ENOTDIR: what the path named is not there (any more).
+bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
+
+int StatDirectory(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+int PathResolver::Reach(std::string_view path, AttemptRef attempt, std::string* missing) {
+  if (!SplitPath(path, &drives_, &parts_)) return kPathNotFound;
+  const Prefix* cached = CachedPrefix(parts_.key);
+  const bool tried_exact = cached == nullptr || cached->identity;
+  int error = 0;
+  if (tried_exact) {
+    error = attempt(parts_.exact.c_str());
+    if (error == 0) return kOk;
+    if (!Gone(error)) return ErrnoCode(error);
+  }
+  std::string dir, target;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool fresh = pass == 1;
+    bool identity = false;
+    const int code = WalkDirectory(fresh, &dir, &identity);
+    if (code == kPathNotFound && !fresh) continue;
+    if (code != kOk) return code;
+    target = dir;
+    if (parts_.leaf.empty()) {
+      // The path names the directory itself.
+      if (!parts_.dirs.empty()) target += '/';
+      if (target.empty()) target = ".";
+    } else {
+      std::string name;
+      const int found = indexes_.Lookup(dir, parts_.leaf, fresh, &name);
+      if (found == ENOENT) {
+        if (missing != nullptr) {
+          *missing = dir;
+          AppendComponent(missing, parts_.leaf);
+        }
+        return kFileNotFound;
+      }
+      if (found != 0) {
+        if (Gone(found)) {
+          if (!fresh) continue;
+          return kPathNotFound;
+        }
+        name.assign(parts_.leaf);  // the directory cannot be listed
+      }
+      AppendComponent(&target, name);
+    }
+    if (!(tried_exact && target == parts_.exact)) {
+      error = attempt(target.c_str());
+      if (error == 0) return kOk;
+      if (!Gone(error)) return ErrnoCode(error);
+    }
+    // What the caches named is not there: once more without them.
+    if (!fresh) {
+      indexes_.Drop(dir);
+      continue;
+    }
+    if (error == ENOTDIR) return kPathNotFound;
+    if (missing != nullptr) *missing = target;
+    return kFileNotFound;
+  }
+  return kPathNotFound;
+}
+
+int PathResolver::SearchWildcard(std::string_view pattern) {
+  if (!SplitPath(pattern, &drives_, &parts_)) return kPathNotFound;
+  const std::string_view leaf = parts_.leaf;
+  std::string dir;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool fresh = pass == 1;
+    bool identity = false;
+    const int code = WalkDirectory(fresh, &dir, &identity);
+    if (code == kPathNotFound && !fresh) continue;
+    if (code != kOk) return code;
+    const int error =
+        indexes_.Any(dir, [leaf](std::string_view name) { return WildcardMatch(leaf, name); });
+    if (error == 0) return kOk;
+    if (error == ENOENT) return kFileNotFound;
+    if (Gone(error) && !fresh) continue;
+    return ErrnoCode(error, Missing::kPath);
+  }
+  return kPathNotFound;
+}
+
+void PathResolver::Created(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    indexes_.Added(std::string(), path);
+  } else {
+    indexes_.Added(path.substr(0, slash == 0 ? 1 : slash),
+                   std::string_view(path).substr(slash + 1));
+  }
+}
+
+int PathResolver::WalkDirectory(bool fresh, std::string* dir, bool* identity) {
+  if (!fresh) {
+    if (const Prefix* cached = CachedPrefix(parts_.key)) {
+      *dir = cached->real;
+      *identity = cached->identity;
+      return kOk;
+    }
+  }
+  std::size_t end = parts_.key.size();
+  for (std::string_view name : parts_.dirs) end -= name.size() + 1;
+  *dir = parts_.root;
+  *identity = true;
+  std::string key, found;
+  for (std::string_view name : parts_.dirs) {
+    end += name.size() + 1;
+    key.assign(parts_.key, 0, end);
+    if (!fresh) {
+      if (const Prefix* cached = CachedPrefix(key)) {
+        *dir = cached->real;
+        *identity = cached->identity;
+        continue;
+      }
+    }
+    if (name == "..") {
+      found.assign(name);
+    } else {
+      const int code = FindComponent(*dir, name, *identity, fresh, &found);
+      if (code != kOk) return code;
+    }
+    *identity = *identity && found == name;
+    AppendComponent(dir, found);
+    RememberPrefix(key, *dir, *identity);
+  }
+  return kOk;
+}
+
+int PathResolver::FindComponent(const std::string& dir, std::string_view name, bool exact_first,
+                                bool fresh, std::string* found) {
+  std::string path;
+  if (exact_first && !indexes_.Loaded(dir)) {
+    path = dir;
+    AppendComponent(&path, name);
+    const int error = StatDirectory(path);
+    if (error == 0) {
+      found->assign(name);
+      return kOk;
+    }
+    if (error != ENOENT) return ErrnoCode(error, Missing::kPath);
+  }
+  const int error = indexes_.Lookup(dir, name, fresh, found);
+  if (error == 0) return kOk;
+  if (error == ENOENT || !path.empty()) return kPathNotFound;
+  // The directory cannot be listed: the name as written is all to try.
+  path = dir;
+  AppendComponent(&path, name);
+  const int exact = StatDirectory(path);
+  if (exact != 0) return ErrnoCode(exact, Missing::kPath);
+  found->assign(name);
+  return kOk;
+}
+
+const PathResolver::Prefix* PathResolver::CachedPrefix(const std::string& key) const {
+  const auto it = prefixes_.find(key);
+  return it == prefixes_.end() ? nullptr : &it->second;
+}
+
+void PathResolver::RememberPrefix(const std::string& key, const std::string& real, bool identity) {
+  if (prefixes_.size() >= kMaxPrefixes && prefixes_.count(key) == 0) prefixes_.clear();
+  Prefix& prefix = prefixes_[key];
+  prefix.real = real;
+  prefix.identity = identity;
+}
+
+}  // namespace qdl::posix

@@ -1,0 +1,87 @@
+// Board paths to system paths: drives, both separators, and names matched
+// without regard to case.
+//
+// How a path is reached:
+//  - The path as written, translated (drive mapped, "\" to "/"), is tried
+//    first: an upper-case board on an upper-case disk costs exactly the
+//    one system call the caller makes.
+//  - When that meets no entry, the directory part is resolved component by
+//    component: exact first, else through the directory's index (the
+//    listing kept for the run, see index_store.h). Each directory prefix,
+//    as written, is cached with its real path.
+//  - A cached prefix whose real path differs from the written one says the
+//    exact try is bound to fail: it is skipped, and the name is taken from
+//    the index at once. A lower-case board thus costs, on a hit, the one
+//    call an upper-case one does.
+//  - A call through cached entries that meets ENOENT or ENOTDIR drops them
+//    and resolves once more, checking every index against its directory.
+// The program never changes its current directory, so prefixes relative
+// to it stay valid for the run.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/posix/index_store.h"
+#include "platform/posix/path_parts.h"
+
+namespace qdl::posix {
+
+// A call on a system path: 0, or the errno it failed with.
+class AttemptRef {
+ public:
+  template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, AttemptRef>)
+  AttemptRef(F&& f)  // NOLINT: implicit by design
+      : object_(const_cast<void*>(static_cast<const void*>(&f))),
+        call_([](void* object, const char* path) {
+          return (*static_cast<std::remove_reference_t<F>*>(object))(path);
+        }) {}
+  int operator()(const char* path) const { return call_(object_, path); }
+
+ private:
+  void* object_;
+  int (*call_)(void*, const char*);
+};
+
+class PathResolver {
+ public:
+  // Calls attempt on the entry the path names. Returns 0, the attempt's
+  // error as a code, 3 when a directory on the way does not exist, or 2
+  // when the directory exists and holds no such name: then *missing (when
+  // given) is the system path a new file of that name takes.
+  int Reach(std::string_view path, AttemptRef attempt, std::string* missing = nullptr);
+
+  // The directory search for a pattern with wildcards in its last
+  // component: 0 a name of the directory matches, 2 none does, 3 the
+  // directory does not exist.
+  int SearchWildcard(std::string_view pattern);
+
+  // The program made the file at path (a path Reach gave as *missing).
+  void Created(const std::string& path);
+
+  IndexStore& indexes() { return indexes_; }
+
+ private:
+  struct Prefix {
+    std::string real;
+    bool identity = false;  // the real path is the written one
+  };
+  // Resolves the directory part of parts_: 0 with *dir and *identity, or a
+  // code. Fresh: no cached prefix is used and every index is checked.
+  int WalkDirectory(bool fresh, std::string* dir, bool* identity);
+  int FindComponent(const std::string& dir, std::string_view name, bool exact_first, bool fresh,
+                    std::string* found);
+  const Prefix* CachedPrefix(const std::string& key) const;
+  void RememberPrefix(const std::string& key, const std::string& real, bool identity);
+
+  DriveMap drives_;
+  IndexStore indexes_;
+  std::unordered_map<std::string, Prefix> prefixes_;
+  PathParts parts_;  // reused by every call
+};
+
+}  // namespace qdl::posix

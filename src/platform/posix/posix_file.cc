@@ -1,0 +1,94 @@
+#include "platform/posix/posix_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "platform/errors.h"
+#include "platform/posix/error_map.h"
+
+namespace qdl::posix {
+
+PosixFile::~PosixFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int PosixFile::Read(void* buffer, std::size_t n, std::size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return kInvalidHandle;
+  if (!can_read_) return kAccessDenied;
+  for (;;) {
+    const ssize_t r = read(fd_, buffer, n);
+    if (r >= 0) {
+      *got = static_cast<std::size_t>(r);
+      return kOk;
+    }
+    if (errno != EINTR) return ErrnoCode(errno);
+  }
+}
+
+int WriteAll(int fd, const void* buffer, std::size_t n, std::size_t* put) {
+  const char* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(fd, bytes + done, n - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else {
+      *put = done;
+      return w < 0 ? ErrnoCode(errno) : kDiskFull;
+    }
+  }
+  *put = done;
+  return kOk;
+}
+
+int PosixFile::Write(const void* buffer, std::size_t n, std::size_t* put) {
+  *put = 0;
+  if (fd_ < 0) return kInvalidHandle;
+  if (!can_write_) return kAccessDenied;
+  return WriteAll(fd_, buffer, n, put);
+}
+
+int PosixFile::Seek(std::uint64_t position) {
+  if (fd_ < 0) return kInvalidHandle;
+  if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return kInvalidParameter;
+  }
+  if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return ErrnoCode(errno);
+  return kOk;
+}
+
+int PosixFile::SeekEnd(std::uint64_t* position) {
+  *position = 0;
+  if (fd_ < 0) return kInvalidHandle;
+  const off_t end = lseek(fd_, 0, SEEK_END);
+  if (end < 0) return ErrnoCode(errno);
+  *position = static_cast<std::uint64_t>(end);
+  return kOk;
+}
+
+int PosixFile::Size(std::uint64_t* size) {
+  *size = 0;
+  if (fd_ < 0) return kInvalidHandle;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return ErrnoCode(errno);
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return kOk;
+}
+
+int PosixFile::Close() {
+  if (fd_ < 0) return kInvalidHandle;
+  const int fd = fd_;
+  fd_ = -1;
+  // Linux releases the descriptor even when close reports EINTR: never
+  // close it twice.
+  if (close(fd) != 0 && errno != EINTR) return ErrnoCode(errno);
+  return kOk;
+}
+
+}  // namespace qdl::posix

@@ -1,0 +1,37 @@
+// An open file on a descriptor. Every call is one system call (Read and
+// Write repeat only on EINTR and partial writes): callers buffer.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace qdl::posix {
+
+class PosixFile final : public OsFile {
+ public:
+  // Owns fd. The access granted is the open mode's, whatever the
+  // descriptor allows: a file opened for writing only refuses Read.
+  PosixFile(int fd, bool can_read, bool can_write)
+      : fd_(fd), can_read_(can_read), can_write_(can_write) {}
+  ~PosixFile() override;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  int Read(void* buffer, std::size_t n, std::size_t* got) override;
+  int Write(const void* buffer, std::size_t n, std::size_t* put) override;
+  int Seek(std::uint64_t position) override;
+  int SeekEnd(std::uint64_t* position) override;
+  int Size(std::uint64_t* size) override;
+  int Close() override;
+
+ private:
+  int fd_;
+  bool can_read_;
+  bool can_write_;
+};
+
+// Writes all of n bytes to fd, repeating on EINTR and partial writes.
+// Returns 0 or a code; *put is what was stored. A write that stores
+// nothing without an error is a full disk.
+int WriteAll(int fd, const void* buffer, std::size_t n, std::size_t* put);
+
+}  // namespace qdl::posix

@@ -1,0 +1,65 @@
+// The POSIX platform: the board's files through the path resolver and the
+// share convention, the process, the clock and the standard streams.
+//
+// Cost of a file open (no per-record or per-file directory rescans): a
+// name found with the case as written costs exactly one open, then one
+// fstat (a directory is never read as a file) and the lock calls of the
+// share convention (share_lock.h), one per run of adjacent bytes. A board
+// whose names differ in case on disk costs the same once each directory's
+// listing is read; listings are read once a run and again only when the
+// directory's modification time moves (path_resolver.h, index_store.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/path_resolver.h"
+
+namespace qdl::posix {
+
+class PosixPlatform final : public Platform {
+ public:
+  // argv is the process's own and outlives the platform. Reads
+  // QDL_FIXED_TIME and installs the signal handlers (restore_signal.h).
+  PosixPlatform(int argc, char** argv);
+
+  int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int Create(std::string_view path, OpenMode mode, CreateKind kind,
+             std::unique_ptr<OsFile>* file) override;
+  int Search(std::string_view pattern) override;
+
+  int ArgumentCount() override;
+  Text Argument(int index) override;
+  Text Environment(std::string_view name) override;
+  Text CurrentDirectory() override;
+  bool FullPath(std::string_view path, Text* full) override;
+  std::int64_t FreeSpace() override;
+  Text ExecutablePath() override;
+  LocalTime Now() override;
+  void Pause(int milliseconds) override;
+  void IgnoreInterruptKeys() override;
+
+  ConsoleShape QueryConsole() override;
+  int WriteOutput(std::string_view bytes) override;
+  void WriteError(std::string_view bytes) override;
+  void SetRestoreRow(int row) override;
+
+  PathResolver& resolver() { return resolver_; }
+
+ private:
+  int OpenExisting(std::string_view path, OpenMode mode, bool append,
+                   std::unique_ptr<OsFile>* file);
+  // The checks every new descriptor passes: not a directory, the share
+  // convention; fd is closed when they fail.
+  int Admit(int fd, OpenMode mode, bool can_lock);
+
+  int argc_;
+  char** argv_;
+  bool fixed_time_ = false;
+  LocalTime fixed_now_;
+  PathResolver resolver_;
+};
+
+}  // namespace qdl::posix

@@ -1,0 +1,86 @@
+// The process: arguments, environment, directories, free space, the
+// clock, pauses and the interrupt keys.
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+
+#include "platform/posix/environment.h"
+#include "platform/posix/full_path.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/restore_signal.h"
+
+extern char** environ;
+
+namespace qdl::posix {
+
+int PosixPlatform::ArgumentCount() { return argc_ > 1 ? argc_ - 1 : 0; }
+
+Text PosixPlatform::Argument(int index) {
+  if (index < 1 || index >= argc_ || argv_[index] == nullptr) return Text();
+  return Text(argv_[index]);
+}
+
+Text PosixPlatform::Environment(std::string_view name) {
+  return Text(LookupEnvironment(environ, name));
+}
+
+Text PosixPlatform::CurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return Text();
+  return Text(buffer);
+}
+
+bool PosixPlatform::FullPath(std::string_view path, Text* full) {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return false;
+  return ExpandFullPath(path, buffer, full);
+}
+
+std::int64_t PosixPlatform::FreeSpace() {
+  struct statvfs fs {};
+  if (statvfs(".", &fs) != 0) return -1;
+  constexpr std::uint64_t kCap = 2147483647;
+  const std::uint64_t blocks = fs.f_bavail;
+  const std::uint64_t size = fs.f_frsize;
+  if (size != 0 && blocks > kCap / size) return static_cast<std::int64_t>(kCap);
+  return static_cast<std::int64_t>(blocks * size);
+}
+
+Text PosixPlatform::ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+    return Text(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  return argc_ > 0 && argv_[0] != nullptr ? Text(argv_[0]) : Text();
+}
+
+LocalTime PosixPlatform::Now() {
+  if (fixed_time_) return fixed_now_;
+  const time_t now = time(nullptr);
+  struct tm local {};
+  LocalTime t;
+  if (localtime_r(&now, &local) == nullptr) return t;
+  t.Year = local.tm_year + 1900;
+  t.Month = local.tm_mon + 1;
+  t.Day = local.tm_mday;
+  t.Hour = local.tm_hour;
+  t.Minute = local.tm_min;
+  t.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return t;
+}
+
+void PosixPlatform::Pause(int milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
+void PosixPlatform::IgnoreInterruptKeys() { IgnoreInterruptSignals(); }
+
+}  // namespace qdl::posix
