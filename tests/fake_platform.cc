@@ -42,7 +42,42 @@ Text FakePlatform::CurrentDirectory() {
 int FakePlatform::WriteOutput(std::string_view bytes) {
   if (output_error != 0) return output_error;
   output.append(bytes);
+  events.push_back("out:" + std::string(bytes));
   return kOk;
+}
+
+void FakePlatform::Pause(int milliseconds) {
+  paused_ms += milliseconds;
+  if (on_pause) on_pause();
+}
+
+namespace {
+
+class RecordingFile : public OsFile {
+ public:
+  RecordingFile(std::vector<std::string>* events, std::unique_ptr<OsFile> file)
+      : events_(events), file_(std::move(file)) {}
+  int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_->Read(buffer, n, got); }
+  int Write(const void* buffer, std::size_t n, std::size_t* put) override {
+    events_->push_back("log:" + std::string(static_cast<const char*>(buffer), n));
+    return file_->Write(buffer, n, put);
+  }
+  int Seek(std::uint64_t position) override { return file_->Seek(position); }
+  int SeekEnd(std::uint64_t* position) override { return file_->SeekEnd(position); }
+  int Size(std::uint64_t* size) override { return file_->Size(size); }
+  int Close() override { return file_->Close(); }
+
+ private:
+  std::vector<std::string>* events_;
+  std::unique_ptr<OsFile> file_;
+};
+
+}  // namespace
+
+int FakePlatform::OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  const int code = PlatformWrapper::OpenAppend(path, mode, file);
+  if (*file != nullptr) *file = std::make_unique<RecordingFile>(&events, std::move(*file));
+  return code;
 }
 
 }  // namespace qdl

@@ -3,7 +3,9 @@
 // platform (normally the system's, on a temporary directory).
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,12 @@ class FakePlatform : public PlatformWrapper {
   std::int64_t FreeSpace() override { return free_space; }
   Text ExecutablePath() override { return Text(executable); }
   LocalTime Now() override { return now; }
-  void Pause(int milliseconds) override { paused_ms += milliseconds; }
+  void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override { interrupts_ignored = true; }
   ConsoleShape QueryConsole() override { return shape; }
   int WriteOutput(std::string_view bytes) override;
+  // Files opened to append report their writes into events.
+  int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   void WriteError(std::string_view bytes) override { error.append(bytes); }
   void SetRestoreRow(int row) override { restore_row = row; }
 
@@ -42,6 +46,10 @@ class FakePlatform : public PlatformWrapper {
   std::string error;
   int output_error = 0;  // when nonzero, WriteOutput fails with it
   int restore_row = 0;
+  // Called at every pause, after the time is counted.
+  std::function<void()> on_pause;
+  // "out:" and "log:" entries in the order the bytes were written.
+  std::vector<std::string> events;
 };
 
 // Installs a platform for the life of a scope, the previous one after.

@@ -53,20 +53,23 @@ Text Replicate(char c, std::uint8_t count) {
   return Text(std::string_view(bytes, count));
 }
 
-ShortString<12> IntToStr(std::int32_t value) {
-  char digits[12];
+ShortString<20> Int64ToStr(std::int64_t value) {
+  char digits[20];
   int n = 0;
-  // Work on the magnitude as 64 bits so that the lowest value has one too.
-  std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+  // Digits of the magnitude, taken from a negative value so that the lowest
+  // value has one too.
+  std::int64_t rest = value < 0 ? value : -value;
   do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
+    digits[n++] = static_cast<char>('0' - rest % 10);
+    rest /= 10;
+  } while (rest != 0);
   if (value < 0) digits[n++] = '-';
-  char out[12];
+  char out[20];
   for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  return ShortString<12>(std::string_view(out, static_cast<std::size_t>(n)));
+  return ShortString<20>(std::string_view(out, static_cast<std::size_t>(n)));
 }
+
+ShortString<12> IntToStr(std::int32_t value) { return Int64ToStr(value); }
 
 ShortString<12> ZeroPad(std::int32_t value, std::uint8_t width) {
   const ShortString<12> number = IntToStr(value);

@@ -39,6 +39,8 @@ ShortString<12> ZeroPad(std::int32_t value, std::uint8_t width);
 ShortString<2> TwoDigits(std::uint16_t value);
 
 ShortString<12> IntToStr(std::int32_t value);
+// The same for sums that may pass the 32-bit range.
+ShortString<20> Int64ToStr(std::int64_t value);
 
 struct ParsedNumber {
   std::int32_t Value = 0;

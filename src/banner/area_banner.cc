@@ -1,0 +1,81 @@
+#include "banner/area_banner.h"
+
+#include "banner/banner_lines.h"
+#include "banner/credit.h"
+#include "banner/statistics.h"
+#include "host/host_state.h"
+#include "host/names.h"
+#include "host/record_file.h"
+#include "host/text_file.h"
+#include "log/open_data_file.h"
+#include "platform/errors.h"
+#include "platform/failure.h"
+
+namespace qdl {
+
+namespace {
+
+constexpr OpenMode kReadShared = 0x40;
+constexpr int kMessageBytes = 76;
+constexpr char kCheckMark = '\xFB';
+
+void CloseBanner(BannerFile& banner) {
+  if (banner.File == nullptr) return;
+  const int code = banner.File->Close();
+  banner.File.reset();
+  if (code != kOk) FailedFileOperation(code, banner.Name);
+}
+
+void WriteBanner(BannerFile& banner, std::string_view bytes) {
+  std::size_t put = 0;
+  const int code = banner.File->Write(bytes.data(), bytes.size(), &put);
+  if (code != kOk) FailedFileOperation(code, banner.Name);
+  if (put != bytes.size()) FailedFileOperation(kShortWrite, banner.Name);
+}
+
+}  // namespace
+
+ShortString<76> ReadAreaMessage(std::int32_t area) {
+  ShortString<76> message;
+  TextFile file;
+  if (file.Open(AreaMessageFileName(area), kReadShared) != kOk) return message;
+  for (int examined = 0; examined < kMessageBytes; ++examined) {
+    const int c = file.Next();
+    if (c < 0 || c == 0x0A || c == 0x1A) break;
+    if (c != 0x0D) message += static_cast<char>(c);
+  }
+  file.Close();
+  return message;
+}
+
+void WriteAreaBanner(BannerFile& banner, std::int32_t area, const AreaRecord& area_record,
+                     const AreaPathRecord& path_record, const ColourScheme& colours) {
+  BannerContent content;
+  content.AreaMessage = ReadAreaMessage(area);
+
+  RecordFile headers;
+  const Text header_name = AreaHeaderFileName(static_cast<std::uint16_t>(area), 1);
+  if (!OpenDataFile(headers, kFileHeaderRecordSize, kReadShared, header_name)) {
+    CloseBanner(banner);
+    return;
+  }
+  content.Stats = WalkFileHeaders(headers, Host().Constants.UseAliasNames != 0);
+
+  content.Area = area;
+  content.AreaName = area_record.AreaName;
+  content.ListSecurity = area_record.ListSecurity;
+  content.DownloadSecurity = path_record.DownloadSecurity;
+  content.AgeCheckMark = path_record.AgeCheck != 0 ? kCheckMark : ' ';
+  content.FreePathMark = FreePath(path_record) ? kCheckMark : ' ';
+  content.Date = Os().Now();
+  content.SystemName = Host().Constants.SystemName;
+  content.CreditText = DescrambleCredit(StoredCredit());
+
+  BannerText text;
+  ComposeBanner(colours, content, text);
+  WriteBanner(banner, text.Bytes());
+  headers.Close();
+  CloseBanner(banner);
+}
+
+}  // namespace qdl

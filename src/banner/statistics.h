@@ -1,0 +1,34 @@
+// The statistics of one area's banner, gathered in one walk over its file
+// header records.
+#pragma once
+
+#include <cstdint>
+
+#include "host/record_file.h"
+#include "host/records.h"
+#include "text/short_string.h"
+
+namespace qdl {
+
+struct BannerStatistics {
+  std::int32_t OnlineCount = 0;
+  // Sizes in bytes during the walk, in K after it. The sums are 64-bit so
+  // that an area of 2 GiB or more shows its true size.
+  std::int64_t OnlineSize = 0;
+  std::int32_t OfflineCount = 0;
+  std::int64_t OfflineSize = 0;
+  std::int64_t TotalDownloads = 0;
+  std::int32_t TopDownloads = 0;  // 0: no file has a download
+  ShortString<12> TopFileName;
+  ShortString<35> TopUploader;
+};
+
+// Counts one file. A later file with the same number of downloads does not
+// replace the earlier one as the most popular.
+void CountFile(BannerStatistics& stats, const FileHeaderRecord& file, bool use_alias_names);
+
+// Walks an open file header file from its first record to its end, then
+// turns the sizes into K (integer division, truncating toward zero).
+BannerStatistics WalkFileHeaders(RecordFile& headers, bool use_alias_names);
+
+}  // namespace qdl

@@ -1,0 +1,119 @@
+#include "host/configuration.h"
+
+#include <array>
+#include <cstdint>
+
+#include "host/host_state.h"
+#include "host/record_file.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "text/file_exists.h"
+#include "text/params.h"
+#include "text/text.h"
+
+namespace qdl {
+
+namespace {
+
+constexpr std::int64_t kFreeSpaceMinimum = 262144;
+constexpr int kTaskNodeCeiling = 250;
+constexpr OpenMode kReadShared = 0x40;
+constexpr int kRetryIntervalMs = 500;
+
+[[noreturn]] void Refuse(std::string_view first, std::string_view second = {}) {
+  WriteLine(first);
+  if (!second.empty()) WriteLine(second);
+  EndRun(1);
+}
+
+Text FindSystemPath() {
+  Text path = Os().Environment("QDL");
+  if (path.empty()) path = Os().CurrentDirectory();
+  path = AddBackslash(UpperCase(path));
+  Text full;
+  if (Os().FullPath(path, &full)) path = full;
+  return path;
+}
+
+// The low 8 bits of a converted node number; 0 when it does not convert.
+std::uint8_t NodeBits(std::string_view text) {
+  const ParsedNumber n = ParseNumber(text);
+  if (n.Code != 0) return 0;
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(n.Value) & 0xFFu);
+}
+
+std::uint8_t FindNodeNumber() {
+  std::uint8_t node = 1;
+  const Text task = Os().Environment("TASK");
+  if (!task.empty()) {
+    const std::uint8_t b = NodeBits(task);
+    node = b == 0 ? 1 : (b > kTaskNodeCeiling ? kTaskNodeCeiling : b);
+  }
+  const Text argument = ParamValue("-N");
+  if (!argument.empty()) {
+    const std::uint8_t b = NodeBits(argument);
+    node = b == 0 ? 1 : b;
+  }
+  return node;
+}
+
+// Reads the first record of a file into bytes, waiting out other programs'
+// share modes.
+void ReadFirstRecord(std::string_view name, int record_size, std::uint8_t* bytes) {
+  RecordFile file;
+  const int code = file.OpenWaiting(name, record_size, kReadShared, kRetryIntervalMs);
+  if (code != 0) FailedFileOperation(code, name);
+  file.ReadRecord(bytes);
+  file.Close();
+}
+
+}  // namespace
+
+Text ConfigFileName(std::string_view base) {
+  const Text node_file = Host().SystemPath + base + "." + IntToStr(Host().NodeNumber);
+  if (FileExists(node_file)) return node_file;
+  const Text here = Text(base) + ".QDL";
+  if (FileExists(here)) return here;
+  return Host().SystemPath + base + ".QDL";
+}
+
+void LoadConfiguration() {
+  ClearScreen();
+
+  const std::int64_t free_space = Os().FreeSpace();
+  if (free_space >= 0 && free_space < kFreeSpaceMinimum) {
+    Refuse("\xFE Sorry, at least 256K of free disk space is needed to run " +
+           Os().ExecutablePath());
+  }
+
+  Os().IgnoreInterruptKeys();
+
+  HostSettings settings;
+  settings.SystemPath = FindSystemPath();
+  settings.NodeNumber = FindNodeNumber();
+  InstallHost(settings);
+
+  const Text config_name = ConfigFileName("CONFIG");
+  if (!FileExists(config_name)) {
+    if (SearchError() == 3) {
+      Refuse("\xFE System Path Invalid.", "\xFE Please Change QDL Environment Variable.");
+    }
+    Refuse("\xFE CONFIG.QDL not found", "\xFE Use QDLSET.EXE to Create it");
+  }
+  const Text constants_name = settings.SystemPath + "CONSTANT.QDL";
+  if (!FileExists(constants_name)) {
+    Refuse("\xFE CONSTANT.QDL not found", "\xFE Use QDLSET.EXE to Create it");
+  }
+
+  // The constants are tested for after the configuration but read first.
+  std::array<std::uint8_t, kSystemConstantsSize> constants;
+  ReadFirstRecord(constants_name, kSystemConstantsSize, constants.data());
+  std::array<std::uint8_t, kSystemConfigSize> config;
+  ReadFirstRecord(config_name, kSystemConfigSize, config.data());
+  settings.Constants = DecodeSystemConstants(constants.data());
+  settings.Config = DecodeSystemConfig(config.data());
+  InstallHost(settings);
+}
+
+}  // namespace qdl

@@ -1,0 +1,72 @@
+// A host file of fixed-size records without a header.
+//
+// Record k begins at byte k * record size. Reads go through a buffer, so a
+// walk over a file of a million records costs a system call per buffer,
+// not per record. The size is taken from the file whenever it matters,
+// since other nodes may grow the file while the program reads it.
+//
+// Every operation on an open file either succeeds or ends the run as a
+// failed file operation naming the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "text/short_string.h"
+
+namespace qdl {
+
+class RecordFile {
+ public:
+  RecordFile();
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // One attempt to open an existing file; returns the code (5 for any
+  // refusal). On failure the file stays closed.
+  int Open(std::string_view name, int record_size, OpenMode mode);
+  // As Open, waiting while another program's share mode refuses the open,
+  // trying again every interval_ms (within the platform's bound).
+  int OpenWaiting(std::string_view name, int record_size, OpenMode mode, int interval_ms);
+  bool IsOpen() const { return file_ != nullptr; }
+  const Text& Name() const { return name_; }
+
+  // Positions at byte k * record size; before the start fails, past the
+  // end is allowed.
+  void SeekRecord(std::int64_t k);
+  // The whole record at the position into buffer (record size bytes), then
+  // one record on; fewer bytes than a record remaining fails with code 100.
+  void ReadRecord(std::uint8_t* buffer);
+  // As ReadRecord, but the record stays in the file's buffer: the pointer
+  // is good until the next operation on the file.
+  const std::uint8_t* NextRecord();
+  // The file's size now, divided by the record size.
+  std::int64_t RecordCount();
+  std::int64_t RecordPosition() const { return position_ / record_size_; }
+  // True exactly when the position is the file's size.
+  bool AtEnd();
+  void Close();
+
+ private:
+  int Attach(std::string_view name, int record_size, int code, std::unique_ptr<OsFile> file);
+  std::uint64_t FileSize();
+  bool Fill(std::size_t need);  // makes need bytes at the position buffered, if the file has them
+  void Fail(int code);
+
+  std::unique_ptr<OsFile> file_;
+  Text name_;
+  int record_size_ = 1;
+  std::uint64_t position_ = 0;  // the position of the next record
+  // The buffer holds the file's bytes from buffer_start_ on; the OS file
+  // position is buffer_start_ + buffered_.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::uint64_t buffer_start_ = 0;
+  std::size_t buffered_ = 0;
+  bool os_position_known_ = false;
+};
+
+}  // namespace qdl

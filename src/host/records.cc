@@ -1,0 +1,84 @@
+#include "host/records.h"
+
+#include <algorithm>
+
+#include "text/text.h"
+
+namespace qdl {
+
+namespace {
+
+// Offsets in the records.
+constexpr int kAreaNameAt = 0;
+constexpr int kListSecurityAt = 43;
+constexpr int kDownloadSecurityAt = 123;
+constexpr int kAgeCheckAt = 144;
+constexpr int kPathFlagsAt = 145;
+constexpr int kFileFlagsAt = 6;
+constexpr int kFileNameAt = 7;
+constexpr int kFileSizeAt = 22;
+constexpr int kDownloadsAt = 30;
+constexpr int kUploaderNameAt = 35;
+constexpr int kUploaderAliasAt = 71;
+constexpr int kFileBasePathAt = 513;
+constexpr int kLogPathAt = 1001;
+constexpr int kSystemNameAt = 9;
+constexpr int kUseAliasNamesAt = 1609;
+
+template <std::size_t N>
+void Keep(std::array<std::uint8_t, N>& raw, const std::uint8_t* bytes) {
+  std::copy(bytes, bytes + N, raw.begin());
+}
+
+}  // namespace
+
+AreaRecord DecodeAreaRecord(const std::uint8_t* raw) {
+  AreaRecord r;
+  Keep(r.Raw, raw);
+  r.AreaName.AssignStored(raw + kAreaNameAt);
+  r.ListSecurity = ReadU16(raw + kListSecurityAt);
+  return r;
+}
+
+AreaPathRecord DecodeAreaPathRecord(const std::uint8_t* raw) {
+  AreaPathRecord r;
+  Keep(r.Raw, raw);
+  r.DownloadSecurity = ReadU16(raw + kDownloadSecurityAt);
+  r.AgeCheck = raw[kAgeCheckAt];
+  r.PathFlags = raw[kPathFlagsAt];
+  return r;
+}
+
+FileHeaderRecord DecodeFileHeaderRecord(const std::uint8_t* raw) {
+  FileHeaderRecord r;
+  Keep(r.Raw, raw);
+  r.FileFlags = raw[kFileFlagsAt];
+  r.FileName.AssignStored(raw + kFileNameAt);
+  r.FileSize = ReadI32(raw + kFileSizeAt);
+  r.Downloads = ReadU16(raw + kDownloadsAt);
+  r.UploaderName.AssignStored(raw + kUploaderNameAt);
+  r.UploaderAlias.AssignStored(raw + kUploaderAliasAt);
+  return r;
+}
+
+SystemConfig DecodeSystemConfig(const std::uint8_t* raw) {
+  SystemConfig r;
+  Keep(r.Raw, raw);
+  r.FileBasePath.AssignStored(raw + kFileBasePathAt);
+  r.LogPath.AssignStored(raw + kLogPathAt);
+  return r;
+}
+
+SystemConstants DecodeSystemConstants(const std::uint8_t* raw) {
+  SystemConstants r;
+  Keep(r.Raw, raw);
+  r.SystemName.AssignStored(raw + kSystemNameAt);
+  r.UseAliasNames = raw[kUseAliasNamesAt];
+  return r;
+}
+
+bool Offline(const FileHeaderRecord& file) { return BitSet(kOfflineBit, file.FileFlags); }
+
+bool FreePath(const AreaPathRecord& path) { return BitSet(kFreePathBit, path.PathFlags); }
+
+}  // namespace qdl

@@ -1,0 +1,102 @@
+#include "log/activity_log.h"
+
+#include <memory>
+
+#include "host/host_state.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "text/file_exists.h"
+#include "text/text.h"
+
+namespace qdl {
+
+namespace {
+
+constexpr OpenMode kCreateMode = 0x42;  // read and write, others may read and write
+constexpr OpenMode kAppendMode = 0x21;  // write, others may only read
+constexpr int kRetryIntervalMs = 100;
+constexpr int kEntryHeadBytes = 12;  // "> hh:mm:ss  "
+constexpr int kMaxEntryText = kMaxText - kEntryHeadBytes - 2;
+
+constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::unique_ptr<OsFile> g_log;
+Text g_log_path;
+
+const char* MonthName(int month) {
+  return (month >= 1 && month <= 12) ? kMonthNames[month - 1] : "???";
+}
+
+// One write of the whole line; anything less is a failed file operation.
+void WriteLogBytes(std::string_view bytes) {
+  std::size_t put = 0;
+  const int code = g_log->Write(bytes.data(), bytes.size(), &put);
+  if (code != kOk) FailedFileOperation(code, g_log_path);
+  if (put != bytes.size()) FailedFileOperation(kShortWrite, g_log_path);
+}
+
+void CreateLog() {
+  std::unique_ptr<OsFile> created;
+  const int code = Os().Create(g_log_path, kCreateMode, CreateKind::kNewOnly, &created);
+  if (code != kOk) FailedFileOperation(ReportedCode(code), g_log_path);
+  // Another node may have made it first: its lines stay as they are.
+  if (created == nullptr) return;
+  const int closed = created->Close();
+  if (closed != kOk) FailedFileOperation(closed, g_log_path);
+}
+
+}  // namespace
+
+void OpenLog(const ShortString<3>& tag, const ShortString<8>& name) {
+  g_log_path = Host().Config.LogPath;
+  ReplaceAll("*N", IntToStr(Host().NodeNumber), g_log_path, kMaxText);
+  ReplaceAll("*T", tag, g_log_path, kMaxText);
+
+  const bool exists = !g_log_path.empty() && FileExists(g_log_path);
+  if (!exists) {
+    if (g_log_path.empty() || SearchError() == kPathNotFound) {
+      WriteLine("\xFE Invalid Log Path : " + g_log_path);
+      EndRun(1);
+    }
+    CreateLog();
+  }
+
+  std::unique_ptr<OsFile> log;
+  const int code = OpenFileWaiting(g_log_path, kAppendMode, kRetryIntervalMs, &log, OpenKind::kAppend);
+  if (code != kOk) FailedFileOperation(code, g_log_path);
+  g_log = std::move(log);
+  std::uint64_t end = 0;
+  const int seek = g_log->SeekEnd(&end);
+  if (seek != kOk) FailedFileOperation(seek, g_log_path);
+
+  WriteLogBytes("\r\n");
+  const LocalTime now = Os().Now();
+  const Text separator = Text("----------  ") + TwoDigits(static_cast<std::uint16_t>(now.Day)) +
+                         "-" + MonthName(now.Month) + "-" + IntToStr(now.Year) + "\r\n";
+  WriteLogBytes(separator);
+  LogLine(name + " " + "WIN32" + " Activated");
+}
+
+void LogLine(std::string_view text) {
+  const LocalTime now = Os().Now();
+  const Text line = Text("> ") + TwoDigits(static_cast<std::uint16_t>(now.Hour)) + ":" +
+                    TwoDigits(static_cast<std::uint16_t>(now.Minute)) + ":" +
+                    TwoDigits(static_cast<std::uint16_t>(now.Second)) + "  " +
+                    text.substr(0, kMaxEntryText) + "\r\n";
+  WriteLogBytes(line);
+}
+
+void CloseLog() {
+  if (g_log == nullptr) return;
+  const int code = g_log->Close();
+  g_log.reset();
+  if (code != kOk) FailedFileOperation(code, g_log_path);
+}
+
+const Text& LogFilePath() { return g_log_path; }
+
+}  // namespace qdl

@@ -1,0 +1,31 @@
+// The board's shared activity log.
+//
+// Each run appends one section: an empty line, a date separator line, the
+// Activated entry, an entry for every data file that failed to open, and
+// at the end the Deactivated entry. Lines end with CR LF; each goes to the
+// file in one write. The log is held open from OpenLog to CloseLog with
+// writing by other programs denied; nothing else of the program opens it.
+#pragma once
+
+#include <string_view>
+
+#include "text/short_string.h"
+
+namespace qdl {
+
+// Forms the log path from LogPath (every *N by the node number, every *T
+// by the tag), creates the log when it is missing, opens it to append
+// (waiting while another program holds it) and writes the section's first
+// three lines. An invalid log path ends the run with exit code 1.
+void OpenLog(const ShortString<3>& tag, const ShortString<8>& name);
+
+// Appends "> hh:mm:ss  " + text + CR LF. A text longer than 241 bytes is
+// cut so that the line keeps its end within 255 bytes.
+void LogLine(std::string_view text);
+
+void CloseLog();
+
+// The run's log path, once OpenLog has formed it.
+const Text& LogFilePath();
+
+}  // namespace qdl

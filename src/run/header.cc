@@ -1,0 +1,77 @@
+#include "run/header.h"
+
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "text/params.h"
+#include "text/text.h"
+
+namespace qdl {
+
+namespace {
+
+constexpr std::int32_t kBuildNumber = 110114;
+constexpr std::string_view kBuildYear = "11";
+
+ShortString<9> g_build_string;
+
+}  // namespace
+
+void PrepareConsole() {
+  const int mode = CurrentTextMode();
+  if (mode != 3 && mode != 2 && mode != 7) SetTextMode(3);
+  SetTextAttribute(7);
+}
+
+ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view year_text) {
+  Text s = IntToStr(build_number);
+  int first = 0, second = 0;
+  switch (year_text.size()) {
+    case 1: first = 2, second = 5; break;
+    case 2: first = 3, second = 6; break;
+    case 3: first = 4, second = 7; break;
+    default: break;
+  }
+  // Inserting at position p (1-based) puts the dot before the byte at p.
+  for (const int p : {first, second}) {
+    if (p == 0) continue;
+    const auto at = static_cast<std::size_t>(p - 1);
+    const std::string_view v = s.view();
+    if (at > v.size()) continue;
+    s = Text(v.substr(0, at)) + "." + v.substr(at);
+  }
+  return s;
+}
+
+void MakeBuildString() { g_build_string = FormatBuildString(kBuildNumber, kBuildYear); }
+
+const ShortString<9>& BuildString() { return g_build_string; }
+
+void ShowHeader() {
+  WriteLine("\xFE Quendle File Area Banner Creator. WIN32 v2.15g3, Build : " + g_build_string);
+  WriteLine("\xFE Writes a statistics banner above the file list of every file area.");
+  WriteLine("\xFE Reads the board's data files only; run it after the file-base tools.");
+  WriteLine("\xFE Use -? OR /? for Help");
+}
+
+bool HelpRequested() { return ParamExists("-?") || ParamExists("/?"); }
+
+void ShowHelp() {
+  static constexpr const char* kLines[] = {
+      "",
+      "\xFE Command Line Parameters",
+      "",
+      "\xFE -FROM<area>        Process from this file area",
+      "\xFE -TO<area>          Process to this file area",
+      "\xFE",
+      "\xFE To Run, Type QDLHEADR [-options] at the command prompt or",
+      "\xFE add QDLHEADR to your DAILY maintenance batch file.",
+      "\xFE It is best to run QDLHEADR after QDLTOOL [-Options] in",
+      "\xFE your DAILY maintenance batch file.",
+      "",
+      "\xFE End Of Help",
+  };
+  for (const char* line : kLines) WriteLine(line);
+  EndRun(0);
+}
+
+}  // namespace qdl

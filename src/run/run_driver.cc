@@ -1,0 +1,32 @@
+#include "run/run_driver.h"
+
+#include "banner/process_areas.h"
+#include "host/configuration.h"
+#include "log/activity_log.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "run/header.h"
+
+namespace qdl {
+
+void RunDriver() {
+  PrepareConsole();
+  LoadConfiguration();
+  ClearScreen();
+  MakeBuildString();
+  OpenLog("QHD", "QDLBANR");
+  ShowHeader();
+  if (HelpRequested()) ShowHelp();
+
+  // Below the header the area run scrolls in rows 6 to 24. A screen too
+  // small for that keeps the whole screen as the window.
+  SetWindow(1, 6, 80, 24);
+  const bool walked = ProcessAreas();
+  SetWindow(1, 1, 80, 25);
+
+  LogLine("QDLBANR WIN32 Deactivated");
+  CloseLog();
+  EndRun(walked ? 0 : 1);
+}
+
+}  // namespace qdl

@@ -1,0 +1,30 @@
+#include "text/params.h"
+
+#include "platform/platform.h"
+#include "text/text.h"
+
+namespace qdl {
+
+namespace {
+
+// The index of the first argument that begins with key, 0 for none.
+int FindParam(std::string_view key) {
+  if (key.empty()) return 0;
+  const int count = Os().ArgumentCount();
+  for (int i = 1; i <= count; ++i) {
+    if (UpperCase(Os().Argument(i)).view().starts_with(key)) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ParamExists(std::string_view key) { return FindParam(key) != 0; }
+
+Text ParamValue(std::string_view key) {
+  const int i = FindParam(key);
+  if (i == 0) return Text();
+  return Text(Os().Argument(i).view().substr(key.size()));
+}
+
+}  // namespace qdl

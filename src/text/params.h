@@ -1,0 +1,20 @@
+// The command line: keyed arguments such as -FROM12 or -N3.
+//
+// Arguments 1 to N are scanned in order; one matches a key when, upper-cased,
+// it begins with the key. Keys are passed in capitals; an empty key matches
+// nothing.
+#pragma once
+
+#include <string_view>
+
+#include "text/short_string.h"
+
+namespace qdl {
+
+bool ParamExists(std::string_view key);
+
+// The rest of the first matching argument as typed, empty when none
+// matches (or when the argument is the key alone).
+Text ParamValue(std::string_view key);
+
+}  // namespace qdl

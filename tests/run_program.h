@@ -1,0 +1,27 @@
+// Runs the built qdlbanr as an operator's batch would, with an environment
+// of the test's choosing, and collects what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qdl::testing {
+
+struct RunResult {
+  int exit_code = -1;  // -1: ended by a signal
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::vector<std::string> args;
+  // "NAME=value" entries; PATH and QDL_FIXED_TIME=2011-03-05 07:08:09 are
+  // added unless given.
+  std::vector<std::string> env;
+  std::string cwd;  // empty: the test's own
+  std::string program;  // empty: the built qdlbanr
+};
+
+RunResult RunProgram(const RunOptions& options);
+
+}  // namespace qdl::testing

@@ -1,0 +1,310 @@
+// End-to-end runs of the built program on boards made by the fixture
+// builder, the clock fixed at 07:08:09 on 5 March 2011.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+#include "platform/cp437.h"
+#include "run_program.h"
+
+namespace qdl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The console shows code page 437 as UTF-8.
+std::string Shown(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += Shown(l) + "\n";
+  return out;
+}
+
+const std::vector<std::string> kHeader = {
+    "\xFE Quendle File Area Banner Creator. WIN32 v2.15g3, Build : 11.01.14",
+    "\xFE Writes a statistics banner above the file list of every file area.",
+    "\xFE Reads the board's data files only; run it after the file-base tools.",
+    "\xFE Use -? OR /? for Help",
+};
+
+const char kOpening[] = "\r\n----------  05-Mar-2011\r\n> 07:08:09  QDLBANR WIN32 Activated\r\n";
+const char kClosing[] = "> 07:08:09  QDLBANR WIN32 Deactivated\r\n";
+
+class RunTest : public ::testing::Test {
+ protected:
+  ~RunTest() override { RemoveTree(root_); }
+
+  Board Write(const BoardSpec& spec) { return board_ = WriteBoard(root_, spec); }
+
+  RunResult Run(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.env = std::move(env);
+    options.env.push_back("QDL=" + root_ + "/QDL");
+    return RunProgram(options);
+  }
+
+  std::string Banner(int area) const { return ReadFile(board_.BannerPath(area)); }
+  std::string Log(int node = 1) const { return ReadFile(board_.LogPath(node)); }
+
+  static std::vector<std::string> BannerLines(const std::string& banner) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < banner.size()) {
+      const std::size_t end = banner.find("\r\n", at);
+      if (end == std::string::npos) break;
+      lines.push_back(banner.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  std::string root_ = MakeTempDir("qdl-board");
+  Board board_;
+};
+
+FileSpec File(const char* name, std::int32_t size, std::uint16_t downloads, bool offline = false,
+              const char* uploader = "Name", const char* alias = "Alias") {
+  FileSpec f;
+  f.name = name;
+  f.size = size;
+  f.downloads = downloads;
+  f.offline = offline;
+  f.uploader = uploader;
+  f.alias = alias;
+  return f;
+}
+
+AreaSpec Area(const char* name, std::vector<FileSpec> files = {}) {
+  AreaSpec a;
+  a.name = name;
+  a.files = std::move(files);
+  return a;
+}
+
+std::string GoldenUtilitiesBanner() { return ReadFile(QDL_SOURCE_DIR "/tests/golden/utilities.asc"); }
+
+TEST_F(RunTest, GoldenBannerConsoleAndLog) {
+  BoardSpec spec;
+  spec.use_alias_names = 1;
+  AreaSpec a = Area("Utilities", {File("FIRST.ZIP", 600, 7, false, "Ann Smith", "Annie"),
+                                  File("SECOND.ZIP", 600, 7, false, "Bob", "Bobby"),
+                                  File("GONE.ZIP", 5000, 2, true, "Cy", "Sy")});
+  a.age_check = 1;
+  a.path_flags = 0x04;
+  a.message = "Welcome to the utilities\r\nsecond line";
+  spec.areas = {a, Area("  Games  ")};
+  Write(spec);
+  WriteFile(board_.LogPath(1), "an earlier line\r\n");
+
+  const RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Banner(1), GoldenUtilitiesBanner());
+  EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE Utilities", "\xFE Games"}));
+  EXPECT_EQ(Log(), std::string("an earlier line\r\n") + kOpening + kClosing);
+  // Games: no downloads, no message: nine lines.
+  EXPECT_EQ(BannerLines(Banner(2)).size(), 9u);
+}
+
+TEST_F(RunTest, HelpShowsTheHeaderAndHelpAndTouchesNoBanner) {
+  BoardSpec spec;
+  spec.areas = {Area("One")};
+  Write(spec);
+  for (const char* arg : {"-?", "/?", "/?x", "-?HELP"}) {
+    const RunResult r = Run({"-from1", arg});
+    EXPECT_EQ(r.exit_code, 0) << arg;
+    EXPECT_EQ(r.out, Lines(kHeader) + Lines({"", "\xFE Command Line Parameters", "",
+                                             "\xFE -FROM<area>        Process from this file area",
+                                             "\xFE -TO<area>          Process to this file area",
+                                             "\xFE",
+                                             "\xFE To Run, Type QDLHEADR [-options] at the command prompt or",
+                                             "\xFE add QDLHEADR to your DAILY maintenance batch file.",
+                                             "\xFE It is best to run QDLHEADR after QDLTOOL [-Options] in",
+                                             "\xFE your DAILY maintenance batch file.", "",
+                                             "\xFE End Of Help"}))
+        << arg;
+  }
+  EXPECT_FALSE(Exists(board_.BannerPath(1)));
+  // Each help run leaves its opening section and no closing entry.
+  EXPECT_EQ(Log(), std::string(kOpening) + kOpening + kOpening + kOpening);
+}
+
+TEST_F(RunTest, BannerShapes) {
+  BoardSpec spec;
+  spec.system_name = std::string(60, 'S');
+  AreaSpec empty = Area("Empty");
+  empty.message = "   \r\n";
+  spec.areas = {
+      empty,
+      Area("Sizes", {File("A", 1023, 0)}),
+      Area("Sizes", {File("A", 1024, 0)}),
+      Area("Sizes", {File("A", 1000, 0), File("B", 1047, 0, false)}),
+      Area("Popular", {File("MAX.ZIP", 100, 65535)}),
+      Area("Offline", {File("A", 4096, 1, true), File("B", 4096, 0, true)}),
+  };
+  Write(spec);
+  ASSERT_EQ(Run().exit_code, 0);
+
+  // An empty header file, with a message of blanks: 11 lines.
+  const std::vector<std::string> e = BannerLines(Banner(1));
+  ASSERT_EQ(e.size(), 11u);
+  EXPECT_NE(e[4].find("Total Downloads : \x0B" "b0d0"), std::string::npos);
+  EXPECT_NE(e[5].find("0\x0B" "b0fK in \x0B" "b0d0"), std::string::npos);
+  EXPECT_EQ(e[7], " \xB3\x0B" "b4f" + std::string(76, ' ') + "\x0B" "b0b\xB3");
+  // A system name over 44 characters is cut at 44.
+  EXPECT_NE(e[9].find("\x0B" "b0e" + std::string(44, 'S') + "\x0B" "b0a"), std::string::npos);
+
+  for (const auto& [area, k] : {std::pair{2, "0"}, {3, "1"}, {4, "1"}}) {
+    EXPECT_NE(BannerLines(Banner(area))[5].find(" Area Size : \x0B" "b0d" + std::string(k) + "\x0B" "b0fK"),
+              std::string::npos)
+        << area;
+  }
+  const std::vector<std::string> p = BannerLines(Banner(5));
+  ASSERT_EQ(p.size(), 13u);
+  EXPECT_NE(p[4].find("Total Downloads : \x0B" "b0d65535"), std::string::npos);
+  EXPECT_NE(p[7].find("MAX.ZIP \x0B" "b09[\x0B" "b0d65535\x0B" "b09]"), std::string::npos);
+  const std::vector<std::string> o = BannerLines(Banner(6));
+  EXPECT_NE(o[5].find(" Area Size : \x0B" "b0d0\x0B" "b0fK in \x0B" "b0d0"), std::string::npos);
+  EXPECT_NE(o[5].find("   Offline : \x0B" "b0d8\x0B" "b0fK in \x0B" "b0d2"), std::string::npos);
+}
+
+TEST_F(RunTest, ColourSchemeFiles) {
+  BoardSpec spec;
+  spec.areas = {Area("One")};
+  spec.colour_scheme = std::string("\x0B" "b01\r\n\x0B" "b02\r\n\x0B" "b03\r\n");
+  Write(spec);
+  ASSERT_EQ(Run().exit_code, 0);
+  const std::vector<std::string> three = BannerLines(Banner(1));
+  EXPECT_EQ(three[0], "\x0B" "b01 \xD5" + std::string(76, '\xCD') + "\xB8");
+  // Slots 4 to 10 are empty: the label pieces carry no code.
+  EXPECT_EQ(three[1].substr(0, 2), " \xB3");
+  EXPECT_EQ(three[1].find("\x0B" "b0f"), std::string::npos);
+  EXPECT_NE(three.back().find("\x0B" "b0f"), std::string::npos);  // the credit keeps its own
+
+  WriteFile(board_.SystemFile("QDLBANR.CTL"), "\x0B" "b01\r\n\x0B\x1A" "b02\r\n");
+  ASSERT_EQ(Run().exit_code, 0);
+  const std::vector<std::string> cut = BannerLines(Banner(1));
+  EXPECT_EQ(cut[0].substr(0, 4), "\x0B" "b01");
+  EXPECT_EQ(cut[1].find("\x0B" "b0d"), std::string::npos);  // ValueColour holds 0x0B alone
+  EXPECT_NE(cut[1].find(" Area \x0B" "1"), std::string::npos);
+}
+
+TEST_F(RunTest, AreaRanges) {
+  BoardSpec spec;
+  for (int i = 1; i <= 6; ++i) spec.areas.push_back(Area(("Area" + std::to_string(i)).c_str()));
+  spec.areas[2].name.clear();  // areas 3 and 4 are not defined
+  spec.areas[3].name.clear();
+  Write(spec);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> areas;
+  };
+  const Case cases[] = {
+      {{}, {1, 2, 5, 6}},
+      {{"-FROM5", "-TO3"}, {}},
+      {{"-from2", "-FROM9", "-TO99"}, {2, 5, 6}},
+      {{"-FROM7"}, {}},
+      {{"-TO0"}, {}},
+      {{"-TOx"}, {}},
+      {{"-to5"}, {1, 2, 5}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 1; i <= 6; ++i) fs::remove(board_.BannerPath(i));
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> shown = kHeader;
+    for (const int area : c.areas) shown.push_back("\xFE Area" + std::to_string(area));
+    EXPECT_EQ(r.out, Lines(shown));
+    for (int i = 1; i <= 6; ++i) {
+      const bool wanted = std::find(c.areas.begin(), c.areas.end(), i) != c.areas.end();
+      EXPECT_EQ(Exists(board_.BannerPath(i)), wanted) << "area " << i;
+    }
+  }
+  // A first area of 0 or below fails the positioning before any banner.
+  for (const char* from : {"-FROM0", "-FROM-2", "-FROMx", "-FROM"}) {
+    for (int i = 1; i <= 6; ++i) fs::remove(board_.BannerPath(i));
+    const RunResult r = Run({from});
+    EXPECT_EQ(r.exit_code, 131) << from;
+    EXPECT_NE(r.err.find("FILES.QDL"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(board_.BannerPath(1)));
+  }
+}
+
+TEST_F(RunTest, AreasWithoutDirectoryOrHeaderFile) {
+  BoardSpec spec;
+  for (int i = 1; i <= 3; ++i) spec.areas.push_back(Area(("Area" + std::to_string(i)).c_str()));
+  spec.areas[1].files.reset();  // area 2 has no header file
+  for (int i = 0; i < 120; ++i) spec.areas.push_back(AreaSpec{});  // up to area 123
+  spec.areas.push_back(Area("Far"));                                // area 124, in AREA2
+  Write(spec);
+  fs::remove_all(board_.files_dir + "AREA2");
+  const RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0);
+  std::string root_upper = root_;
+  for (char& c : root_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string header = root_upper + "/FILES\\AREA1\\FLH00002.BBS";
+  EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE Area1", "\xFE Area2", "\xFE " + header + " not found",
+                                           "\xFE Area3"}));
+  EXPECT_EQ(Banner(2), "");
+  EXPECT_EQ(BannerLines(Banner(3)).size(), 9u);
+  EXPECT_EQ(Log(), std::string(kOpening) + "> 07:08:09  File " + header + " not found.\r\n" + kClosing);
+}
+
+TEST_F(RunTest, MissingAreaListEndsWithExitCodeOneAfterTheClosingEntry) {
+  BoardSpec spec;
+  spec.areas = {Area("One")};
+  Write(spec);
+  fs::remove(board_.SystemFile("FILES.QDL"));
+  const RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 1);
+  std::string root_upper = root_;
+  for (char& c : root_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string name = root_upper + "/QDL\\FILES.QDL";
+  EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE " + name + " not found", "\xFE Exiting at Errorlevel 1"}));
+  EXPECT_EQ(Log(), std::string(kOpening) + "> 07:08:09  File " + name + " not found.\r\n" + kClosing);
+}
+
+TEST_F(RunTest, APartialHeaderRecordEndsTheRunAndKeepsEarlierBanners) {
+  BoardSpec spec;
+  spec.areas = {Area("One", {File("A", 1, 1)}), Area("Two", {File("B", 1, 1)}), Area("Three")};
+  Write(spec);
+  AppendFile(board_.HeaderPath(2), "partial");
+  const RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 100);
+  EXPECT_NE(r.err.find("error 100"), std::string::npos);
+  EXPECT_NE(r.err.find("FLH00002.BBS"), std::string::npos);
+  EXPECT_EQ(BannerLines(Banner(1)).size(), 13u);
+  EXPECT_EQ(Banner(2), "");
+  EXPECT_FALSE(Exists(board_.BannerPath(3)));
+  EXPECT_EQ(Log(), kOpening);  // no closing entry
+}
+
+TEST_F(RunTest, ConfigurationFailuresShowOnlyTheirLines) {
+  RunOptions options;
+  options.env = {"QDL=" + root_ + "/nowhere"};
+  options.cwd = root_;
+  const RunResult r = RunProgram(options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, Lines({"\xFE System Path Invalid.", "\xFE Please Change QDL Environment Variable."}));
+}
+
+TEST_F(RunTest, ALowerCaseBoardReachedThroughUpperCaseNames) {
+  BoardSpec spec;
+  spec.lower_case = true;
+  spec.areas = {Area("Lower", {File("A.ZIP", 2048, 3)})};
+  spec.areas[0].message = "hi";
+  Write(spec);
+  const RunResult r = Run({}, {"TASK=3"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(BannerLines(Banner(1)).size(), 15u);
+  EXPECT_EQ(Log(3), std::string(kOpening) + kClosing);
+}
+
+}  // namespace
+}  // namespace qdl::testing

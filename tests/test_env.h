@@ -1,0 +1,43 @@
+// In-process tests of the program's parts: the system's file operations on
+// a temporary directory, everything else from a FakePlatform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board_builder.h"
+#include "fake_platform.h"
+#include "platform/failure.h"
+
+namespace qdl::testing {
+
+// The system platform of the test process, made once.
+Platform* SystemPlatform();
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest();
+  ~HostTest() override;
+
+  // Runs fn and returns the exit code it ended the run with, -1 when it
+  // returned normally.
+  template <class F>
+  int ExitCodeOf(F&& fn) {
+    try {
+      fn();
+    } catch (const RunEnd& end) {
+      return end.Code;
+    }
+    return -1;
+  }
+
+  // The console's lines so far (plain output).
+  const std::string& Output() const { return fake_.output; }
+
+  FakePlatform fake_{SystemPlatform()};
+  ScopedPlatform scoped_{&fake_};
+  std::string dir_;
+};
+
+}  // namespace qdl::testing
