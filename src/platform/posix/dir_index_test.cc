@@ -1,0 +1,74 @@
+#include "platform/posix/dir_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/posix/index_store.h"
+#include "platform/posix/posix_test_support.h"
+
+namespace qdl::posix {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(PosixDirIndex, ExactNameFirstThenAnyCase) {
+  TempDir dir;
+  for (const char* name : {"FOO", "foo", "Bar", "b\xe4r", "baz.txt"}) WriteFile(dir / name, name);
+  DirIndex index;
+  ASSERT_EQ(index.Scan(dir.path().c_str()), 0);
+  EXPECT_EQ(index.size(), 5u);  // "." and ".." left out
+  struct Case {
+    const char* name;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"foo", "foo"}, {"FOO", "FOO"}, {"Foo", "FOO"}, {"BAR", "Bar"},
+      {"bar", "Bar"}, {"B\xe4R", "b\xe4r"}, {"B\xc4R", ""},  // only a to z fold
+      {"BAZ.TXT", "baz.txt"}, {"BAZ", ""}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(index.Find(c.name), c.found) << c.name;
+
+  index.Add("New.Dat");
+  index.Add("New.Dat");
+  EXPECT_EQ(index.size(), 6u);
+  EXPECT_EQ(index.Find("NEW.DAT"), "New.Dat");
+  EXPECT_EQ(index.Find("foo"), "foo");
+}
+
+TEST(PosixDirIndex, StaysCompactForALargeDirectory) {
+  DirIndex index;
+  char name[16];
+  for (int i = 0; i < 65535; ++i) {
+    std::snprintf(name, sizeof name, "area%05d", i);
+    index.Add(name);
+  }
+  EXPECT_EQ(index.Find("AREA40000"), "area40000");
+  // Ten bytes a name plus its offset, with room for the buffers' growth.
+  EXPECT_LT(index.Bytes(), 65535u * 32);
+}
+
+TEST(PosixIndexStore, DropsOldIndexesPastItsBudgetAndStillFindsNames) {
+  TempDir dir;
+  IndexStore store(/*budget_bytes=*/4096);
+  for (int d = 0; d < 20; ++d) {
+    const std::string sub = dir / ("d" + std::to_string(d));
+    testing::MakeDir(sub);
+    for (int f = 0; f < 20; ++f) WriteFile(sub + "/file" + std::to_string(f) + ".dat", "");
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (int d = 0; d < 20; ++d) {
+      std::string found;
+      const std::string sub = dir / ("d" + std::to_string(d));
+      ASSERT_EQ(store.Lookup(sub, "FILE7.DAT", false, &found), 0);
+      EXPECT_EQ(found, "file7.dat");
+      EXPECT_EQ(store.Lookup(sub, "FILE77.DAT", false, &found), ENOENT);
+    }
+  }
+  EXPECT_LE(store.Bytes(), 4096u);
+}
+
+}  // namespace
+}  // namespace qdl::posix

@@ -1,0 +1,67 @@
+#include "platform/posix/full_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/system.h"
+
+namespace qdl::posix {
+namespace {
+
+TEST(PosixFullPath, LexicalExpansion) {
+  struct Case {
+    const char* path;
+    const char* cwd;
+    const char* full;
+  };
+  const Case cases[] = {
+      {"BBS\\", "/tmp/x", "/tmp/x/BBS\\"},
+      {"/TMP/X/BBS\\", "/tmp/x", "/TMP/X/BBS\\"},
+      {"BBS", "/", "/BBS"},
+      {"", "/tmp/x", "/tmp/x"},
+      {".", "/tmp/x", "/tmp/x"},
+      {"..", "/tmp/x", "/tmp"},
+      {"..\\", "/tmp/x", "/tmp/"},
+      {"..\\..\\..\\A", "/tmp/x", "/A"},  // never above the root
+      {"A\\.\\B\\..\\C.TXT", "/tmp", "/tmp/A\\C.TXT"},
+      {"A\\\\B", "/tmp", "/tmp/A\\\\B"},  // separators as written
+      {"C:\\BBS\\..\\FILES", "/tmp", "C:\\FILES"},
+      {"c:BBS", "/tmp", "c:BBS"},  // a drive is absolute
+      {"\\BBS\\.", "/tmp", "\\BBS"},
+  };
+  for (const Case& c : cases) {
+    Text full;
+    ASSERT_TRUE(ExpandFullPath(c.path, c.cwd, &full)) << c.path;
+    EXPECT_EQ(full.view(), c.full) << c.path << " in " << c.cwd;
+  }
+}
+
+TEST(PosixFullPath, FailsPast255Bytes) {
+  const std::string cwd = "/" + std::string(250, 'd');
+  Text full;
+  EXPECT_TRUE(ExpandFullPath("ABC", cwd, &full));  // 255 exactly
+  EXPECT_EQ(full.Length(), 255);
+  EXPECT_FALSE(ExpandFullPath("ABCD", cwd, &full));
+  // A long path that comes back under the limit is fine.
+  EXPECT_TRUE(ExpandFullPath(std::string(300, 'x') + "/..", "/", &full));
+  EXPECT_EQ(full.view(), "/");
+}
+
+TEST(PosixFullPath, PlatformUsesTheCurrentDirectory) {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  char arg0[] = "qdlbanr";
+  char* argv[] = {arg0, nullptr};
+  auto platform = MakeSystemPlatform(1, argv);
+  EXPECT_EQ(platform->CurrentDirectory().view(), std::string_view(cwd));
+  Text full;
+  ASSERT_TRUE(platform->FullPath("BBS\\", &full));
+  const std::string base = std::string(cwd) == "/" ? "" : cwd;
+  EXPECT_EQ(full.view(), base + "/BBS\\");
+}
+
+}  // namespace
+}  // namespace qdl::posix

@@ -1,0 +1,146 @@
+// Files through the POSIX platform: opening, creating, reading, writing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/posix/posix_test_support.h"
+#include "platform/system.h"
+
+namespace qdl::posix {
+namespace {
+
+using testing::Listing;
+using testing::MakeDir;
+using testing::ReadAll;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { platform_ = MakeSystemPlatform(1, argv_); }
+
+  TempDir dir_;
+  char arg0_[8] = "qdlbanr";
+  char* argv_[2] = {arg0_, nullptr};
+  std::unique_ptr<Platform> platform_;
+};
+
+TEST_F(PosixFiles, ReadWriteSeekSizeClose) {
+  const std::string path = dir_ / "DATA.DAT";
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(platform_->Create(path, 0x42, CreateKind::kReplace, &file), kOk);
+  std::size_t put = 0, got = 0;
+  ASSERT_EQ(file->Write("0123456789", 10, &put), kOk);
+  EXPECT_EQ(put, 10u);
+  std::uint64_t size = 0, end = 0;
+  ASSERT_EQ(file->Size(&size), kOk);
+  EXPECT_EQ(size, 10u);
+  ASSERT_EQ(file->Seek(4), kOk);
+  char buffer[16];
+  ASSERT_EQ(file->Read(buffer, 3, &got), kOk);
+  EXPECT_EQ(std::string(buffer, got), "456");
+  ASSERT_EQ(file->SeekEnd(&end), kOk);
+  EXPECT_EQ(end, 10u);
+  ASSERT_EQ(file->Read(buffer, sizeof buffer, &got), kOk);
+  EXPECT_EQ(got, 0u);  // the end
+  EXPECT_EQ(file->Close(), kOk);
+  EXPECT_EQ(file->Close(), kInvalidHandle);
+  EXPECT_EQ(ReadFile(path), "0123456789");
+}
+
+TEST_F(PosixFiles, AccessIsWhatTheModeGrants) {
+  const std::string path = dir_ / "DATA.DAT";
+  WriteFile(path, "abc");
+  std::unique_ptr<OsFile> file;
+  char buffer[4];
+  std::size_t got = 0, put = 0;
+  ASSERT_EQ(platform_->Open(path, 0x41, &file), kOk);  // write only, read-write underneath
+  EXPECT_EQ(file->Read(buffer, sizeof buffer, &got), kAccessDenied);
+  EXPECT_EQ(file->Write("X", 1, &put), kOk);
+  ASSERT_EQ(platform_->Open(path, 0x40, &file), kOk);
+  EXPECT_EQ(file->Write("Y", 1, &put), kAccessDenied);
+  EXPECT_EQ(ReadAll(*file), "Xbc");
+  ASSERT_EQ(platform_->Create(path, 0x41, CreateKind::kReplace, &file), kOk);
+  EXPECT_EQ(file->Read(buffer, sizeof buffer, &got), kAccessDenied);
+}
+
+TEST_F(PosixFiles, OpenNeverCreatesAndAppendLandsAtTheEnd) {
+  const std::string path = dir_ / "ACTIVITY.LOG";
+  std::unique_ptr<OsFile> log;
+  EXPECT_EQ(platform_->OpenAppend(path, 0x42, &log), kFileNotFound);
+  EXPECT_EQ(platform_->Open(path, 0x42, &log), kFileNotFound);
+  EXPECT_EQ(Listing(dir_.path()), "");
+  WriteFile(path, "one\n");
+  ASSERT_EQ(platform_->OpenAppend(path, 0x42, &log), kOk);
+  char buffer[8];
+  std::size_t got = 0, put = 0;
+  ASSERT_EQ(log->Read(buffer, sizeof buffer, &got), kOk);
+  EXPECT_EQ(got, 0u);  // positioned at the end
+  // A program outside the share convention writes meanwhile: ours still
+  // lands after it, even after a seek.
+  const int other = open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(write(other, "two\n", 4), 4);
+  close(other);
+  ASSERT_EQ(log->Seek(0), kOk);
+  ASSERT_EQ(log->Write("three\n", 6, &put), kOk);
+  EXPECT_EQ(ReadFile(path), "one\ntwo\nthree\n");
+}
+
+TEST_F(PosixFiles, NewOnlyLeavesAnExistingFileAlone) {
+  WriteFile(dir_ / "banner.txt", "kept");
+  std::unique_ptr<OsFile> file;
+  EXPECT_EQ(platform_->Create(dir_ / "BANNER.TXT", 0x41, CreateKind::kNewOnly, &file), kOk);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(ReadFile(dir_ / "banner.txt"), "kept");
+
+  ASSERT_EQ(platform_->Create(dir_ / "NEW.TXT", 0x41, CreateKind::kNewOnly, &file), kOk);
+  ASSERT_NE(file, nullptr);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("made", 4, &put), kOk);
+  file.reset();
+  std::unique_ptr<OsFile> again;
+  EXPECT_EQ(platform_->Create(dir_ / "new.txt", 0x41, CreateKind::kNewOnly, &again), kOk);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(Listing(dir_.path()), "NEW.TXT banner.txt");
+  EXPECT_EQ(ReadFile(dir_ / "NEW.TXT"), "made");
+}
+
+TEST_F(PosixFiles, DirectoryIsNeverAFile) {
+  MakeDir(dir_ / "AREA");
+  std::unique_ptr<OsFile> file;
+  EXPECT_EQ(platform_->Open(dir_ / "AREA", 0x40, &file), kAccessDenied);
+  EXPECT_EQ(platform_->Open(dir_ / "area", 0x42, &file), kAccessDenied);
+  EXPECT_EQ(platform_->OpenAppend(dir_ / "AREA", 0x41, &file), kAccessDenied);
+  EXPECT_EQ(platform_->Create(dir_ / "AREA", 0x41, CreateKind::kReplace, &file), kAccessDenied);
+  EXPECT_EQ(platform_->Create(dir_ / "Area", 0x41, CreateKind::kNewOnly, &file), kOk);
+  EXPECT_EQ(file, nullptr);
+}
+
+TEST_F(PosixFiles, WriteErrorsCarryTheirCode) {
+  std::unique_ptr<OsFile> full;
+  ASSERT_EQ(platform_->Open("/dev/full", 0x41, &full), kOk);
+  std::size_t put = 7;
+  EXPECT_EQ(full->Write("x", 1, &put), kDiskFull);
+  EXPECT_EQ(put, 0u);
+
+  // Standard output on a pipe nobody reads: EPIPE, not a SIGPIPE death.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  dup2(pipe_fds[1], 1);
+  close(pipe_fds[1]);
+  close(pipe_fds[0]);
+  const int code = platform_->WriteOutput("lost");
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(code, kBrokenPipe);
+}
+
+}  // namespace
+}  // namespace qdl::posix

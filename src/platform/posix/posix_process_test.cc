@@ -1,0 +1,165 @@
+// The process side of the POSIX platform: environment, arguments, clock,
+// and what a signal leaves on the terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/posix/environment.h"
+#include "platform/posix/fixed_time.h"
+#include "platform/posix/restore_signal.h"
+#include "platform/system.h"
+
+namespace qdl::posix {
+namespace {
+
+std::unique_ptr<Platform> MakePlatform() {
+  static char arg0[] = "qdlbanr";
+  static char* argv[] = {arg0, nullptr};
+  return MakeSystemPlatform(1, argv);
+}
+
+TEST(PosixProcess, EnvironmentNamesMatchWithoutCaseInStoredOrder) {
+  char e1[] = "PATH=/bin";
+  char e2[] = "QdlBbs=first";
+  char e3[] = "QDLBBS=second";
+  char e4[] = "QDLBBSX=longer name";
+  char e5[] = "NOVALUE";
+  char e6[] = "EMPTY=";
+  char* env[] = {e1, e2, e3, e4, e5, e6, nullptr};
+  struct Case {
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"QDLBBS", "first"}, {"qdlbbs", "first"}, {"QDLBBSX", "longer name"},
+      {"QDLBB", ""},       {"NOVALUE", ""},     {"EMPTY", ""},
+      {"path", "/bin"},    {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LookupEnvironment(env, c.name), c.value) << c.name;
+}
+
+TEST(PosixProcess, EnvironmentValueIsCutTo255Bytes) {
+  setenv("QDL_TEST_LONG", std::string(300, 'v').c_str(), 1);
+  auto platform = MakePlatform();
+  EXPECT_EQ(platform->Environment("qdl_test_long").view(), std::string(255, 'v'));
+  EXPECT_TRUE(platform->Environment("QDL_TEST_NONE").empty());
+  unsetenv("QDL_TEST_LONG");
+}
+
+TEST(PosixProcess, ArgumentsFromOneAndCut) {
+  std::string long_argument(300, 'a');
+  char arg0[] = "qdlbanr";
+  char arg1[] = "-?";
+  char* argv[] = {arg0, arg1, long_argument.data(), nullptr};
+  auto platform = MakeSystemPlatform(3, argv);
+  EXPECT_EQ(platform->ArgumentCount(), 2);
+  EXPECT_EQ(platform->Argument(1).view(), "-?");
+  EXPECT_EQ(platform->Argument(2).Length(), 255);
+  EXPECT_TRUE(platform->Argument(0).empty());
+  EXPECT_TRUE(platform->Argument(3).empty());
+}
+
+TEST(PosixProcess, FixedTimeParsesRealDatesOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"2011-03-05 07:08:09", true},  {"2012-02-29 23:59:59", true},
+      {"2011-02-29 00:00:00", false}, {"2011-13-01 00:00:00", false},
+      {"2011-00-10 00:00:00", false}, {"2011-03-05 24:00:00", false},
+      {"2011-03-05 07:60:00", false}, {"2011-03-05T07:08:09", false},
+      {"2011-3-05 07:08:09", false},  {"2011-03-05 07:08:09 ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    LocalTime t;
+    EXPECT_EQ(ParseFixedTime(c.text, &t), c.ok) << c.text;
+  }
+  LocalTime t;
+  ASSERT_TRUE(ParseFixedTime("2011-03-05 07:08:09", &t));
+  EXPECT_EQ(t.Year, 2011);
+  EXPECT_EQ(t.Month, 3);
+  EXPECT_EQ(t.Day, 5);
+  EXPECT_EQ(t.Hour, 7);
+  EXPECT_EQ(t.Minute, 8);
+  EXPECT_EQ(t.Second, 9);
+}
+
+TEST(PosixProcess, NowIsTheFixedTimeWhenOneIsSet) {
+  setenv("QDL_FIXED_TIME", "1999-12-31 23:59:58", 1);
+  auto fixed = MakePlatform();
+  setenv("QDL_FIXED_TIME", "yesterday", 1);
+  auto malformed = MakePlatform();
+  unsetenv("QDL_FIXED_TIME");
+  const LocalTime t = fixed->Now();  // read at construction only
+  EXPECT_EQ(t.Year, 1999);
+  EXPECT_EQ(t.Month, 12);
+  EXPECT_EQ(t.Day, 31);
+  EXPECT_EQ(t.Hour, 23);
+  EXPECT_EQ(t.Minute, 59);
+  EXPECT_EQ(t.Second, 58);
+  EXPECT_GE(malformed->Now().Year, 2024);
+}
+
+TEST(PosixProcess, SignalLeavesTheTerminalOnTheRestoreRow) {
+  struct Case {
+    int row;
+    int signal_number;
+    const char* written;
+  };
+  const Case cases[] = {
+      {12, SIGTERM, "\x1b[r\x1b[0m\x1b[12;1H"},
+      {7, SIGHUP, "\x1b[r\x1b[0m\x1b[7;1H"},
+      {3, SIGINT, "\x1b[r\x1b[0m\x1b[3;1H"},
+      {0, SIGTERM, ""},
+  };
+  for (const Case& c : cases) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      signal(c.signal_number, SIG_DFL);  // as a terminal session starts it
+      auto platform = MakePlatform();
+      platform->SetRestoreRow(c.row);
+      raise(c.signal_number);
+      _exit(99);  // not reached
+    }
+    close(out[1]);
+    std::string written;
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) written.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << c.row;
+    EXPECT_EQ(written, c.written);
+  }
+}
+
+TEST(PosixProcess, InterruptKeysCanBeIgnored) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto platform = MakePlatform();
+    platform->IgnoreInterruptKeys();
+    raise(SIGINT);
+    raise(SIGQUIT);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace qdl::posix
