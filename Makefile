@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 .PHONY: all test sanitize demo clean
 
 all: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -21,8 +21,18 @@ sanitize:
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
-demo: all
-	$(BUILD)/qdlbanr -?
+# A sample board in build/demo, one run on it as the nightly batch would
+# make it, then its first banner as the board shows it.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_demo_board
+	rm -rf $(BUILD)/demo
+	$(BUILD)/qdl_demo_board $(BUILD)/demo
+	cd $(BUILD)/demo && QDL_DRIVE_C="$(CURDIR)/$(BUILD)/demo" QDL='C:\QDL' TASK=1 ../qdlbanr
+	@echo
+	@echo "Banner of area 1, $(BUILD)/demo/FILES/AREA1/FL00001.ASC:"
+	$(BUILD)/qdlview $(BUILD)/demo/FILES/AREA1/FL00001.ASC
+	@echo "Activity log, $(BUILD)/demo/LOGS/QDL1.LOG:"
+	@cat $(BUILD)/demo/LOGS/QDL1.LOG
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
