@@ -56,7 +56,10 @@ class ShortString {
   int Length() const { return length_; }
   bool empty() const { return length_ == 0; }
   const char* data() const { return bytes_; }
-  std::string_view view() const { return std::string_view(bytes_, length_); }
+  // The bound restates the invariant length_ <= N for the compiler's sake.
+  std::string_view view() const {
+    return std::string_view(bytes_, length_ <= N ? length_ : static_cast<std::size_t>(N));
+  }
   operator std::string_view() const { return view(); }  // NOLINT
 
   // 0-based byte access, as unsigned so that bytes above 0x7F compare right.
