@@ -1,6 +1,8 @@
 #include "platform/posix/dir_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -36,6 +38,33 @@ TEST(PosixDirIndex, ExactNameFirstThenAnyCase) {
   EXPECT_EQ(index.size(), 6u);
   EXPECT_EQ(index.Find("NEW.DAT"), "New.Dat");
   EXPECT_EQ(index.Find("foo"), "foo");
+}
+
+// A listing read in the clock tick of the directory's last change could
+// miss a name added in that tick without the time moving.
+TEST(PosixDirIndex, TrustsAListingOfAnOldChangeOrOfTheProgramsOwn) {
+  TempDir dir;
+  WriteFile(dir / "A", "");
+  DirIndex index;
+  ASSERT_EQ(index.Scan(dir.path().c_str()), 0);
+  EXPECT_FALSE(index.Trusted());  // changed just now
+
+  const timespec old_times[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), old_times, 0), 0);
+  ASSERT_EQ(index.Scan(dir.path().c_str()), 0);
+  EXPECT_TRUE(index.Trusted());
+  struct stat st {};
+  ASSERT_EQ(stat(dir.path().c_str(), &st), 0);
+  EXPECT_TRUE(index.Matches(st));
+
+  WriteFile(dir / "B", "");  // the program's own new file
+  ASSERT_EQ(stat(dir.path().c_str(), &st), 0);
+  EXPECT_FALSE(index.Matches(st));
+  index.Add("B");
+  index.NoteOwnChange(st);
+  EXPECT_TRUE(index.Matches(st));
+  ASSERT_EQ(index.Scan(dir.path().c_str()), 0);
+  EXPECT_TRUE(index.Trusted());  // recent, but the change was its own
 }
 
 TEST(PosixDirIndex, StaysCompactForALargeDirectory) {

@@ -99,14 +99,18 @@ void IndexStore::Drop(const std::string& dir) {
 }
 
 // Over budget: the least recently used indexes go, down to half the
-// budget, so that dropping is rare; the one in use (keep) stays.
+// budget, so that dropping is rare. The one in use (keep) and the few used
+// last stay whatever their size.
 void IndexStore::Account(const std::string& keep) {
+  constexpr std::size_t kAlwaysKept = 4;
   std::vector<std::pair<std::uint64_t, const std::string*>> by_use;
   by_use.reserve(map_.size());
   for (const auto& [dir, entry] : map_) {
     if (dir != keep) by_use.emplace_back(entry.index->last_use, &dir);
   }
   std::sort(by_use.begin(), by_use.end());
+  if (by_use.size() < kAlwaysKept) return;
+  by_use.resize(by_use.size() - (kAlwaysKept - 1));
   std::vector<std::string> victims;
   std::size_t bytes = bytes_;
   for (const auto& [use, dir] : by_use) {

@@ -3,7 +3,9 @@
 // An index is read once and kept; it is checked against the directory's
 // modification time (one stat) only when a name is not in it, and read
 // again only when the directory changed. Past a memory budget the least
-// recently used indexes are dropped (and read again if needed later).
+// recently used indexes are dropped (and read again if needed later); the
+// few used last are never dropped, so a directory of 65,535 areas that is
+// larger than the budget by itself stays while its areas come and go.
 #pragma once
 
 #include <cerrno>
@@ -19,7 +21,7 @@ namespace qdl::posix {
 
 class IndexStore {
  public:
-  explicit IndexStore(std::size_t budget_bytes = std::size_t{2} << 20) : budget_(budget_bytes) {}
+  explicit IndexStore(std::size_t budget_bytes = std::size_t{1} << 20) : budget_(budget_bytes) {}
 
   bool Loaded(const std::string& dir) const { return map_.count(dir) != 0; }
 

@@ -1,17 +1,17 @@
 #include "platform/posix/path_parts.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <string>
+
+#include "platform/posix/posix_test_support.h"
 
 namespace qdl::posix {
 namespace {
 
 TEST(PosixPathParts, TranslatesAsWritten) {
-  setenv("QDL_DRIVE_T", "/srv/board/", 1);
-  setenv("QDL_DRIVE_R", "/", 1);
-  unsetenv("QDL_DRIVE_Q");
+  testing::ScopedEnv drive_t("QDL_DRIVE_T", "/srv/board/");
+  testing::ScopedEnv drive_r("QDL_DRIVE_R", "/");
+  testing::ScopedEnv drive_q("QDL_DRIVE_Q", nullptr);
   DriveMap drives;
   struct Case {
     const char* path;

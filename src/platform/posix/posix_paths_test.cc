@@ -33,8 +33,6 @@ class PosixPaths : public ::testing::Test {
     WriteFile(root_ / "bbs/AREA2/FILES.BBS", "area2 list");
     WriteFile(root_ / "FOO", "upper");
     WriteFile(root_ / "foo", "lower");
-    setenv("QDL_DRIVE_T", root_.path().c_str(), 1);
-    unsetenv("QDL_DRIVE_Q");
     platform_ = MakeSystemPlatform(1, argv_);
   }
 
@@ -49,6 +47,8 @@ class PosixPaths : public ::testing::Test {
   }
 
   TempDir root_;
+  testing::ScopedEnv drive_t_{"QDL_DRIVE_T", root_.path().c_str()};
+  testing::ScopedEnv drive_q_{"QDL_DRIVE_Q", nullptr};
   char arg0_[8] = "qdlbanr";
   char* argv_[2] = {arg0_, nullptr};
   std::unique_ptr<Platform> platform_;

@@ -11,6 +11,7 @@
 
 #include "platform/posix/environment.h"
 #include "platform/posix/fixed_time.h"
+#include "platform/posix/posix_test_support.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/system.h"
 
@@ -44,11 +45,12 @@ TEST(PosixProcess, EnvironmentNamesMatchWithoutCaseInStoredOrder) {
 }
 
 TEST(PosixProcess, EnvironmentValueIsCutTo255Bytes) {
-  setenv("QDL_TEST_LONG", std::string(300, 'v').c_str(), 1);
+  const std::string value(300, 'v');
+  testing::ScopedEnv long_value("QDL_TEST_LONG", value.c_str());
+  testing::ScopedEnv none("QDL_TEST_NONE", nullptr);
   auto platform = MakePlatform();
   EXPECT_EQ(platform->Environment("qdl_test_long").view(), std::string(255, 'v'));
   EXPECT_TRUE(platform->Environment("QDL_TEST_NONE").empty());
-  unsetenv("QDL_TEST_LONG");
 }
 
 TEST(PosixProcess, ArgumentsFromOneAndCut) {
@@ -92,11 +94,15 @@ TEST(PosixProcess, FixedTimeParsesRealDatesOnly) {
 }
 
 TEST(PosixProcess, NowIsTheFixedTimeWhenOneIsSet) {
-  setenv("QDL_FIXED_TIME", "1999-12-31 23:59:58", 1);
-  auto fixed = MakePlatform();
-  setenv("QDL_FIXED_TIME", "yesterday", 1);
-  auto malformed = MakePlatform();
-  unsetenv("QDL_FIXED_TIME");
+  std::unique_ptr<Platform> fixed, malformed;
+  {
+    testing::ScopedEnv time("QDL_FIXED_TIME", "1999-12-31 23:59:58");
+    fixed = MakePlatform();
+  }
+  {
+    testing::ScopedEnv time("QDL_FIXED_TIME", "yesterday");
+    malformed = MakePlatform();
+  }
   const LocalTime t = fixed->Now();  // read at construction only
   EXPECT_EQ(t.Year, 1999);
   EXPECT_EQ(t.Month, 12);
