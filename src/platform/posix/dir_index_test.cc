@@ -81,14 +81,15 @@ TEST(PosixDirIndex, StaysCompactForALargeDirectory) {
 
 TEST(PosixIndexStore, DropsOldIndexesPastItsBudgetAndStillFindsNames) {
   TempDir dir;
-  IndexStore store(/*budget_bytes=*/4096);
-  for (int d = 0; d < 20; ++d) {
+  constexpr int kDirs = 60;  // about 600 bytes of index each
+  IndexStore store(/*budget_bytes=*/8192);
+  for (int d = 0; d < kDirs; ++d) {
     const std::string sub = dir / ("d" + std::to_string(d));
     testing::MakeDir(sub);
     for (int f = 0; f < 20; ++f) WriteFile(sub + "/file" + std::to_string(f) + ".dat", "");
   }
   for (int round = 0; round < 2; ++round) {
-    for (int d = 0; d < 20; ++d) {
+    for (int d = 0; d < kDirs; ++d) {
       std::string found;
       const std::string sub = dir / ("d" + std::to_string(d));
       ASSERT_EQ(store.Lookup(sub, "FILE7.DAT", false, &found), 0);
@@ -96,7 +97,9 @@ TEST(PosixIndexStore, DropsOldIndexesPastItsBudgetAndStillFindsNames) {
       EXPECT_EQ(store.Lookup(sub, "FILE77.DAT", false, &found), ENOENT);
     }
   }
-  EXPECT_LE(store.Bytes(), 4096u);
+  // The budget, and the few indexes used last beyond it.
+  EXPECT_LE(store.Bytes(), 8192u + 4 * 1024);
+  EXPECT_GT(store.Scans(), std::size_t{kDirs});  // dropped ones were read again
 }
 
 }  // namespace

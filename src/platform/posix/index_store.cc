@@ -23,6 +23,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
   auto it = map_.find(dir);
   if (it == map_.end()) {
     auto fresh = std::make_unique<DirIndex>();
+    ++scans_;
     const int error = fresh->Scan(SystemPath(dir));
     if (error != 0) return error;
     it = map_.emplace(dir, Entry{std::move(fresh), 0}).first;
@@ -35,6 +36,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
       return error;
     }
     if (!it->second.index->Matches(st) || !it->second.index->Trusted()) {
+      ++scans_;
       const int error = it->second.index->Scan(SystemPath(dir));
       if (error != 0) {
         Drop(dir);
@@ -49,7 +51,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
   entry.bytes = EntryBytes(it->first, *entry.index);
   bytes_ += entry.bytes;
   *index = entry.index.get();
-  if (bytes_ > budget_) {
+  if (bytes_ > limit_) {
     Account(dir);
     *index = map_.at(dir).index.get();
   }
@@ -88,7 +90,7 @@ void IndexStore::Added(const std::string& dir, std::string_view name) {
   bytes_ -= it->second.bytes;
   it->second.bytes = EntryBytes(it->first, index);
   bytes_ += it->second.bytes;
-  if (bytes_ > budget_) Account(dir);
+  if (bytes_ > limit_) Account(dir);
 }
 
 void IndexStore::Drop(const std::string& dir) {
@@ -98,9 +100,11 @@ void IndexStore::Drop(const std::string& dir) {
   map_.erase(it);
 }
 
-// Over budget: the least recently used indexes go, down to half the
-// budget, so that dropping is rare. The one in use (keep) and the few used
-// last stay whatever their size.
+// Over the limit: the least recently used indexes go until those that may
+// go hold a quarter of the budget. The one in use (keep) and the few used
+// last stay whatever their size, and the limit moves to half a budget
+// above what is left: dropping stays rare even when a kept index is larger
+// than the whole budget.
 void IndexStore::Account(const std::string& keep) {
   constexpr std::size_t kAlwaysKept = 4;
   std::vector<std::pair<std::uint64_t, const std::string*>> by_use;
@@ -109,16 +113,17 @@ void IndexStore::Account(const std::string& keep) {
     if (dir != keep) by_use.emplace_back(entry.index->last_use, &dir);
   }
   std::sort(by_use.begin(), by_use.end());
-  if (by_use.size() < kAlwaysKept) return;
-  by_use.resize(by_use.size() - (kAlwaysKept - 1));
+  by_use.resize(by_use.size() > kAlwaysKept - 1 ? by_use.size() - (kAlwaysKept - 1) : 0);
+  std::size_t droppable = 0;
+  for (const auto& [use, dir] : by_use) droppable += map_.at(*dir).bytes;
   std::vector<std::string> victims;
-  std::size_t bytes = bytes_;
   for (const auto& [use, dir] : by_use) {
-    if (bytes <= budget_ / 2) break;
-    bytes -= map_.at(*dir).bytes;
+    if (droppable <= budget_ / 4) break;
+    droppable -= map_.at(*dir).bytes;
     victims.push_back(*dir);
   }
   for (const std::string& dir : victims) Drop(dir);
+  limit_ = bytes_ + budget_ / 2 > budget_ ? bytes_ + budget_ / 2 : budget_;
 }
 
 }  // namespace qdl::posix

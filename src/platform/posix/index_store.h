@@ -21,7 +21,8 @@ namespace qdl::posix {
 
 class IndexStore {
  public:
-  explicit IndexStore(std::size_t budget_bytes = std::size_t{1} << 20) : budget_(budget_bytes) {}
+  explicit IndexStore(std::size_t budget_bytes = std::size_t{1} << 20)
+      : budget_(budget_bytes), limit_(budget_bytes) {}
 
   bool Loaded(const std::string& dir) const { return map_.count(dir) != 0; }
 
@@ -46,6 +47,8 @@ class IndexStore {
   void Drop(const std::string& dir);
 
   std::size_t Bytes() const { return bytes_; }
+  // Directory listings read so far.
+  std::size_t Scans() const { return scans_; }
 
  private:
   // The index of dir, read when missing and, with recheck, checked against
@@ -59,8 +62,10 @@ class IndexStore {
   };
   std::unordered_map<std::string, Entry> map_;
   std::size_t budget_;
+  std::size_t limit_;  // bytes_ past which Account runs
   std::size_t bytes_ = 0;
   std::uint64_t clock_ = 0;
+  std::size_t scans_ = 0;
 };
 
 }  // namespace qdl::posix

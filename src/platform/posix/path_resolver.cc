@@ -41,9 +41,9 @@ int PathResolver::Reach(std::string_view path, AttemptRef attempt, std::string* 
   std::string dir, target;
   for (int pass = 0; pass < 2; ++pass) {
     const bool fresh = pass == 1;
-    bool identity = false;
-    const int code = WalkDirectory(fresh, &dir, &identity);
-    if (code == kPathNotFound && !fresh) continue;
+    bool identity = false, cached_used = false;
+    const int code = WalkDirectory(fresh, &dir, &identity, &cached_used);
+    if (code == kPathNotFound && cached_used) continue;
     if (code != kOk) return code;
     target = dir;
     if (parts_.leaf.empty()) {
@@ -92,9 +92,9 @@ int PathResolver::SearchWildcard(std::string_view pattern) {
   std::string dir;
   for (int pass = 0; pass < 2; ++pass) {
     const bool fresh = pass == 1;
-    bool identity = false;
-    const int code = WalkDirectory(fresh, &dir, &identity);
-    if (code == kPathNotFound && !fresh) continue;
+    bool identity = false, cached_used = false;
+    const int code = WalkDirectory(fresh, &dir, &identity, &cached_used);
+    if (code == kPathNotFound && cached_used) continue;
     if (code != kOk) return code;
     const int error =
         indexes_.Any(dir, [leaf](std::string_view name) { return WildcardMatch(leaf, name); });
@@ -116,11 +116,14 @@ void PathResolver::Created(const std::string& path) {
   }
 }
 
-int PathResolver::WalkDirectory(bool fresh, std::string* dir, bool* identity) {
+int PathResolver::WalkDirectory(bool fresh, std::string* dir, bool* identity,
+                                bool* cached_used) {
+  *cached_used = false;
   if (!fresh) {
     if (const Prefix* cached = CachedPrefix(parts_.key)) {
       *dir = cached->real;
       *identity = cached->identity;
+      *cached_used = true;
       return kOk;
     }
   }
@@ -136,6 +139,7 @@ int PathResolver::WalkDirectory(bool fresh, std::string* dir, bool* identity) {
       if (const Prefix* cached = CachedPrefix(key)) {
         *dir = cached->real;
         *identity = cached->identity;
+        *cached_used = true;
         continue;
       }
     }

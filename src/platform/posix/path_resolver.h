@@ -71,8 +71,9 @@ class PathResolver {
     bool identity = false;  // the real path is the written one
   };
   // Resolves the directory part of parts_: 0 with *dir and *identity, or a
-  // code. Fresh: no cached prefix is used and every index is checked.
-  int WalkDirectory(bool fresh, std::string* dir, bool* identity);
+  // code; *cached_used tells whether a cached prefix went into it. Fresh:
+  // no cached prefix is used and every index is checked.
+  int WalkDirectory(bool fresh, std::string* dir, bool* identity, bool* cached_used);
   int FindComponent(const std::string& dir, std::string_view name, bool exact_first, bool fresh,
                     std::string* found);
   const Prefix* CachedPrefix(const std::string& key) const;

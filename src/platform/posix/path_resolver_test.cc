@@ -1,0 +1,68 @@
+// What resolving costs: the calls a board's files make on the system.
+#include "platform/posix/path_resolver.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/posix/posix_test_support.h"
+
+namespace qdl::posix {
+namespace {
+
+using testing::MakeDir;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::WriteFile;
+
+// A lower-case board costs what an upper-case one does: one call on the
+// file for each hit once its directory is known, and one listing per
+// directory for the whole run.
+TEST(PosixPathResolver, AHitCostsOneCallAndEachDirectoryOneListing) {
+  TempDir root;
+  constexpr int kAreas = 30;
+  for (int area = 0; area < kAreas; ++area) {
+    char name[32];
+    std::snprintf(name, sizeof name, "bbs/area%02d", area);
+    MakeDir(root / name);
+    WriteFile(root / name + "/files.bbs", "");
+    WriteFile(root / name + "/files.bak", "");
+    std::snprintf(name, sizeof name, "UP/AREA%02d", area);
+    MakeDir(root / name);
+    WriteFile(root / name + "/FILES.BBS", "");
+  }
+  ScopedEnv drive("QDL_DRIVE_T", root.path().c_str());
+  PathResolver resolver;
+  int calls = 0;
+  auto exists = [&calls](const char* path) {
+    ++calls;
+    struct stat st {};
+    return lstat(path, &st) == 0 ? 0 : errno;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int area = 0; area < kAreas; ++area) {
+      char path[64];
+      std::snprintf(path, sizeof path, "T:\\UP\\AREA%02d\\FILES.BBS", area);
+      calls = 0;
+      EXPECT_EQ(resolver.Reach(path, exists), kOk);
+      EXPECT_EQ(calls, 1) << path;
+      const char* files[] = {"FILES.BBS", "FILES.BAK", "FILES.BBS"};
+      for (int i = 0; i < 3; ++i) {
+        std::snprintf(path, sizeof path, "T:\\BBS\\AREA%02d\\%s", area, files[i]);
+        calls = 0;
+        EXPECT_EQ(resolver.Reach(path, exists), kOk);
+        // The first file of an area also tries the name as written.
+        EXPECT_EQ(calls, round == 0 && i == 0 ? 2 : 1) << path;
+      }
+    }
+  }
+  // The drive's root, bbs, and each area: never once per file.
+  EXPECT_EQ(resolver.indexes().Scans(), 2u + kAreas);
+}
+
+}  // namespace
+}  // namespace qdl::posix
