@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test sanitize demo clean
+.PHONY: all test sanitize demo bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
@@ -33,6 +33,11 @@ demo: $(BUILD)/CMakeCache.txt
 	$(BUILD)/qdlview $(BUILD)/demo/FILES/AREA1/FL00001.ASC
 	@echo "Activity log, $(BUILD)/demo/LOGS/QDL1.LOG:"
 	@cat $(BUILD)/demo/LOGS/QDL1.LOG
+
+# Whole runs on three large boards in build/bench, against their I/O floor.
+bench: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_bench
+	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
