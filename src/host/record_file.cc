@@ -38,7 +38,7 @@ int RecordFile::Attach(std::string_view name, int record_size, int code,
   record_size_ = record_size > 0 ? record_size : 1;
   const std::size_t want = std::max(kBufferBytes, 2 * static_cast<std::size_t>(record_size_));
   if (capacity_ < want) {
-    buffer_ = std::make_unique<std::uint8_t[]>(want);
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(want);
     capacity_ = want;
   }
   position_ = 0;
@@ -87,7 +87,7 @@ bool RecordFile::Fill(std::size_t need) {
   return true;
 }
 
-const std::uint8_t* RecordFile::NextRecord() {
+const std::uint8_t* RecordFile::NextRecordFilling() {
   const auto size = static_cast<std::size_t>(record_size_);
   if (!Fill(size)) Fail(kRecordNotWhole);
   const std::uint8_t* record = buffer_.get() + (position_ - buffer_start_);
@@ -110,12 +110,7 @@ std::int64_t RecordFile::RecordCount() {
   return static_cast<std::int64_t>(FileSize() / static_cast<std::uint64_t>(record_size_));
 }
 
-bool RecordFile::AtEnd() {
-  // Bytes already read past the position were in the file when they were
-  // read; only when the buffer has none is the file asked.
-  if (position_ >= buffer_start_ && position_ < buffer_start_ + buffered_) return false;
-  return position_ == FileSize();
-}
+bool RecordFile::AtEndOfFile() { return position_ == FileSize(); }
 
 void RecordFile::Close() {
   if (file_ == nullptr) return;

@@ -42,16 +42,32 @@ class RecordFile {
   void ReadRecord(std::uint8_t* buffer);
   // As ReadRecord, but the record stays in the file's buffer: the pointer
   // is good until the next operation on the file.
-  const std::uint8_t* NextRecord();
+  const std::uint8_t* NextRecord() {
+    // The common case of a walk: the record is in the buffer already.
+    const auto size = static_cast<std::size_t>(record_size_);
+    if (position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffered_) {
+      const std::uint8_t* record = buffer_.get() + (position_ - buffer_start_);
+      position_ += size;
+      return record;
+    }
+    return NextRecordFilling();
+  }
   // The file's size now, divided by the record size.
   std::int64_t RecordCount();
   std::int64_t RecordPosition() const { return position_ / record_size_; }
   // True exactly when the position is the file's size.
-  bool AtEnd();
+  bool AtEnd() {
+    // Bytes already read past the position were in the file when they were
+    // read; only when the buffer has none is the file asked.
+    if (position_ >= buffer_start_ && position_ < buffer_start_ + buffered_) return false;
+    return AtEndOfFile();
+  }
   void Close();
 
  private:
   int Attach(std::string_view name, int record_size, int code, std::unique_ptr<OsFile> file);
+  const std::uint8_t* NextRecordFilling();
+  bool AtEndOfFile();
   std::uint64_t FileSize();
   bool Fill(std::size_t need);  // makes need bytes at the position buffered, if the file has them
   void Fail(int code);

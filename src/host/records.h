@@ -1,6 +1,7 @@
 // The host's records, decoded from their bytes.
 //
-// Each record keeps its whole raw bytes; the fields the program interprets
+// Each record keeps its whole raw bytes (filled by its decoder: the records
+// read once per area or per file are not cleared first); the fields the program interprets
 // are decoded at their offsets, little-endian whatever the machine's byte
 // order. Text fields are stored as a length byte and a fixed number of
 // bytes; a length byte above the field's maximum takes the bytes the field
@@ -25,20 +26,20 @@ inline constexpr std::uint8_t kOfflineBit = 2;
 inline constexpr std::uint8_t kFreePathBit = 2;
 
 struct AreaRecord {
-  std::array<std::uint8_t, kAreaRecordSize> Raw{};
+  std::array<std::uint8_t, kAreaRecordSize> Raw;
   ShortString<42> AreaName;  // empty: no area is defined in this record
   std::uint16_t ListSecurity = 0;
 };
 
 struct AreaPathRecord {
-  std::array<std::uint8_t, kAreaPathRecordSize> Raw{};
+  std::array<std::uint8_t, kAreaPathRecordSize> Raw;
   std::uint16_t DownloadSecurity = 0;
   std::uint8_t AgeCheck = 0;   // nonzero: the area has the age check
   std::uint8_t PathFlags = 0;  // bit 2: free path
 };
 
 struct FileHeaderRecord {
-  std::array<std::uint8_t, kFileHeaderRecordSize> Raw{};
+  std::array<std::uint8_t, kFileHeaderRecordSize> Raw;
   std::uint8_t FileFlags = 0;  // bit 2: offline
   ShortString<12> FileName;
   std::int32_t FileSize = 0;

@@ -23,6 +23,12 @@ class ShortString {
   static constexpr int kMax = N;
 
   ShortString() = default;
+  // Copies move the text only, not the unused bytes after it.
+  ShortString(const ShortString& s) { Assign(s.view()); }
+  ShortString& operator=(const ShortString& s) {
+    Assign(s.view());
+    return *this;
+  }
   ShortString(std::string_view s) { Assign(s); }              // NOLINT: implicit by design
   ShortString(const char* s) { Assign(std::string_view(s)); }  // NOLINT
   template <int M>
@@ -87,7 +93,7 @@ class ShortString {
   }
 
   std::uint8_t length_ = 0;
-  char bytes_[N] = {};
+  char bytes_[N];  // only the first length_ bytes are ever read
 };
 
 // A text of the default maximum, 255 bytes.
