@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test sanitize demo bench clean
+.PHONY: all test sanitize lint demo bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
@@ -20,6 +20,16 @@ sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQDL_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+# clang-tidy (.clang-tidy: bug-prone and performance checks) and cppcheck
+# over the program's sources.
+LINT_BUILD := build-lint
+LINT_SOURCES = $(shell find src -name '*.cc' ! -name '*_test.cc')
+lint:
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(LINT_BUILD) --quiet
+	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 \
+	  --inline-suppr --quiet -I src -j $(JOBS) $(LINT_SOURCES)
 
 # A sample board in build/demo, one run on it as the nightly batch would
 # make it, then its first banner as the board shows it.
@@ -40,4 +50,4 @@ bench: $(BUILD)/CMakeCache.txt
 	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD)

@@ -74,7 +74,7 @@ class BannerText {
   std::string_view Bytes() const { return std::string_view(bytes_, size_); }
 
  private:
-  static constexpr std::size_t kCapacity = 15 * (kMaxText + 2);
+  static constexpr std::size_t kCapacity = std::size_t{15} * (kMaxText + 2);
   char bytes_[kCapacity];
   std::size_t size_ = 0;
 };

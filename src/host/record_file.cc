@@ -10,7 +10,7 @@
 namespace qdl {
 
 namespace {
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 }  // namespace
 
 RecordFile::RecordFile() = default;

@@ -16,6 +16,7 @@ namespace qdl {
 
 class TextFile {
  public:
+  // cppcheck-suppress uninitMemberVar ; the buffer is filled before it is read
   TextFile();
   ~TextFile();
   TextFile(const TextFile&) = delete;

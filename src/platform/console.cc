@@ -71,7 +71,7 @@ Console::Console(ConsoleShape shape)
 void Console::Resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
-  cells_.assign(static_cast<std::size_t>(columns * rows), kBlank);
+  cells_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), kBlank);
   window_ = ConsoleWindow{1, 1, columns, rows};
   cursor_x_ = 1;
   cursor_y_ = 1;

@@ -78,10 +78,12 @@ class Console {
  private:
   void Resize(int columns, int rows);
   ConsoleCell& At(int column, int row) {
-    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+    return cells_[Index(column, row)];
   }
-  const ConsoleCell& At(int column, int row) const {
-    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  const ConsoleCell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column - 1);
   }
   int VisibleColumns() const { return columns_ < terminal_columns_ ? columns_ : terminal_columns_; }
   int VisibleRows() const { return rows_ < terminal_rows_ ? rows_ : terminal_rows_; }

@@ -22,11 +22,13 @@ class ShortString {
  public:
   static constexpr int kMax = N;
 
+  // The bytes after the text are never read, so they are not cleared.
+  // cppcheck-suppress uninitMemberVar
   ShortString() = default;
   // Copies move the text only, not the unused bytes after it.
   ShortString(const ShortString& s) { Assign(s.view()); }
   ShortString& operator=(const ShortString& s) {
-    Assign(s.view());
+    if (this != &s) Assign(s.view());
     return *this;
   }
   ShortString(std::string_view s) { Assign(s); }              // NOLINT: implicit by design
