@@ -1,8 +1,11 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -22,22 +25,72 @@ bool HasVariable(const std::vector<std::string>& env, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The program's path, argument and environment vectors.
+struct Command {
+  explicit Command(const RunOptions& options)
+      : program(options.program.empty() ? QDLBANR_BINARY : options.program), env(options.env) {
+    if (!HasVariable(env, "PATH")) env.push_back("PATH=/usr/bin:/bin");
+    if (!HasVariable(env, "QDL_FIXED_TIME")) env.push_back("QDL_FIXED_TIME=2011-03-05 07:08:09");
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  std::string program;
+  std::vector<std::string> env;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+int Wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows) {
+  Command command(options);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    execve(command.program.c_str(), command.argv.data(), command.envp.data());
+    _exit(125);
+  }
+  RunResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the program has ended and closed the terminal
+    }
+  }
+  close(terminal);
+  result.exit_code = Wait(pid);
+  return result;
+}
+
 RunResult RunProgram(const RunOptions& options) {
-  const std::string program = options.program.empty() ? QDLBANR_BINARY : options.program;
+  Command command(options);
+  const std::string& program = command.program;
   const std::string dir = MakeTempDir("qdl-run");
   const std::string out_path = dir + "/out", err_path = dir + "/err";
-
-  std::vector<std::string> env = options.env;
-  if (!HasVariable(env, "PATH")) env.push_back("PATH=/usr/bin:/bin");
-  if (!HasVariable(env, "QDL_FIXED_TIME")) env.push_back("QDL_FIXED_TIME=2011-03-05 07:08:09");
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*>& argv = command.argv;
+  std::vector<char*>& envp = command.envp;
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -53,11 +106,8 @@ RunResult RunProgram(const RunOptions& options) {
     execve(program.c_str(), argv.data(), envp.data());
     _exit(125);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
   RunResult result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_code = Wait(pid);
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
   RemoveTree(dir);

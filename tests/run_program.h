@@ -24,4 +24,8 @@ struct RunOptions {
 
 RunResult RunProgram(const RunOptions& options);
 
+// The same on a pseudo-terminal of the given size: out is everything the
+// terminal received (standard output and standard error).
+RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows);
+
 }  // namespace qdl::testing

@@ -1,0 +1,57 @@
+// Runs on a terminal: the screen drawn with escape sequences of the
+// program's own, never a raw control byte from the board's files, and the
+// terminal left usable with the cursor below the last line written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board_builder.h"
+#include "run_program.h"
+
+namespace qdl::testing {
+namespace {
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  ~TerminalTest() override { RemoveTree(root_); }
+  RunResult Run(std::vector<std::string> args, int columns, int rows) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.env = {"QDL=" + root_ + "/QDL"};
+    return RunProgramOnTerminal(options, columns, rows);
+  }
+  std::string root_ = MakeTempDir("qdl-term");
+};
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(TerminalTest, ControlBytesFromTheBoardAreShownAsGlyphs) {
+  BoardSpec spec;
+  AreaSpec a;
+  a.name = "Bad\x1B[2JName\x07";
+  spec.areas = {a};
+  WriteBoard(root_, spec);
+  for (const auto& [columns, rows] : {std::pair{80, 25}, {132, 43}}) {
+    const RunResult r = Run({}, columns, rows);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    // ESC shows as U+2190 and BEL as U+2022.
+    EXPECT_NE(r.out.find("Bad\xE2\x86\x90[2JName\xE2\x80\xA2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Bad\x1B"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    // The area line is in row 6; the cursor is left at the start of row 7.
+    EXPECT_TRUE(EndsWith(r.out, "\x1B[r\x1B[0m\x1B[7;1H")) << columns << "x" << rows;
+  }
+}
+
+TEST_F(TerminalTest, HelpLeavesTheCursorBelowIt) {
+  WriteBoard(root_, BoardSpec{});
+  const RunResult r = Run({"-?"}, 80, 25);
+  EXPECT_EQ(r.exit_code, 0);
+  // Four header lines and twelve lines of help: the prompt goes to row 17.
+  EXPECT_TRUE(EndsWith(r.out, "\x1B[r\x1B[0m\x1B[17;1H")) << r.out;
+}
+
+}  // namespace
+}  // namespace qdl::testing
