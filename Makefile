@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test sanitize lint demo bench clean
+.PHONY: all test sanitize lint fuzz demo bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
@@ -31,6 +31,26 @@ lint:
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 \
 	  --inline-suppr --quiet -I src -j $(JOBS) $(LINT_SOURCES)
 
+# Each libFuzzer target of fuzz/ (clang, AddressSanitizer and UBSan) for
+# FUZZ_SECONDS, from its seeds in fuzz/corpus/<target>/; what it learns goes
+# to $(FUZZ_BUILD)/corpus/<target>/, a crashing input to $(FUZZ_BUILD)/crashes/.
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_records fuzz_text fuzz_readers fuzz_viewer
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQDL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD)/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	    > $(FUZZ_BUILD)/$$t.log 2>&1 \
+	    || { tail -n 60 $(FUZZ_BUILD)/$$t.log; echo "fuzz: $$t failed, see $(FUZZ_BUILD)/$$t.log"; exit 1; }; \
+	  grep -E '^#[0-9]+.*DONE|^stat::(number_of_executed_units|average_exec_per_sec)' $(FUZZ_BUILD)/$$t.log; \
+	done
+
 # A sample board in build/demo, one run on it as the nightly batch would
 # make it, then its first banner as the board shows it.
 demo: $(BUILD)/CMakeCache.txt
@@ -50,4 +70,4 @@ bench: $(BUILD)/CMakeCache.txt
 	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD)
