@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "board_builder.h"
+#include "child_process.h"
 
 namespace qdl::testing {
 
@@ -84,7 +85,7 @@ RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows)
   return result;
 }
 
-RunResult RunProgram(const RunOptions& options) {
+RunningProgram StartProgram(const RunOptions& options) {
   Command command(options);
   const std::string& program = command.program;
   const std::string dir = MakeTempDir("qdl-run");
@@ -106,12 +107,20 @@ RunResult RunProgram(const RunOptions& options) {
     execve(program.c_str(), argv.data(), envp.data());
     _exit(125);
   }
+  return RunningProgram{pid, dir};
+}
+
+RunResult FinishProgram(const RunningProgram& running, int timeout_seconds) {
+  const ChildStatus status = WaitChild(running.pid, timeout_seconds);
   RunResult result;
-  result.exit_code = Wait(pid);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  RemoveTree(dir);
+  result.exit_code = status.exited ? status.exit_code : -1;
+  result.timed_out = status.timed_out;
+  result.out = ReadFile(running.dir + "/out");
+  result.err = ReadFile(running.dir + "/err");
+  RemoveTree(running.dir);
   return result;
 }
+
+RunResult RunProgram(const RunOptions& options) { return FinishProgram(StartProgram(options)); }
 
 }  // namespace qdl::testing

@@ -9,6 +9,7 @@ namespace qdl::testing {
 
 struct RunResult {
   int exit_code = -1;  // -1: ended by a signal
+  bool timed_out = false;  // killed because it did not end in time
   std::string out;
   std::string err;
 };
@@ -22,7 +23,19 @@ struct RunOptions {
   std::string program;  // empty: the built qdlbanr
 };
 
+// Runs the program and waits for it, for at most kRunLimitSeconds.
 RunResult RunProgram(const RunOptions& options);
+
+// A run started without waiting, for tests that run programs side by side.
+struct RunningProgram {
+  int pid = -1;
+  std::string dir;  // where its output is collected
+};
+RunningProgram StartProgram(const RunOptions& options);
+// Waits for the run and collects its output; a run that has not ended
+// after timeout_seconds is killed and reported as timed out.
+inline constexpr int kRunLimitSeconds = 300;
+RunResult FinishProgram(const RunningProgram& running, int timeout_seconds = kRunLimitSeconds);
 
 // The same on a pseudo-terminal of the given size: out is everything the
 // terminal received (standard output and standard error).
