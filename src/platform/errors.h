@@ -19,6 +19,7 @@ inline constexpr int kFileExists = 80;
 inline constexpr int kInvalidParameter = 87;
 inline constexpr int kBrokenPipe = 109;
 inline constexpr int kDiskFull = 112;
+inline constexpr int kInvalidName = 123;     // a name no file can have: it holds a NUL byte
 inline constexpr int kNegativeSeek = 131;
 inline constexpr int kNameTooLong = 206;
 inline constexpr int kRecordNotWhole = 100;  // fewer bytes than a record remained

@@ -26,6 +26,7 @@ const char* Meaning(int code) {
     case kShortWrite: return "a write stored fewer bytes than asked";
     case kBrokenPipe: return "broken pipe";
     case kDiskFull: return "disk full";
+    case kInvalidName: return "invalid file name";
     case kNegativeSeek: return "seek before the start of the file";
     case kNameTooLong: return "file name too long";
     default: return nullptr;

@@ -70,7 +70,9 @@ class Platform {
   virtual ~Platform() = default;
 
   // Files. Paths are the board's: "\" or "/" separate components, a
-  // leading "X:" names a drive, names match without regard to case.
+  // leading "X:" names a drive, names match without regard to case. A
+  // path holding a NUL byte names no file: every operation on it fails
+  // with 123 (invalid name).
   virtual int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
   // As Open, positioned at the end, every write landing at the end.
   virtual int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;

@@ -20,6 +20,10 @@ constexpr std::size_t kMaxPrefixes = 1024;
 // ENOENT and ENOTDIR: what the path named is not there (any more).
 bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// The system calls take a path up to its first NUL byte: a path holding
+// one would name another file, the one its beginning names.
+bool HasNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 int StatDirectory(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return errno;
@@ -29,6 +33,7 @@ int StatDirectory(const std::string& path) {
 }  // namespace
 
 int PathResolver::Reach(std::string_view path, AttemptRef attempt, std::string* missing) {
+  if (HasNul(path)) return kInvalidName;
   if (!SplitPath(path, &drives_, &parts_)) return kPathNotFound;
   const Prefix* cached = CachedPrefix(parts_.key);
   const bool tried_exact = cached == nullptr || cached->identity;
@@ -87,6 +92,7 @@ int PathResolver::Reach(std::string_view path, AttemptRef attempt, std::string* 
 }
 
 int PathResolver::SearchWildcard(std::string_view pattern) {
+  if (HasNul(pattern)) return kInvalidName;
   if (!SplitPath(pattern, &drives_, &parts_)) return kPathNotFound;
   const std::string_view leaf = parts_.leaf;
   std::string dir;

@@ -52,12 +52,13 @@ class PathResolver {
   // Calls attempt on the entry the path names. Returns 0, the attempt's
   // error as a code, 3 when a directory on the way does not exist, or 2
   // when the directory exists and holds no such name: then *missing (when
-  // given) is the system path a new file of that name takes.
+  // given) is the system path a new file of that name takes. A path
+  // holding a NUL byte names no file: 123, and attempt is never called.
   int Reach(std::string_view path, AttemptRef attempt, std::string* missing = nullptr);
 
   // The directory search for a pattern with wildcards in its last
   // component: 0 a name of the directory matches, 2 none does, 3 the
-  // directory does not exist.
+  // directory does not exist, 123 the pattern holds a NUL byte.
   int SearchWildcard(std::string_view pattern);
 
   // The program made the file at path (a path Reach gave as *missing).

@@ -177,5 +177,25 @@ TEST_F(PosixPaths, CreateReplacesAnyCaseOrTakesTheNameAsWritten) {
   EXPECT_EQ(file, nullptr);
 }
 
+// The OS takes a path up to a NUL byte; a board path holding one must not
+// reach the file its beginning names, whatever the operation.
+TEST_F(PosixPaths, APathWithANulByteNamesNoFile) {
+  const std::string nul(1, '\0');
+  const std::string files = Board("BBS\\AREA1\\FILES.BBS");
+  std::unique_ptr<OsFile> file;
+  for (const std::string& path : {files + nul + ".NEW", files + nul, files + nul + "\\X\\Y.TXT",
+                                  Board("BBS") + nul + "\\AREA1\\FILES.BBS"}) {
+    EXPECT_EQ(platform_->Open(path, 0x40, &file), kInvalidName);
+    EXPECT_EQ(platform_->OpenAppend(path, 0x21, &file), kInvalidName);
+    EXPECT_EQ(platform_->Create(path, 0x41, CreateKind::kReplace, &file), kInvalidName);
+    EXPECT_EQ(platform_->Create(path, 0x42, CreateKind::kNewOnly, &file), kInvalidName);
+    EXPECT_EQ(platform_->Search(path), kInvalidName);
+    EXPECT_EQ(platform_->Search(path + "*.*"), kInvalidName);
+    EXPECT_EQ(file, nullptr);
+  }
+  EXPECT_EQ(ReadFile(root_ / "bbs/Area1/files.bbs"), "area1 list");
+  EXPECT_EQ(Listing(root_ / "bbs/Area1"), ".hidden Files.Bak files.bbs");
+}
+
 }  // namespace
 }  // namespace qdl::posix
