@@ -61,7 +61,10 @@ bool ProcessAreas() {
     const auto number = static_cast<std::int32_t>(n);
     BannerFile banner;
     banner.Name = AreaBannerFileName(number);
-    if (Os().Create(banner.Name, kWriteShared, CreateKind::kReplace, &banner.File) != kOk) {
+    // A name cut at 255 bytes names some other file, which must not be
+    // replaced: passed over like a banner that cannot be created.
+    if (!AreaBannerNameFits(number) ||
+        Os().Create(banner.Name, kWriteShared, CreateKind::kReplace, &banner.File) != kOk) {
       continue;  // no directory for the area, or the banner is held: passed over
     }
 

@@ -25,4 +25,11 @@ Text AreaBannerFileName(std::int32_t area) {
   return AreaDirectory(area) + "FL" + ZeroPad(area, 5) + ".ASC";
 }
 
+bool AreaBannerNameFits(std::int32_t area) {
+  // "AREA" + g + "\" + "FL" + nnnnn + ".ASC", measured before any cut.
+  const int whole = Host().Config.FileBasePath.Length() + 4 + IntToStr(AreaGroup(area)).Length() + 1 +
+                    2 + ZeroPad(area, 5).Length() + 4;
+  return whole <= kMaxText;
+}
+
 }  // namespace qdl

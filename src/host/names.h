@@ -26,4 +26,8 @@ Text AreaMessageFileName(std::int32_t area);
 // FileBasePath + "AREA" + g + "\FL" + nnnnn + ".ASC".
 Text AreaBannerFileName(std::int32_t area);
 
+// False when the banner's name is longer than 255 bytes: cut, it would
+// name some other file, never the area's banner.
+bool AreaBannerNameFits(std::int32_t area);
+
 }  // namespace qdl

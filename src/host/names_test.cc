@@ -41,5 +41,26 @@ TEST(NamesTest, AreaFilesLieInTheirGroupsDirectory) {
   EXPECT_EQ(AreaHeaderFileName(1, 1), std::string(250, 'p') + "AREA1");
 }
 
+// A banner's name that had to be cut would name another file.
+TEST(NamesTest, ABannerNameFitsOnlyWhole) {
+  HostSettings host;
+  struct Case {
+    std::size_t base;  // FileBasePath's length
+    std::int32_t area;
+    bool fits;
+  };
+  // "AREA1\FL00001.ASC" is 17 bytes, "AREA656\FL65535.ASC" 19.
+  const Case cases[] = {{238, 1, true}, {239, 1, false}, {236, 65535, true}, {237, 65535, false},
+                        {255, 1, false}};
+  for (const Case& c : cases) {
+    host.Config.FileBasePath = std::string(c.base, 'p');
+    InstallHost(host);
+    EXPECT_EQ(AreaBannerNameFits(c.area), c.fits) << c.base << " " << c.area;
+    if (c.fits) {
+      EXPECT_EQ(AreaBannerFileName(c.area).Length(), static_cast<int>(c.base) + (c.area == 1 ? 17 : 19));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qdl
