@@ -1,0 +1,550 @@
+// Broken boards, each with the outcome it must end with, through the built
+// program: fields whose length byte is past the text, files cut short,
+// directories and link loops where files belong, hostile bytes in names.
+//
+// Every case runs in a box: the board and an empty current directory in
+// one temporary directory. Whatever the case, the run must end by itself
+// with its exit code and a message saying what happened, show no raw
+// control byte on the console, leave the board's own files as they were
+// and write nothing but banners and logs, all inside the board.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+#include "platform/cp437.h"
+#include "run_program.h"
+
+namespace qdl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kHangSeconds = 120;
+
+struct Box {
+  std::string outer = MakeTempDir("qdl-box");
+  std::string root = outer + "/board";
+  std::string cwd = outer + "/cwd";
+  Board board;
+  std::vector<std::string> args;
+};
+
+// Bytes at an offset of a file, in place.
+void Patch(const std::string& path, std::size_t at, std::string_view bytes) {
+  std::string content = ReadFile(path);
+  content.replace(at, bytes.size(), bytes);
+  WriteFile(path, content);
+}
+
+void Truncate(const std::string& path, std::size_t size) { WriteFile(path, ReadFile(path).substr(0, size)); }
+
+void ReplaceByDirectory(const std::string& path) {
+  fs::remove(path);
+  fs::create_directories(path);
+}
+
+FileSpec File(const char* name, std::uint16_t downloads) {
+  FileSpec f;
+  f.name = name;
+  f.downloads = downloads;
+  return f;
+}
+
+// Two areas with files and a message, a colour-scheme file of defaults.
+BoardSpec BaseSpec() {
+  BoardSpec spec;
+  AreaSpec alpha;
+  alpha.name = "Alpha";
+  alpha.files = std::vector<FileSpec>{File("A.ZIP", 3), File("B.ZIP", 1)};
+  alpha.message = "Alpha's message\r\n";
+  AreaSpec beta;
+  beta.name = "Beta";
+  beta.files = std::vector<FileSpec>{File("C.ZIP", 0)};
+  spec.areas = {alpha, beta};
+  return spec;
+}
+
+Board Write(Box& box, const BoardSpec& spec) { return box.board = WriteBoard(box.root, spec); }
+Board WriteBase(Box& box) { return Write(box, BaseSpec()); }
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+bool IsBannerName(const std::string& leaf) {
+  if (leaf.size() != 11) return false;
+  std::string upper = leaf;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.rfind("FL", 0) == 0 && upper.substr(7) == ".ASC" &&
+         upper.find_first_not_of("0123456789", 2) == 7;
+}
+
+// A file's bytes in one read: the area lists of the large board are 25 MB.
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Every entry below root: a file's bytes, a link's target, a directory.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string();
+    if (entry.is_symlink()) {
+      entries[path] = "link:" + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[path] = "directory";
+    } else {
+      entries[path] = "file:" + Slurp(path);
+    }
+  }
+  return entries;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(Box&)> setup;
+  int exit_code;
+  // Shown on the console or the standard error stream (code page 437,
+  // compared as the console shows it).
+  std::string message;
+  // Further checks of the outcome.
+  std::function<void(const Box&, const RunResult&)> check = nullptr;
+};
+
+std::string Shown(const std::string& cp437) { return Cp437ToUtf8(cp437); }
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void RunCase(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Box box;
+  c.setup(box);
+  fs::create_directories(box.cwd);
+  const std::map<std::string, std::string> before = Snapshot(box.root);
+
+  RunOptions options;
+  options.env = {"QDL=" + box.root + "/QDL"};
+  options.args = box.args;
+  options.cwd = box.cwd;
+  const RunResult r = FinishProgram(StartProgram(options), kHangSeconds);
+
+  ASSERT_FALSE(r.timed_out) << "the run hung";
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find(Shown(c.message)), std::string::npos) << r.out << r.err;
+  // The console shows every byte as a glyph: no control byte but the line end.
+  for (const char ch : r.out) {
+    EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << "raw byte " << +ch;
+  }
+  if (!r.err.empty()) {
+    EXPECT_EQ(r.err.rfind("qdlbanr: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+
+  // The box holds the board and the empty current directory, nothing else.
+  std::vector<std::string> outer;
+  for (const auto& entry : fs::directory_iterator(box.outer)) outer.push_back(entry.path().filename());
+  std::sort(outer.begin(), outer.end());
+  EXPECT_EQ(outer, (std::vector<std::string>{"board", "cwd"}));
+  EXPECT_TRUE(fs::is_empty(box.cwd));
+
+  // The board's own files as they were; banners and logs are the only
+  // files written, a log only at its end.
+  const std::map<std::string, std::string> after = Snapshot(box.root);
+  const std::string logs = box.root + "/LOGS/";
+  for (const auto& [path, entry] : before) {
+    const auto it = after.find(path);
+    const bool banner = IsBannerName(fs::path(path).filename());
+    const bool log = path.rfind(logs, 0) == 0;
+    if (it == after.end()) {
+      ADD_FAILURE() << "removed: " << path;
+    } else if (it->second != entry && !banner && !(log && it->second.rfind(entry, 0) == 0)) {
+      ADD_FAILURE() << "changed: " << path;
+    }
+  }
+  for (const auto& [path, entry] : after) {
+    if (before.count(path) == 0 && !IsBannerName(fs::path(path).filename()) && path.rfind(logs, 0) != 0) {
+      ADD_FAILURE() << "written: " << path;
+    }
+  }
+  if (c.check) c.check(box, r);
+  RemoveTree(box.outer);
+}
+
+// The board's name of a file, as the program forms and reports it.
+std::string SystemName(const Box& box, const char* name) { return Upper(box.root + "/QDL\\") + name; }
+std::string HeaderName(const Box& box, int area) {
+  return Upper(box.root + "/FILES\\AREA1\\FLH" + ZeroPad5(area) + ".BBS");
+}
+
+void ExpectBanners(const Box& box, std::vector<int> present, std::vector<int> absent) {
+  for (const int area : present) EXPECT_TRUE(Exists(box.board.BannerPath(area))) << area;
+  for (const int area : absent) EXPECT_FALSE(Exists(box.board.BannerPath(area))) << area;
+}
+
+std::string Banner(const Box& box, int area) { return ReadFile(box.board.BannerPath(area)); }
+
+// The log files of the run's LOGS directory, by name.
+std::vector<std::string> LogNames(const Box& box) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(box.root + "/LOGS")) names.push_back(entry.path().filename());
+  return names;
+}
+
+const char kClosing[] = "QDLBANR WIN32 Deactivated\r\n";
+
+// A config record's FileBasePath (offset 513) and LogPath (1001), a
+// constants record's SystemName (9): length bytes of 255.
+constexpr std::size_t kFileBasePathAt = 513, kLogPathAt = 1001, kSystemNameAt = 9;
+
+TEST(BadInput, FieldsWithLengthBytesPastTheirText) {
+  const Case cases[] = {
+      {"an area name of length 255 shows its 42 bytes",
+       [](Box& b) { Patch(WriteBase(b).SystemFile("FILES.QDL"), 0, "\xFF"); }, 0, "\xFE" " Alpha",
+       [](const Box& b, const RunResult&) {
+         const std::vector<std::string> lines = CrLfLines(Banner(b, 1));
+         ASSERT_EQ(lines.size(), 15u);
+         // The title's name piece: the 42 bytes of the field.
+         const std::string field = AreaRecordBytes("Alpha", 10).substr(1, 42);
+         EXPECT_NE(lines[1].find(field), std::string::npos);
+       }},
+      {"file name and uploaders of length 255 are cut to their fields",
+       [](Box& b) {
+         const std::string header = WriteBase(b).HeaderPath(1);
+         Patch(header, 7, "\xFF");
+         Patch(header, 35, "\xFF");
+         Patch(header, 71, "\xFF");
+       },
+       0, "\xFE" " Beta",
+       [](const Box& b, const RunResult&) {
+         const std::string banner = Banner(b, 1);
+         EXPECT_NE(banner.find(FileHeaderBytes(File("A.ZIP", 3)).substr(8, 12) + " \x0B"), std::string::npos);
+         EXPECT_NE(banner.find(FileHeaderBytes(File("A.ZIP", 3)).substr(36, 35) + "\x0B"), std::string::npos);
+       }},
+      {"a file base of 255 bytes names no directory: every area passed over",
+       [](Box& b) { Patch(WriteBase(b).SystemFile("CONFIG.QDL"), kFileBasePathAt, "\xFF"); }, 0,
+       "Use -? OR /? for Help",
+       [](const Box& b, const RunResult& r) {
+         ExpectBanners(b, {}, {1, 2});
+         EXPECT_EQ(r.out.find(Shown("\xFE Alpha")), std::string::npos);
+       }},
+      {"a log path of 255 bytes: the log is the file it names",
+       [](Box& b) { Patch(WriteBase(b).SystemFile("CONFIG.QDL"), kLogPathAt, "\xFF"); }, 0,
+       "\xFE" " Beta",
+       [](const Box& b, const RunResult&) {
+         const std::vector<std::string> names = LogNames(b);
+         ASSERT_EQ(names.size(), 1u);
+         EXPECT_EQ(names[0].rfind("QDL1.LOG", 0), 0u);
+         EXPECT_GT(names[0].size(), 8u);
+         const std::string log = ReadFile(b.root + "/LOGS/" + names[0]);
+         EXPECT_EQ(log.substr(log.size() - sizeof kClosing + 1), kClosing);
+       }},
+      // Cut at 255 bytes, a banner's name would be the file base itself.
+      {"a file base of 255 bytes that names FILES.QDL is never replaced by a banner",
+       [](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.file_base = b.root + "/QDL/";
+         spec.file_base += std::string(255 - spec.file_base.size() - 9, '/') + "FILES.QDL";
+         Write(b, spec);
+       },
+       0, "Use -? OR /? for Help", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
+      {"a system name of length 255 is cut to 44 in the footer",
+       [](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.system_name = std::string(255, 'S');
+         Write(b, spec);
+       },
+       0, "\xFE" " Beta",
+       [](const Box& b, const RunResult&) {
+         const std::vector<std::string> lines = CrLfLines(Banner(b, 2));
+         ASSERT_EQ(lines.size(), 9u);
+         EXPECT_NE(lines[7].find("\x0B" "b0e" + std::string(44, 'S') + "\x0B" "b0a"), std::string::npos);
+       }},
+      {"a system name whose length byte is 255 takes the record's bytes",
+       [](Box& b) { Patch(WriteBase(b).SystemFile("CONSTANT.QDL"), kSystemNameAt, "\xFF"); }, 0,
+       "\xFE" " Beta", [](const Box& b, const RunResult&) { EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u); }},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(BadInput, FilesCutShort) {
+  const Case cases[] = {
+      {"a partial record at the end of FILES.QDL is never read",
+       [](Box& b) { AppendFile(WriteBase(b).SystemFile("FILES.QDL"), std::string(100, 'x')); }, 0,
+       "\xFE" " Beta", [](const Box& b, const RunResult&) { ExpectBanners(b, {1, 2}, {}); }},
+      {"FILEPATH.QDL cut inside its last record",
+       [](Box& b) { Truncate(WriteBase(b).SystemFile("FILEPATH.QDL"), 256 + 200); }, 100, "FILEPATH.QDL",
+       [](const Box& b, const RunResult&) { ExpectBanners(b, {1}, {2}); }},
+      {"FILEPATH.QDL a whole record shorter than FILES.QDL",
+       [](Box& b) { Truncate(WriteBase(b).SystemFile("FILEPATH.QDL"), 256); }, 100, "FILEPATH.QDL",
+       [](const Box& b, const RunResult&) { ExpectBanners(b, {1}, {2}); }},
+      {"a file header file cut inside a record",
+       [](Box& b) { Truncate(WriteBase(b).HeaderPath(1), 128 + 60); }, 100, "FLH00001.BBS",
+       [](const Box& b, const RunResult&) {
+         EXPECT_EQ(Banner(b, 1), "");
+         ExpectBanners(b, {}, {2});
+       }},
+      {"a configuration file shorter than its record",
+       [](Box& b) { Truncate(WriteBase(b).SystemFile("CONFIG.QDL"), 6000); }, 100, "CONFIG.QDL"},
+      {"an empty configuration file", [](Box& b) { Truncate(WriteBase(b).SystemFile("CONFIG.QDL"), 0); },
+       100, "CONFIG.QDL"},
+      {"a constants file shorter than its record",
+       [](Box& b) { Truncate(WriteBase(b).SystemFile("CONSTANT.QDL"), 1609); }, 100, "CONSTANT.QDL"},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(BadInput, AnAreaListOfMoreThan65535RecordsEndsAfterArea65535) {
+  const Case c{"65537 records, areas 1, 65535, 65536 and 65537 defined",
+               [](Box& b) {
+                 BoardSpec spec;
+                 spec.make_area_directories = false;  // most areas are empty records
+                 spec.areas.resize(65537);
+                 for (const int n : {1, 65535, 65536, 65537}) {
+                   spec.areas[static_cast<std::size_t>(n - 1)].name = "Area " + std::to_string(n);
+                 }
+                 const Board board = Write(b, spec);
+                 for (const int n : {1, 65535}) {
+                   fs::create_directories(fs::path(board.HeaderPath(n)).parent_path());
+                   WriteFile(board.HeaderPath(n), FileHeaderBytes(File("X.ZIP", 1)));
+                 }
+               },
+               0, "\xFE" " Area 65535",
+               [](const Box& b, const RunResult& r) {
+                 ExpectBanners(b, {1, 65535}, {65536, 65537});
+                 EXPECT_EQ(CrLfLines(Banner(b, 65535)).size(), 13u);
+                 EXPECT_EQ(r.out.find("Area 65536"), std::string::npos);
+               }};
+  RunCase(c);
+}
+
+TEST(BadInput, ADirectoryWhereAFileShouldBe) {
+  const Case cases[] = {
+      {"CONFIG.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("CONFIG.QDL")); }, 5,
+       "CONFIG.QDL"},
+      {"CONSTANT.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("CONSTANT.QDL")); }, 5,
+       "CONSTANT.QDL"},
+      {"FILES.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("FILES.QDL")); }, 1,
+       "\xFE Exiting at Errorlevel 1",
+       [](const Box& b, const RunResult& r) {
+         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + SystemName(b, "FILES.QDL"))), std::string::npos);
+         ExpectBanners(b, {}, {1, 2});
+       }},
+      {"FILEPATH.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("FILEPATH.QDL")); }, 1,
+       "\xFE Exiting at Errorlevel 1",
+       [](const Box& b, const RunResult& r) {
+         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + SystemName(b, "FILEPATH.QDL"))), std::string::npos);
+       }},
+      {"QDLBANR.CTL: the default colours",
+       [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("QDLBANR.CTL")); }, 0, "\xFE Beta",
+       [](const Box& b, const RunResult&) {
+         EXPECT_EQ(Banner(b, 1).rfind("\x0B" "b0b \xD5", 0), 0u);
+       }},
+      {"an area's message file: no message",
+       [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("MSG00001.FAM")); }, 0, "\xFE Beta",
+       [](const Box& b, const RunResult&) { EXPECT_EQ(CrLfLines(Banner(b, 1)).size(), 13u); }},
+      {"a file header file: reported, the banner left empty",
+       [](Box& b) { ReplaceByDirectory(WriteBase(b).HeaderPath(1)); }, 0, "\xFE Beta",
+       [](const Box& b, const RunResult& r) {
+         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + HeaderName(b, 1))), std::string::npos);
+         EXPECT_EQ(Banner(b, 1), "");
+         EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
+       }},
+      {"a banner: the area passed over",
+       [](Box& b) { ReplaceByDirectory(WriteBase(b).AreaFile(1, "FL00001.ASC")); }, 0, "\xFE Beta",
+       [](const Box& b, const RunResult& r) {
+         EXPECT_TRUE(fs::is_directory(b.board.AreaFile(1, "FL00001.ASC")));
+         EXPECT_EQ(r.out.find(Shown("\xFE Alpha")), std::string::npos);
+         EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
+       }},
+      {"the log", [](Box& b) { ReplaceByDirectory(WriteBase(b).root + "/LOGS/QDL1.LOG"); }, 5, "QDL1.LOG"},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(BadInput, SymbolicLinkLoops) {
+  const auto loop = [](const std::string& path) { fs::create_symlink(fs::path(path).filename(), path); };
+  const Case cases[] = {
+      {"the system directory", [&](Box& b) {
+         WriteBase(b);
+         loop(b.root + "/LOOP");
+         fs::remove_all(b.root + "/QDL");
+         fs::create_symlink("LOOP", b.root + "/QDL");
+       },
+       1, "\xFE System Path Invalid."},
+      {"the file base: every area passed over", [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.file_base = b.root + "/LOOP/FILES\\";
+         Write(b, spec);
+         loop(b.root + "/LOOP");
+       },
+       0, "Use -? OR /? for Help", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
+      {"the log's directory", [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.log_path = b.root + "/LOOP/QDL1.LOG";
+         Write(b, spec);
+         loop(b.root + "/LOOP");
+       },
+       1, "\xFE Invalid Log Path : "},
+      {"a file header file: reported as not found",
+       [&](Box& b) {
+         const std::string header = WriteBase(b).HeaderPath(1);
+         fs::remove(header);
+         loop(header);
+       },
+       0, "\xFE" " Beta",
+       [](const Box& b, const RunResult& r) {
+         EXPECT_NE(r.out.find(Shown("\xFE " + HeaderName(b, 1) + " not found")), std::string::npos);
+         EXPECT_EQ(Banner(b, 1), "");
+       }},
+      {"the configuration file", [&](Box& b) {
+         const std::string config = WriteBase(b).SystemFile("CONFIG.QDL");
+         fs::remove(config);
+         loop(config);
+       },
+       3, "CONFIG.QDL"},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(BadInput, HostileBytesInNames) {
+  const std::string hostile = std::string("\x1B[2J\x00\x1A\xFF", 7);
+  const Case cases[] = {
+      {"an area name: glyphs on the console, the bytes in the banner",
+       [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.areas[0].name = "Al" + hostile + "pha";
+         Write(b, spec);
+       },
+       0, "\xFE Al",
+       [&](const Box& b, const RunResult& r) {
+         EXPECT_NE(r.out.find("\xE2\x86\x90[2J \xE2\x86\x92\xC2\xA0"), std::string::npos);  // ← → and NBSP
+         EXPECT_NE(Banner(b, 1).find("Al" + hostile + "pha"), std::string::npos);
+       }},
+      {"a log path whose missing directory holds control bytes: shown as glyphs",
+       [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.log_path = b.root + "/LO" + hostile.substr(0, 4) + "GS/QDL*N.LOG";
+         Write(b, spec);
+       },
+       1, "\xFE Invalid Log Path : "},
+      {"a log path with 0x1A, 0xFF and ESC: a log of that name",
+       [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.log_path = b.root + "/LOGS/QDL\x1A\xFF\x1B*N.LOG";
+         Write(b, spec);
+       },
+       0, "\xFE Beta",
+       [](const Box& b, const RunResult&) {
+         EXPECT_EQ(LogNames(b), (std::vector<std::string>{"QDL\x1A\xFF\x1B" "1.LOG"}));
+       }},
+      {"a file base with 0x1A, 0xFF and ESC reaches its directory",
+       [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.file_base = b.root + "/FI\x1A\xFF\x1BLES\\";
+         Write(b, spec);
+         fs::rename(b.root + "/FILES", b.root + "/FI\x1A\xFF\x1BLES");
+       },
+       0, "\xFE Beta",
+       [](const Box& b, const RunResult&) {
+         EXPECT_EQ(CrLfLines(ReadFile(b.root + "/FI\x1A\xFF\x1BLES/AREA1/FL00002.ASC")).size(), 9u);
+       }},
+      // A NUL byte ends a path for the operating system: the program must
+      // not open what the path names up to it.
+      {"a file base with a NUL byte after the path of FILES.QDL",
+       [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.file_base = b.root + "/QDL/FILES.QDL" + std::string(1, '\0') + "\\";
+         Write(b, spec);
+       },
+       0, "Use -? OR /? for Help", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
+      {"a log path with a NUL byte after the path of CONSTANT.QDL",
+       [&](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.log_path = b.root + "/QDL/CONSTANT.QDL" + std::string(1, '\0') + ".LOG";
+         Write(b, spec);
+       },
+       123, "error 123", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(BadInput, ALogPathOf255BytesWhoseMarkersGrowIt) {
+  const Case c{"every *T becomes QHD; the path is cut at 255",
+               [](Box& b) {
+                 BoardSpec spec = BaseSpec();
+                 const std::string dir = b.root + "/LOGS/";
+                 spec.log_path = dir;
+                 while (spec.log_path.size() + 2 <= 255) spec.log_path += "*T";
+                 Write(b, spec);
+               },
+               0, "\xFE Beta",
+               [](const Box& b, const RunResult&) {
+                 const std::vector<std::string> names = LogNames(b);
+                 ASSERT_EQ(names.size(), 1u);
+                 const std::string dir = b.root + "/LOGS/";
+                 EXPECT_EQ(dir.size() + names[0].size(), 255u);
+                 EXPECT_EQ(names[0].find_first_not_of("QHD"), std::string::npos);
+                 EXPECT_EQ(names[0].rfind("QHDQHD", 0), 0u);
+               }};
+  RunCase(c);
+}
+
+TEST(BadInput, ColourSchemeAndMessageFiles) {
+  const Case cases[] = {
+      {"an empty QDLBANR.CTL: every slot empty, the credit keeps its colour",
+       [](Box& b) {
+         BoardSpec spec = BaseSpec();
+         spec.colour_scheme = "";
+         Write(b, spec);
+       },
+       0, "\xFE Beta",
+       [](const Box& b, const RunResult&) {
+         const std::string banner = Banner(b, 1);
+         EXPECT_EQ(std::count(banner.begin(), banner.end(), '\x0B'), 1);
+         EXPECT_NE(banner.find("\x0B" "b0f"), std::string::npos);
+       }},
+      {"a message file of binary data: its first line as bytes",
+       [](Box& b) {
+         BoardSpec spec = BaseSpec();
+         std::string noise;
+         unsigned state = 12345;
+         for (int i = 0; i < 4096; ++i) {
+           state = state * 1103515245u + 12345u;
+           noise += static_cast<char>((state >> 16) & 0xFF);
+         }
+         // The first line: up to the first LF or 0x1A, at most 76 bytes.
+         spec.areas[0].message = std::string("\x01\x1B\x00\xFF\x0B" "bzz\r", 9) + noise;
+         Write(b, spec);
+       },
+       0, "\xFE Beta",
+       [](const Box& b, const RunResult&) {
+         const std::vector<std::string> lines = CrLfLines(Banner(b, 1));
+         ASSERT_EQ(lines.size(), 15u);
+         EXPECT_NE(lines[11].find(std::string("\x01\x1B\x00\xFF\x0B" "bzz", 8)), std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+}  // namespace
+}  // namespace qdl::testing
