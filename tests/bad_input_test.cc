@@ -30,11 +30,14 @@ namespace fs = std::filesystem;
 constexpr int kHangSeconds = 120;
 
 struct Box {
+  Box() = default;
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
+  ~Box() { RemoveTree(outer); }
   std::string outer = MakeTempDir("qdl-box");
   std::string root = outer + "/board";
   std::string cwd = outer + "/cwd";
   Board board;
-  std::vector<std::string> args;
 };
 
 // Bytes at an offset of a file, in place.
@@ -144,7 +147,6 @@ void RunCase(const Case& c) {
 
   RunOptions options;
   options.env = {"QDL=" + box.root + "/QDL"};
-  options.args = box.args;
   options.cwd = box.cwd;
   const RunResult r = FinishProgram(StartProgram(options), kHangSeconds);
 
@@ -187,7 +189,6 @@ void RunCase(const Case& c) {
     }
   }
   if (c.check) c.check(box, r);
-  RemoveTree(box.outer);
 }
 
 // The board's name of a file, as the program forms and reports it.

@@ -343,7 +343,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
   }
 
   void LoadClean() {
-    const std::string ops_path = root_ + "/../" + fs::path(root_).filename().string() + ".ops";
+    const std::string ops_path = root_ + "/clean.ops";
     const ChildOutcome clean = Run(0, 0, false, ops_path);
     ASSERT_TRUE(clean.status.exited && clean.status.exit_code == 0)
         << qdl::testing::Describe(clean.status) << "\n" << clean.out << clean.err;
