@@ -489,6 +489,24 @@ TEST(BadInput, HostileBytesInNames) {
   for (const Case& c : cases) RunCase(c);
 }
 
+// On a terminal too: an escape sequence in a name (here one that would set
+// the window's title) reaches the terminal as glyphs.
+TEST(BadInput, AnAreaNameWithAnEscapeSequenceOnATerminal) {
+  Box box;
+  BoardSpec spec = BaseSpec();
+  spec.areas[0].name = "Al\x1B]0;title\x07pha";
+  Write(box, spec);
+  fs::create_directories(box.cwd);
+  RunOptions options;
+  options.env = {"QDL=" + box.root + "/QDL"};
+  options.cwd = box.cwd;
+  const RunResult r = RunProgramOnTerminal(options, 80, 25);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("\x1B]"), std::string::npos);
+  EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+  EXPECT_NE(r.out.find("Al\xE2\x86\x90]0;title\xE2\x80\xA2pha"), std::string::npos);  // ← and •
+}
+
 TEST(BadInput, ALogPathOf255BytesWhoseMarkersGrowIt) {
   const Case c{"every *T becomes QHD; the path is cut at 255",
                [](Box& b) {
