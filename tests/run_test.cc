@@ -68,18 +68,6 @@ class RunTest : public ::testing::Test {
   Board board_;
 };
 
-FileSpec File(const char* name, std::int32_t size, std::uint16_t downloads, bool offline = false,
-              const char* uploader = "Name", const char* alias = "Alias") {
-  FileSpec f;
-  f.name = name;
-  f.size = size;
-  f.downloads = downloads;
-  f.offline = offline;
-  f.uploader = uploader;
-  f.alias = alias;
-  return f;
-}
-
 AreaSpec Area(const char* name, std::vector<FileSpec> files = {}) {
   AreaSpec a;
   a.name = name;
@@ -92,9 +80,9 @@ std::string GoldenUtilitiesBanner() { return ReadFile(QDL_SOURCE_DIR "/tests/gol
 TEST_F(RunTest, GoldenBannerConsoleAndLog) {
   BoardSpec spec;
   spec.use_alias_names = 1;
-  AreaSpec a = Area("Utilities", {File("FIRST.ZIP", 600, 7, false, "Ann Smith", "Annie"),
-                                  File("SECOND.ZIP", 600, 7, false, "Bob", "Bobby"),
-                                  File("GONE.ZIP", 5000, 2, true, "Cy", "Sy")});
+  AreaSpec a = Area("Utilities", {FileSpec{"FIRST.ZIP", 600, 7, false, "Ann Smith", "Annie"},
+                                  FileSpec{"SECOND.ZIP", 600, 7, false, "Bob", "Bobby"},
+                                  FileSpec{"GONE.ZIP", 5000, 2, true, "Cy", "Sy"}});
   a.age_check = 1;
   a.path_flags = 0x04;
   a.message = "Welcome to the utilities\r\nsecond line";
@@ -142,11 +130,11 @@ TEST_F(RunTest, BannerShapes) {
   empty.message = "   \r\n";
   spec.areas = {
       empty,
-      Area("Sizes", {File("A", 1023, 0)}),
-      Area("Sizes", {File("A", 1024, 0)}),
-      Area("Sizes", {File("A", 1000, 0), File("B", 1047, 0, false)}),
-      Area("Popular", {File("MAX.ZIP", 100, 65535)}),
-      Area("Offline", {File("A", 4096, 1, true), File("B", 4096, 0, true)}),
+      Area("Sizes", {FileSpec{"A", 1023, 0}}),
+      Area("Sizes", {FileSpec{"A", 1024, 0}}),
+      Area("Sizes", {FileSpec{"A", 1000, 0}, FileSpec{"B", 1047, 0, false}}),
+      Area("Popular", {FileSpec{"MAX.ZIP", 100, 65535}}),
+      Area("Offline", {FileSpec{"A", 4096, 1, true}, FileSpec{"B", 4096, 0, true}}),
   };
   Write(spec);
   ASSERT_EQ(Run().exit_code, 0);
@@ -272,7 +260,7 @@ TEST_F(RunTest, MissingAreaListEndsWithExitCodeOneAfterTheClosingEntry) {
 
 TEST_F(RunTest, APartialHeaderRecordEndsTheRunAndKeepsEarlierBanners) {
   BoardSpec spec;
-  spec.areas = {Area("One", {File("A", 1, 1)}), Area("Two", {File("B", 1, 1)}), Area("Three")};
+  spec.areas = {Area("One", {FileSpec{"A", 1, 1}}), Area("Two", {FileSpec{"B", 1, 1}}), Area("Three")};
   Write(spec);
   AppendFile(board_.HeaderPath(2), "partial");
   const RunResult r = Run();
@@ -297,7 +285,7 @@ TEST_F(RunTest, ConfigurationFailuresShowOnlyTheirLines) {
 TEST_F(RunTest, ALowerCaseBoardReachedThroughUpperCaseNames) {
   BoardSpec spec;
   spec.lower_case = true;
-  spec.areas = {Area("Lower", {File("A.ZIP", 2048, 3)})};
+  spec.areas = {Area("Lower", {FileSpec{"A.ZIP", 2048, 3}})};
   spec.areas[0].message = "hi";
   Write(spec);
   const RunResult r = Run({}, {"TASK=3"});

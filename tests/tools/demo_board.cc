@@ -11,22 +11,6 @@ using qdl::testing::AreaSpec;
 using qdl::testing::BoardSpec;
 using qdl::testing::FileSpec;
 
-namespace {
-
-FileSpec File(const char* name, int size, int downloads, bool offline, const char* uploader,
-              const char* alias) {
-  FileSpec f;
-  f.name = name;
-  f.size = size;
-  f.downloads = static_cast<std::uint16_t>(downloads);
-  f.offline = offline;
-  f.uploader = uploader;
-  f.alias = alias;
-  return f;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: qdl_demo_board DIRECTORY\n", stderr);
@@ -45,10 +29,10 @@ int main(int argc, char** argv) {
   utilities.age_check = 1;
   utilities.path_flags = 0x04;
   utilities.files = std::vector<FileSpec>{
-      File("PKZ204G.EXE", 202574, 412, false, "Mary Jones", "Lighthouse Keeper"),
-      File("ARJ241.EXE", 231856, 187, false, "Tom Baker", "Timelord"),
-      File("LHA255B.EXE", 69235, 412, false, "Sue Smith", "Harbour Master"),
-      File("QEDIT30.ZIP", 412310, 36, true, "Tom Baker", "Timelord"),
+      FileSpec{"PKZ204G.EXE", 202574, 412, false, "Mary Jones", "Lighthouse Keeper"},
+      FileSpec{"ARJ241.EXE", 231856, 187, false, "Tom Baker", "Timelord"},
+      FileSpec{"LHA255B.EXE", 69235, 412, false, "Sue Smith", "Harbour Master"},
+      FileSpec{"QEDIT30.ZIP", 412310, 36, true, "Tom Baker", "Timelord"},
   };
   utilities.message = "Archivers and editors for every caller\r\nSecond line is not shown\r\n";
 
@@ -57,8 +41,8 @@ int main(int argc, char** argv) {
   games.list_security = 5;
   games.download_security = 50;
   games.files = std::vector<FileSpec>{
-      File("DOOM19S.ZIP", 2363392, 0, true, "John Carmack", "Id"),
-      File("WOLF3D.ZIP", 721015, 0, true, "John Romero", "Id"),
+      FileSpec{"DOOM19S.ZIP", 2363392, 0, true, "John Carmack", "Id"},
+      FileSpec{"WOLF3D.ZIP", 721015, 0, true, "John Romero", "Id"},
   };
 
   AreaSpec empty;
