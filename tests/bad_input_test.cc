@@ -54,28 +54,28 @@ void ReplaceByDirectory(const std::string& path) {
   fs::create_directories(path);
 }
 
-FileSpec File(const char* name, std::uint16_t downloads) {
-  FileSpec f;
+FileEntry File(const char* name, std::uint16_t downloads) {
+  FileEntry f;
   f.name = name;
   f.downloads = downloads;
   return f;
 }
 
 // Two areas with files and a message, a colour-scheme file of defaults.
-BoardSpec BaseSpec() {
-  BoardSpec spec;
-  AreaSpec alpha;
+BoardPlan BaseSpec() {
+  BoardPlan plan;
+  AreaEntry alpha;
   alpha.name = "Alpha";
-  alpha.files = std::vector<FileSpec>{File("A.ZIP", 3), File("B.ZIP", 1)};
+  alpha.files = std::vector<FileEntry>{File("A.ZIP", 3), File("B.ZIP", 1)};
   alpha.message = "Alpha's message\r\n";
-  AreaSpec beta;
+  AreaEntry beta;
   beta.name = "Beta";
-  beta.files = std::vector<FileSpec>{File("C.ZIP", 0)};
-  spec.areas = {alpha, beta};
-  return spec;
+  beta.files = std::vector<FileEntry>{File("C.ZIP", 0)};
+  plan.areas = {alpha, beta};
+  return plan;
 }
 
-Board Write(Box& box, const BoardSpec& spec) { return box.board = WriteBoard(box.root, spec); }
+Board Write(Box& box, const BoardPlan& plan) { return box.board = WriteBoard(box.root, plan); }
 Board WriteBase(Box& box) { return Write(box, BaseSpec()); }
 
 std::vector<std::string> CrLfLines(const std::string& text) {
@@ -262,17 +262,17 @@ TEST(BadInput, FieldsWithLengthBytesPastTheirText) {
       // Cut at 255 bytes, a banner's name would be the file base itself.
       {"a file base of 255 bytes that names FILES.QDL is never replaced by a banner",
        [](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.file_base = b.root + "/QDL/";
-         spec.file_base += std::string(255 - spec.file_base.size() - 9, '/') + "FILES.QDL";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.file_base = b.root + "/QDL/";
+         plan.file_base += std::string(255 - plan.file_base.size() - 9, '/') + "FILES.QDL";
+         Write(b, plan);
        },
        0, "Use -? OR /? for Help", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
       {"a system name of length 255 is cut to 44 in the footer",
        [](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.system_name = std::string(255, 'S');
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.system_name = std::string(255, 'S');
+         Write(b, plan);
        },
        0, "\xFE" " Beta",
        [](const Box& b, const RunResult&) {
@@ -317,13 +317,13 @@ TEST(BadInput, FilesCutShort) {
 TEST(BadInput, AnAreaListOfMoreThan65535RecordsEndsAfterArea65535) {
   const Case c{"65537 records, areas 1, 65535, 65536 and 65537 defined",
                [](Box& b) {
-                 BoardSpec spec;
-                 spec.make_area_directories = false;  // most areas are empty records
-                 spec.areas.resize(65537);
+                 BoardPlan plan;
+                 plan.make_area_directories = false;  // most areas are empty records
+                 plan.areas.resize(65537);
                  for (const int n : {1, 65535, 65536, 65537}) {
-                   spec.areas[static_cast<std::size_t>(n - 1)].name = "Area " + std::to_string(n);
+                   plan.areas[static_cast<std::size_t>(n - 1)].name = "Area " + std::to_string(n);
                  }
-                 const Board board = Write(b, spec);
+                 const Board board = Write(b, plan);
                  for (const int n : {1, 65535}) {
                    fs::create_directories(fs::path(board.HeaderPath(n)).parent_path());
                    WriteFile(board.HeaderPath(n), FileHeaderBytes(File("X.ZIP", 1)));
@@ -393,16 +393,16 @@ TEST(BadInput, SymbolicLinkLoops) {
        },
        1, "\xFE System Path Invalid."},
       {"the file base: every area passed over", [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.file_base = b.root + "/LOOP/FILES\\";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.file_base = b.root + "/LOOP/FILES\\";
+         Write(b, plan);
          loop(b.root + "/LOOP");
        },
        0, "Use -? OR /? for Help", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
       {"the log's directory", [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.log_path = b.root + "/LOOP/QDL1.LOG";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.log_path = b.root + "/LOOP/QDL1.LOG";
+         Write(b, plan);
          loop(b.root + "/LOOP");
        },
        1, "\xFE Invalid Log Path : "},
@@ -432,9 +432,9 @@ TEST(BadInput, HostileBytesInNames) {
   const Case cases[] = {
       {"an area name: glyphs on the console, the bytes in the banner",
        [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.areas[0].name = "Al" + hostile + "pha";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.areas[0].name = "Al" + hostile + "pha";
+         Write(b, plan);
        },
        0, "\xFE Al",
        [&](const Box& b, const RunResult& r) {
@@ -443,16 +443,16 @@ TEST(BadInput, HostileBytesInNames) {
        }},
       {"a log path whose missing directory holds control bytes: shown as glyphs",
        [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.log_path = b.root + "/LO" + hostile.substr(0, 4) + "GS/QDL*N.LOG";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.log_path = b.root + "/LO" + hostile.substr(0, 4) + "GS/QDL*N.LOG";
+         Write(b, plan);
        },
        1, "\xFE Invalid Log Path : "},
       {"a log path with 0x1A, 0xFF and ESC: a log of that name",
        [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.log_path = b.root + "/LOGS/QDL\x1A\xFF\x1B*N.LOG";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.log_path = b.root + "/LOGS/QDL\x1A\xFF\x1B*N.LOG";
+         Write(b, plan);
        },
        0, "\xFE Beta",
        [](const Box& b, const RunResult&) {
@@ -460,9 +460,9 @@ TEST(BadInput, HostileBytesInNames) {
        }},
       {"a file base with 0x1A, 0xFF and ESC reaches its directory",
        [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.file_base = b.root + "/FI\x1A\xFF\x1BLES\\";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.file_base = b.root + "/FI\x1A\xFF\x1BLES\\";
+         Write(b, plan);
          fs::rename(b.root + "/FILES", b.root + "/FI\x1A\xFF\x1BLES");
        },
        0, "\xFE Beta",
@@ -473,16 +473,16 @@ TEST(BadInput, HostileBytesInNames) {
       // not open what the path names up to it.
       {"a file base with a NUL byte after the path of FILES.QDL",
        [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.file_base = b.root + "/QDL/FILES.QDL" + std::string(1, '\0') + "\\";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.file_base = b.root + "/QDL/FILES.QDL" + std::string(1, '\0') + "\\";
+         Write(b, plan);
        },
        0, "Use -? OR /? for Help", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
       {"a log path with a NUL byte after the path of CONSTANT.QDL",
        [&](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.log_path = b.root + "/QDL/CONSTANT.QDL" + std::string(1, '\0') + ".LOG";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.log_path = b.root + "/QDL/CONSTANT.QDL" + std::string(1, '\0') + ".LOG";
+         Write(b, plan);
        },
        123, "error 123", [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},
   };
@@ -493,9 +493,9 @@ TEST(BadInput, HostileBytesInNames) {
 // the window's title) reaches the terminal as glyphs.
 TEST(BadInput, AnAreaNameWithAnEscapeSequenceOnATerminal) {
   Box box;
-  BoardSpec spec = BaseSpec();
-  spec.areas[0].name = "Al\x1B]0;title\x07pha";
-  Write(box, spec);
+  BoardPlan plan = BaseSpec();
+  plan.areas[0].name = "Al\x1B]0;title\x07pha";
+  Write(box, plan);
   fs::create_directories(box.cwd);
   RunOptions options;
   options.env = {"QDL=" + box.root + "/QDL"};
@@ -510,11 +510,11 @@ TEST(BadInput, AnAreaNameWithAnEscapeSequenceOnATerminal) {
 TEST(BadInput, ALogPathOf255BytesWhoseMarkersGrowIt) {
   const Case c{"every *T becomes QHD; the path is cut at 255",
                [](Box& b) {
-                 BoardSpec spec = BaseSpec();
+                 BoardPlan plan = BaseSpec();
                  const std::string dir = b.root + "/LOGS/";
-                 spec.log_path = dir;
-                 while (spec.log_path.size() + 2 <= 255) spec.log_path += "*T";
-                 Write(b, spec);
+                 plan.log_path = dir;
+                 while (plan.log_path.size() + 2 <= 255) plan.log_path += "*T";
+                 Write(b, plan);
                },
                0, "\xFE Beta",
                [](const Box& b, const RunResult&) {
@@ -532,9 +532,9 @@ TEST(BadInput, ColourSchemeAndMessageFiles) {
   const Case cases[] = {
       {"an empty QDLBANR.CTL: every slot empty, the credit keeps its colour",
        [](Box& b) {
-         BoardSpec spec = BaseSpec();
-         spec.colour_scheme = "";
-         Write(b, spec);
+         BoardPlan plan = BaseSpec();
+         plan.colour_scheme = "";
+         Write(b, plan);
        },
        0, "\xFE Beta",
        [](const Box& b, const RunResult&) {
@@ -544,7 +544,7 @@ TEST(BadInput, ColourSchemeAndMessageFiles) {
        }},
       {"a message file of binary data: its first line as bytes",
        [](Box& b) {
-         BoardSpec spec = BaseSpec();
+         BoardPlan plan = BaseSpec();
          std::string noise;
          unsigned state = 12345;
          for (int i = 0; i < 4096; ++i) {
@@ -552,8 +552,8 @@ TEST(BadInput, ColourSchemeAndMessageFiles) {
            noise += static_cast<char>((state >> 16) & 0xFF);
          }
          // The first line: up to the first LF or 0x1A, at most 76 bytes.
-         spec.areas[0].message = std::string("\x01\x1B\x00\xFF\x0B" "bzz\r", 9) + noise;
-         Write(b, spec);
+         plan.areas[0].message = std::string("\x01\x1B\x00\xFF\x0B" "bzz\r", 9) + noise;
+         Write(b, plan);
        },
        0, "\xFE Beta",
        [](const Box& b, const RunResult&) {

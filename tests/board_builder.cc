@@ -73,7 +73,7 @@ std::string AreaPathRecordBytes(std::uint16_t download_security, std::uint8_t ag
   return r;
 }
 
-std::string FileHeaderBytes(const FileSpec& f) {
+std::string FileHeaderBytes(const FileEntry& f) {
   std::string r = Record(128);
   // Bits other than 2 are set or clear at random in real files.
   r[6] = static_cast<char>(f.offline ? 0x04 | 0x41 : 0x41);
@@ -128,10 +128,10 @@ std::string Board::LogPath(int node) const {
   return Created(logs_dir, "QDL" + std::to_string(node) + ".LOG");
 }
 
-Board WriteBoard(const std::string& root, const BoardSpec& spec) {
+Board WriteBoard(const std::string& root, const BoardPlan& plan) {
   Board b;
   b.root = root;
-  b.lower_case = spec.lower_case;
+  b.lower_case = plan.lower_case;
   b.system_dir = root + "/" + Name(b, "QDL") + "/";
   b.files_dir = root + "/" + Name(b, "FILES") + "/";
   b.logs_dir = root + "/" + Name(b, "LOGS") + "/";
@@ -139,34 +139,34 @@ Board WriteBoard(const std::string& root, const BoardSpec& spec) {
   fs::create_directories(b.files_dir);
   fs::create_directories(b.logs_dir);
 
-  const std::string file_base = spec.file_base.empty() ? root + "/FILES\\" : spec.file_base;
-  const std::string log_path = spec.log_path.empty() ? root + "/LOGS/QDL*N.LOG" : spec.log_path;
+  const std::string file_base = plan.file_base.empty() ? root + "/FILES\\" : plan.file_base;
+  const std::string log_path = plan.log_path.empty() ? root + "/LOGS/QDL*N.LOG" : plan.log_path;
   WriteFile(b.SystemFile("CONFIG.QDL"), SystemConfigBytes(file_base, log_path));
-  WriteFile(b.SystemFile("CONSTANT.QDL"), SystemConstantsBytes(spec.system_name, spec.use_alias_names));
+  WriteFile(b.SystemFile("CONSTANT.QDL"), SystemConstantsBytes(plan.system_name, plan.use_alias_names));
 
   std::string areas, paths;
-  areas.reserve(spec.areas.size() * 128);
-  paths.reserve(spec.areas.size() * 256);
-  for (std::size_t i = 0; i < spec.areas.size(); ++i) {
-    const AreaSpec& a = spec.areas[i];
+  areas.reserve(plan.areas.size() * 128);
+  paths.reserve(plan.areas.size() * 256);
+  for (std::size_t i = 0; i < plan.areas.size(); ++i) {
+    const AreaEntry& a = plan.areas[i];
     const int n = static_cast<int>(i + 1);
     areas += AreaRecordBytes(a.name, a.list_security);
     paths += AreaPathRecordBytes(a.download_security, a.age_check, a.path_flags);
     if (a.message) WriteFile(b.SystemFile("MSG" + ZeroPad5(n) + ".FAM"), *a.message);
-    if (spec.make_area_directories) {
+    if (plan.make_area_directories) {
       const std::string header = b.HeaderPath(n);
       fs::create_directories(fs::path(header).parent_path());
       if (a.files) {
         std::string bytes;
         bytes.reserve(a.files->size() * 128);
-        for (const FileSpec& f : *a.files) bytes += FileHeaderBytes(f);
+        for (const FileEntry& f : *a.files) bytes += FileHeaderBytes(f);
         WriteFile(header, bytes);
       }
     }
   }
   WriteFile(b.SystemFile("FILES.QDL"), areas);
   WriteFile(b.SystemFile("FILEPATH.QDL"), paths);
-  if (spec.colour_scheme) WriteFile(b.SystemFile("QDLBANR.CTL"), *spec.colour_scheme);
+  if (plan.colour_scheme) WriteFile(b.SystemFile("QDLBANR.CTL"), *plan.colour_scheme);
   return b;
 }
 

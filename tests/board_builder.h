@@ -14,7 +14,7 @@
 
 namespace qdl::testing {
 
-struct FileSpec {
+struct FileEntry {
   std::string name = "FILE.ZIP";
   std::int32_t size = 1024;
   std::uint16_t downloads = 0;
@@ -23,25 +23,25 @@ struct FileSpec {
   std::string alias = "Alias";
 };
 
-struct AreaSpec {
+struct AreaEntry {
   std::string name;  // empty: no area defined in the record
   std::uint16_t list_security = 10;
   std::uint16_t download_security = 20;
   std::uint8_t age_check = 0;
   std::uint8_t path_flags = 0;
   // No value: the area has no file header file.
-  std::optional<std::vector<FileSpec>> files = std::vector<FileSpec>{};
+  std::optional<std::vector<FileEntry>> files = std::vector<FileEntry>{};
   std::optional<std::string> message;  // the message file's whole bytes
 };
 
-struct BoardSpec {
+struct BoardPlan {
   std::string system_name = "The Test Board";
   std::uint8_t use_alias_names = 0;
   // As the configuration stores them; empty: <root>/FILES\ and
   // <root>/LOGS/QDL*N.LOG.
   std::string file_base;
   std::string log_path;
-  std::vector<AreaSpec> areas;  // area 1 first
+  std::vector<AreaEntry> areas;  // area 1 first
   std::optional<std::string> colour_scheme;  // QDLBANR.CTL's bytes
   // Directory and file names on disk in lower case; the configuration
   // still names them in upper case.
@@ -70,12 +70,12 @@ std::string AreaRecordBytes(std::string_view name, std::uint16_t list_security,
                             int length_byte = -1);
 std::string AreaPathRecordBytes(std::uint16_t download_security, std::uint8_t age_check,
                                 std::uint8_t path_flags);
-std::string FileHeaderBytes(const FileSpec& file);
+std::string FileHeaderBytes(const FileEntry& file);
 std::string SystemConfigBytes(std::string_view file_base, std::string_view log_path);
 std::string SystemConstantsBytes(std::string_view system_name, std::uint8_t use_alias_names);
 
 // Writes the board under root (created if missing).
-Board WriteBoard(const std::string& root, const BoardSpec& spec);
+Board WriteBoard(const std::string& root, const BoardPlan& plan);
 
 // Small file helpers.
 std::string MakeTempDir(std::string_view tag = "qdl");

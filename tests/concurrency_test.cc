@@ -69,8 +69,8 @@ class Concurrency : public ::testing::Test {
   std::string root_ = MakeTempDir("qdl-nodes");
 };
 
-FileSpec File(int n) {
-  FileSpec f;
+FileEntry File(int n) {
+  FileEntry f;
   f.name = "F" + std::to_string(n) + ".ZIP";
   f.size = 1024;
   f.downloads = 1;
@@ -78,17 +78,17 @@ FileSpec File(int n) {
 }
 
 TEST_F(Concurrency, TwoNodesShareOneLogSectionBySection) {
-  BoardSpec spec;
-  spec.log_path = root_ + "/LOGS/SHARED.LOG";  // one log for every node
+  BoardPlan plan;
+  plan.log_path = root_ + "/LOGS/SHARED.LOG";  // one log for every node
   for (int i = 1; i <= 120; ++i) {
-    AreaSpec a;
+    AreaEntry a;
     a.name = "Area " + std::to_string(i);
-    a.files = std::vector<FileSpec>(200, File(i));
-    spec.areas.push_back(a);
+    a.files = std::vector<FileEntry>(200, File(i));
+    plan.areas.push_back(a);
   }
-  spec.areas[1].files.reset();   // a log entry of its own in every section
-  spec.areas[110].files.reset();
-  const Board board = WriteBoard(root_, spec);
+  plan.areas[1].files.reset();   // a log entry of its own in every section
+  plan.areas[110].files.reset();
+  const Board board = WriteBoard(root_, plan);
   const std::string log = root_ + "/LOGS/SHARED.LOG";
 
   // One run alone gives the section and the banners each node must write.
@@ -171,18 +171,18 @@ class Appender {
 
 TEST_F(Concurrency, ARunWhileAToolAppendsAreasAndFiles) {
   constexpr int kFiles = 40000;
-  BoardSpec spec;
-  AreaSpec big;
+  BoardPlan plan;
+  AreaEntry big;
   big.name = "Big";
-  big.files = std::vector<FileSpec>(kFiles, File(0));
-  spec.areas.push_back(big);
+  big.files = std::vector<FileEntry>(kFiles, File(0));
+  plan.areas.push_back(big);
   for (int i = 2; i <= 40; ++i) {
-    AreaSpec a;
+    AreaEntry a;
     a.name = "Area " + std::to_string(i);
-    a.files = std::vector<FileSpec>(50, File(i));
-    spec.areas.push_back(a);
+    a.files = std::vector<FileEntry>(50, File(i));
+    plan.areas.push_back(a);
   }
-  const Board board = WriteBoard(root_, spec);
+  const Board board = WriteBoard(root_, plan);
 
   constexpr int kLimit = 20000;
   Appender appender({{board.SystemFile("FILEPATH.QDL"), AreaPathRecordBytes(20, 0, 0)},
@@ -213,11 +213,11 @@ TEST_F(Concurrency, ARunWhileAToolAppendsAreasAndFiles) {
 }
 
 TEST_F(Concurrency, AConfigurationFileHeldFromReadersIsWaitedFor) {
-  BoardSpec spec;
-  AreaSpec a;
+  BoardPlan plan;
+  AreaEntry a;
   a.name = "One";
-  spec.areas = {a};
-  const Board board = WriteBoard(root_, spec);
+  plan.areas = {a};
+  const Board board = WriteBoard(root_, plan);
   struct Case {
     const char* file;
     OpenMode mode;  // read access; 0x10 denies both, 0x30 denies reading

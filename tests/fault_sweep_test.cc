@@ -270,23 +270,23 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 class FaultSweep : public ::testing::TestWithParam<bool> {
  protected:
   FaultSweep() {
-    BoardSpec spec;
-    AreaSpec utilities;
+    BoardPlan plan;
+    AreaEntry utilities;
     utilities.name = "Utilities";
-    utilities.files = std::vector<FileSpec>{{"A.ZIP", 600, 7, false, "Ann", "Annie"},
+    utilities.files = std::vector<FileEntry>{{"A.ZIP", 600, 7, false, "Ann", "Annie"},
                                             {"B.ZIP", 2000, 0, true, "Bob", "Bobby"},
                                             {"C.ZIP", 100, 3, false, "Cy", "Sy"}};
     utilities.message = "Welcome to the utilities\r\nsecond line";
-    AreaSpec games;  // no file header file
+    AreaEntry games;  // no file header file
     games.name = "Games";
     games.files.reset();
-    AreaSpec undefined;
-    AreaSpec music;
+    AreaEntry undefined;
+    AreaEntry music;
     music.name = "Music";
-    music.files = std::vector<FileSpec>{{"D.MP3", 5000, 0, false, "Dee", "D"}};
-    spec.areas = {utilities, games, undefined, music};
-    spec.colour_scheme = ColourSchemeFile();
-    board_ = WriteBoard(root_, spec);
+    music.files = std::vector<FileEntry>{{"D.MP3", 5000, 0, false, "Dee", "D"}};
+    plan.areas = {utilities, games, undefined, music};
+    plan.colour_scheme = ColourSchemeFile();
+    board_ = WriteBoard(root_, plan);
     fs::create_directories(cwd_);
     board_files_ = Snapshot(root_);
     if (GetParam()) prior_log_ = "> 07:00:00  another program's line\r\n";

@@ -39,7 +39,7 @@ class RunTest : public ::testing::Test {
  protected:
   ~RunTest() override { RemoveTree(root_); }
 
-  Board Write(const BoardSpec& spec) { return board_ = WriteBoard(root_, spec); }
+  Board Write(const BoardPlan& plan) { return board_ = WriteBoard(root_, plan); }
 
   RunResult Run(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
     RunOptions options;
@@ -68,8 +68,8 @@ class RunTest : public ::testing::Test {
   Board board_;
 };
 
-AreaSpec Area(const char* name, std::vector<FileSpec> files = {}) {
-  AreaSpec a;
+AreaEntry Area(const char* name, std::vector<FileEntry> files = {}) {
+  AreaEntry a;
   a.name = name;
   a.files = std::move(files);
   return a;
@@ -78,16 +78,16 @@ AreaSpec Area(const char* name, std::vector<FileSpec> files = {}) {
 std::string GoldenUtilitiesBanner() { return ReadFile(QDL_SOURCE_DIR "/tests/golden/utilities.asc"); }
 
 TEST_F(RunTest, GoldenBannerConsoleAndLog) {
-  BoardSpec spec;
-  spec.use_alias_names = 1;
-  AreaSpec a = Area("Utilities", {FileSpec{"FIRST.ZIP", 600, 7, false, "Ann Smith", "Annie"},
-                                  FileSpec{"SECOND.ZIP", 600, 7, false, "Bob", "Bobby"},
-                                  FileSpec{"GONE.ZIP", 5000, 2, true, "Cy", "Sy"}});
+  BoardPlan plan;
+  plan.use_alias_names = 1;
+  AreaEntry a = Area("Utilities", {FileEntry{"FIRST.ZIP", 600, 7, false, "Ann Smith", "Annie"},
+                                  FileEntry{"SECOND.ZIP", 600, 7, false, "Bob", "Bobby"},
+                                  FileEntry{"GONE.ZIP", 5000, 2, true, "Cy", "Sy"}});
   a.age_check = 1;
   a.path_flags = 0x04;
   a.message = "Welcome to the utilities\r\nsecond line";
-  spec.areas = {a, Area("  Games  ")};
-  Write(spec);
+  plan.areas = {a, Area("  Games  ")};
+  Write(plan);
   WriteFile(board_.LogPath(1), "an earlier line\r\n");
 
   const RunResult r = Run();
@@ -101,9 +101,9 @@ TEST_F(RunTest, GoldenBannerConsoleAndLog) {
 }
 
 TEST_F(RunTest, HelpShowsTheHeaderAndHelpAndTouchesNoBanner) {
-  BoardSpec spec;
-  spec.areas = {Area("One")};
-  Write(spec);
+  BoardPlan plan;
+  plan.areas = {Area("One")};
+  Write(plan);
   for (const char* arg : {"-?", "/?", "/?x", "-?HELP"}) {
     const RunResult r = Run({"-from1", arg});
     EXPECT_EQ(r.exit_code, 0) << arg;
@@ -124,19 +124,19 @@ TEST_F(RunTest, HelpShowsTheHeaderAndHelpAndTouchesNoBanner) {
 }
 
 TEST_F(RunTest, BannerShapes) {
-  BoardSpec spec;
-  spec.system_name = std::string(60, 'S');
-  AreaSpec empty = Area("Empty");
+  BoardPlan plan;
+  plan.system_name = std::string(60, 'S');
+  AreaEntry empty = Area("Empty");
   empty.message = "   \r\n";
-  spec.areas = {
+  plan.areas = {
       empty,
-      Area("Sizes", {FileSpec{"A", 1023, 0}}),
-      Area("Sizes", {FileSpec{"A", 1024, 0}}),
-      Area("Sizes", {FileSpec{"A", 1000, 0}, FileSpec{"B", 1047, 0, false}}),
-      Area("Popular", {FileSpec{"MAX.ZIP", 100, 65535}}),
-      Area("Offline", {FileSpec{"A", 4096, 1, true}, FileSpec{"B", 4096, 0, true}}),
+      Area("Sizes", {FileEntry{"A", 1023, 0}}),
+      Area("Sizes", {FileEntry{"A", 1024, 0}}),
+      Area("Sizes", {FileEntry{"A", 1000, 0}, FileEntry{"B", 1047, 0, false}}),
+      Area("Popular", {FileEntry{"MAX.ZIP", 100, 65535}}),
+      Area("Offline", {FileEntry{"A", 4096, 1, true}, FileEntry{"B", 4096, 0, true}}),
   };
-  Write(spec);
+  Write(plan);
   ASSERT_EQ(Run().exit_code, 0);
 
   // An empty header file, with a message of blanks: 11 lines.
@@ -163,10 +163,10 @@ TEST_F(RunTest, BannerShapes) {
 }
 
 TEST_F(RunTest, ColourSchemeFiles) {
-  BoardSpec spec;
-  spec.areas = {Area("One")};
-  spec.colour_scheme = std::string("\x0B" "b01\r\n\x0B" "b02\r\n\x0B" "b03\r\n");
-  Write(spec);
+  BoardPlan plan;
+  plan.areas = {Area("One")};
+  plan.colour_scheme = std::string("\x0B" "b01\r\n\x0B" "b02\r\n\x0B" "b03\r\n");
+  Write(plan);
   ASSERT_EQ(Run().exit_code, 0);
   const std::vector<std::string> three = BannerLines(Banner(1));
   EXPECT_EQ(three[0], "\x0B" "b01 \xD5" + std::string(76, '\xCD') + "\xB8");
@@ -184,11 +184,11 @@ TEST_F(RunTest, ColourSchemeFiles) {
 }
 
 TEST_F(RunTest, AreaRanges) {
-  BoardSpec spec;
-  for (int i = 1; i <= 6; ++i) spec.areas.push_back(Area(("Area" + std::to_string(i)).c_str()));
-  spec.areas[2].name.clear();  // areas 3 and 4 are not defined
-  spec.areas[3].name.clear();
-  Write(spec);
+  BoardPlan plan;
+  for (int i = 1; i <= 6; ++i) plan.areas.push_back(Area(("Area" + std::to_string(i)).c_str()));
+  plan.areas[2].name.clear();  // areas 3 and 4 are not defined
+  plan.areas[3].name.clear();
+  Write(plan);
   struct Case {
     std::vector<std::string> args;
     std::vector<int> areas;
@@ -225,12 +225,12 @@ TEST_F(RunTest, AreaRanges) {
 }
 
 TEST_F(RunTest, AreasWithoutDirectoryOrHeaderFile) {
-  BoardSpec spec;
-  for (int i = 1; i <= 3; ++i) spec.areas.push_back(Area(("Area" + std::to_string(i)).c_str()));
-  spec.areas[1].files.reset();  // area 2 has no header file
-  for (int i = 0; i < 120; ++i) spec.areas.push_back(AreaSpec{});  // up to area 123
-  spec.areas.push_back(Area("Far"));                                // area 124, in AREA2
-  Write(spec);
+  BoardPlan plan;
+  for (int i = 1; i <= 3; ++i) plan.areas.push_back(Area(("Area" + std::to_string(i)).c_str()));
+  plan.areas[1].files.reset();  // area 2 has no header file
+  for (int i = 0; i < 120; ++i) plan.areas.push_back(AreaEntry{});  // up to area 123
+  plan.areas.push_back(Area("Far"));                                // area 124, in AREA2
+  Write(plan);
   fs::remove_all(board_.files_dir + "AREA2");
   const RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
@@ -245,9 +245,9 @@ TEST_F(RunTest, AreasWithoutDirectoryOrHeaderFile) {
 }
 
 TEST_F(RunTest, MissingAreaListEndsWithExitCodeOneAfterTheClosingEntry) {
-  BoardSpec spec;
-  spec.areas = {Area("One")};
-  Write(spec);
+  BoardPlan plan;
+  plan.areas = {Area("One")};
+  Write(plan);
   fs::remove(board_.SystemFile("FILES.QDL"));
   const RunResult r = Run();
   EXPECT_EQ(r.exit_code, 1);
@@ -259,9 +259,9 @@ TEST_F(RunTest, MissingAreaListEndsWithExitCodeOneAfterTheClosingEntry) {
 }
 
 TEST_F(RunTest, APartialHeaderRecordEndsTheRunAndKeepsEarlierBanners) {
-  BoardSpec spec;
-  spec.areas = {Area("One", {FileSpec{"A", 1, 1}}), Area("Two", {FileSpec{"B", 1, 1}}), Area("Three")};
-  Write(spec);
+  BoardPlan plan;
+  plan.areas = {Area("One", {FileEntry{"A", 1, 1}}), Area("Two", {FileEntry{"B", 1, 1}}), Area("Three")};
+  Write(plan);
   AppendFile(board_.HeaderPath(2), "partial");
   const RunResult r = Run();
   EXPECT_EQ(r.exit_code, 100);
@@ -283,11 +283,11 @@ TEST_F(RunTest, ConfigurationFailuresShowOnlyTheirLines) {
 }
 
 TEST_F(RunTest, ALowerCaseBoardReachedThroughUpperCaseNames) {
-  BoardSpec spec;
-  spec.lower_case = true;
-  spec.areas = {Area("Lower", {FileSpec{"A.ZIP", 2048, 3}})};
-  spec.areas[0].message = "hi";
-  Write(spec);
+  BoardPlan plan;
+  plan.lower_case = true;
+  plan.areas = {Area("Lower", {FileEntry{"A.ZIP", 2048, 3}})};
+  plan.areas[0].message = "hi";
+  Write(plan);
   const RunResult r = Run({}, {"TASK=3"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(BannerLines(Banner(1)).size(), 15u);

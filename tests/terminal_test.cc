@@ -28,11 +28,11 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 TEST_F(TerminalTest, ControlBytesFromTheBoardAreShownAsGlyphs) {
-  BoardSpec spec;
-  AreaSpec a;
+  BoardPlan plan;
+  AreaEntry a;
   a.name = "Bad\x1B[2JName\x07";
-  spec.areas = {a};
-  WriteBoard(root_, spec);
+  plan.areas = {a};
+  WriteBoard(root_, plan);
   for (const auto& [columns, rows] : {std::pair{80, 25}, {132, 43}}) {
     const RunResult r = Run({}, columns, rows);
     EXPECT_EQ(r.exit_code, 0) << r.out;
@@ -46,7 +46,7 @@ TEST_F(TerminalTest, ControlBytesFromTheBoardAreShownAsGlyphs) {
 }
 
 TEST_F(TerminalTest, HelpLeavesTheCursorBelowIt) {
-  WriteBoard(root_, BoardSpec{});
+  WriteBoard(root_, BoardPlan{});
   const RunResult r = Run({"-?"}, 80, 25);
   EXPECT_EQ(r.exit_code, 0);
   // Four header lines and twelve lines of help: the prompt goes to row 17.

@@ -10,7 +10,7 @@ namespace {
 FileHeaderRecord File(std::int32_t size, std::uint16_t downloads, bool offline,
                       const char* name = "F.ZIP", const char* uploader = "Name",
                       const char* alias = "Alias") {
-  testing::FileSpec f;
+  testing::FileEntry f;
   f.size = size;
   f.downloads = downloads;
   f.offline = offline;

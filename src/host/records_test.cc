@@ -10,7 +10,7 @@ namespace {
 using testing::AreaPathRecordBytes;
 using testing::AreaRecordBytes;
 using testing::FileHeaderBytes;
-using testing::FileSpec;
+using testing::FileEntry;
 
 const std::uint8_t* Bytes(const std::string& s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
@@ -37,7 +37,7 @@ TEST(RecordsTest, AreaRecordsDecodeAtTheirOffsets) {
 }
 
 TEST(RecordsTest, FileHeaderRecordsDecodeAtTheirOffsets) {
-  FileSpec f;
+  FileEntry f;
   f.name = "LONGNAME.ZIP";
   f.size = -2;  // 32-bit signed
   f.downloads = 65535;

@@ -27,9 +27,9 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
-using qdl::testing::AreaSpec;
-using qdl::testing::BoardSpec;
-using qdl::testing::FileSpec;
+using qdl::testing::AreaEntry;
+using qdl::testing::BoardPlan;
+using qdl::testing::FileEntry;
 
 namespace {
 
@@ -47,17 +47,17 @@ const BenchBoard kBoards[] = {
     {"lower", 65535, 2, 1, true},
 };
 
-BoardSpec SpecFor(const BenchBoard& b) {
-  BoardSpec spec;
-  spec.system_name = "Benchmark Board";
-  spec.lower_case = b.lower_case;
-  spec.areas.reserve(static_cast<std::size_t>(b.areas));
+BoardPlan PlanFor(const BenchBoard& b) {
+  BoardPlan plan;
+  plan.system_name = "Benchmark Board";
+  plan.lower_case = b.lower_case;
+  plan.areas.reserve(static_cast<std::size_t>(b.areas));
   for (int n = 1; n <= b.areas; ++n) {
-    AreaSpec a;
+    AreaEntry a;
     a.name = "Area number " + std::to_string(n);
-    std::vector<FileSpec> files(static_cast<std::size_t>(b.records_per_area));
+    std::vector<FileEntry> files(static_cast<std::size_t>(b.records_per_area));
     for (int i = 0; i < b.records_per_area; ++i) {
-      FileSpec& f = files[static_cast<std::size_t>(i)];
+      FileEntry& f = files[static_cast<std::size_t>(i)];
       f.name = "F" + std::to_string(i) + ".ZIP";
       f.size = 1000 + i * 37;
       f.downloads = static_cast<std::uint16_t>((i * 7919 + n) % 500);
@@ -65,9 +65,9 @@ BoardSpec SpecFor(const BenchBoard& b) {
     }
     a.files = std::move(files);
     if (n % b.message_every == 0) a.message = "Message of area " + std::to_string(n) + "\r\n";
-    spec.areas.push_back(std::move(a));
+    plan.areas.push_back(std::move(a));
   }
-  return spec;
+  return plan;
 }
 
 // Every file a run reads, as on disk.
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "writing the %s board...\n", b.name.c_str());
       fs::remove_all(root);
       fs::create_directories(root);
-      qdl::testing::WriteBoard(root, SpecFor(b));
+      qdl::testing::WriteBoard(root, PlanFor(b));
       qdl::testing::WriteFile(marker, "");
     }
     qdl::testing::Board board;

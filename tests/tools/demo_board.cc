@@ -7,61 +7,61 @@
 
 #include "board_builder.h"
 
-using qdl::testing::AreaSpec;
-using qdl::testing::BoardSpec;
-using qdl::testing::FileSpec;
+using qdl::testing::AreaEntry;
+using qdl::testing::BoardPlan;
+using qdl::testing::FileEntry;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: qdl_demo_board DIRECTORY\n", stderr);
     return 2;
   }
-  BoardSpec spec;
-  spec.system_name = "The Lighthouse BBS";
-  spec.use_alias_names = 1;
-  spec.file_base = "C:\\FILES\\";
-  spec.log_path = "C:\\LOGS\\QDL*N.LOG";
+  BoardPlan plan;
+  plan.system_name = "The Lighthouse BBS";
+  plan.use_alias_names = 1;
+  plan.file_base = "C:\\FILES\\";
+  plan.log_path = "C:\\LOGS\\QDL*N.LOG";
 
-  AreaSpec utilities;
+  AreaEntry utilities;
   utilities.name = "Utilities";
   utilities.list_security = 10;
   utilities.download_security = 20;
   utilities.age_check = 1;
   utilities.path_flags = 0x04;
-  utilities.files = std::vector<FileSpec>{
-      FileSpec{"PKZ204G.EXE", 202574, 412, false, "Mary Jones", "Lighthouse Keeper"},
-      FileSpec{"ARJ241.EXE", 231856, 187, false, "Tom Baker", "Timelord"},
-      FileSpec{"LHA255B.EXE", 69235, 412, false, "Sue Smith", "Harbour Master"},
-      FileSpec{"QEDIT30.ZIP", 412310, 36, true, "Tom Baker", "Timelord"},
+  utilities.files = std::vector<FileEntry>{
+      FileEntry{"PKZ204G.EXE", 202574, 412, false, "Mary Jones", "Lighthouse Keeper"},
+      FileEntry{"ARJ241.EXE", 231856, 187, false, "Tom Baker", "Timelord"},
+      FileEntry{"LHA255B.EXE", 69235, 412, false, "Sue Smith", "Harbour Master"},
+      FileEntry{"QEDIT30.ZIP", 412310, 36, true, "Tom Baker", "Timelord"},
   };
   utilities.message = "Archivers and editors for every caller\r\nSecond line is not shown\r\n";
 
-  AreaSpec games;
+  AreaEntry games;
   games.name = "  Games and Amusements  ";
   games.list_security = 5;
   games.download_security = 50;
-  games.files = std::vector<FileSpec>{
-      FileSpec{"DOOM19S.ZIP", 2363392, 0, true, "John Carmack", "Id"},
-      FileSpec{"WOLF3D.ZIP", 721015, 0, true, "John Romero", "Id"},
+  games.files = std::vector<FileEntry>{
+      FileEntry{"DOOM19S.ZIP", 2363392, 0, true, "John Carmack", "Id"},
+      FileEntry{"WOLF3D.ZIP", 721015, 0, true, "John Romero", "Id"},
   };
 
-  AreaSpec empty;
+  AreaEntry empty;
   empty.name = "Uploads Awaiting Review";
   empty.message = std::string("\x0B" "b0eNew files are checked every night") + "\r\n";
 
-  AreaSpec lost;  // its file header file is missing: reported, banner empty
+  AreaEntry lost;  // its file header file is missing: reported, banner empty
   lost.name = "Lost and Found";
   lost.files.reset();
 
-  AreaSpec undefined;  // no area in this record
+  AreaEntry undefined;  // no area in this record
 
-  spec.areas = {utilities, games, empty, lost, undefined};
+  plan.areas = {utilities, games, empty, lost, undefined};
   // Cyan borders, white values, a blue message bar.
-  spec.colour_scheme = std::string("\x0B" "b03\r\n\x0B" "b0f\r\n\x0B" "b1f\r\n\x0B" "b07\r\n"
+  plan.colour_scheme = std::string("\x0B" "b03\r\n\x0B" "b0f\r\n\x0B" "b1f\r\n\x0B" "b07\r\n"
                                    "\x0B" "b0b\r\n\x0B" "b0e\r\n\x0B" "b09\r\n\x0B" "b0a\r\n"
                                    "\x0B" "b08\r\n\x0B" "b0d\r\n");
   try {
-    qdl::testing::WriteBoard(argv[1], spec);
+    qdl::testing::WriteBoard(argv[1], plan);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qdl_demo_board: %s\n", e.what());
     return 1;
