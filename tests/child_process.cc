@@ -58,13 +58,13 @@ ChildStatus WaitChild(int pid, int timeout_seconds) {
   }
 }
 
-ChildOutcome RunInChild(const std::function<int()>& fn, int timeout_seconds,
-                        const std::string& cwd) {
-  const std::string dir = MakeTempDir("qdl-child");
-  const std::string out_path = dir + "/out", err_path = dir + "/err";
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
+StartedChild StartChild(const std::function<int()>& fn, const std::string& cwd) {
+  StartedChild child;
+  child.dir = MakeTempDir("qdl-child");
+  const std::string out_path = child.dir + "/out", err_path = child.dir + "/err";
+  child.pid = fork();
+  if (child.pid < 0) throw std::runtime_error("fork failed");
+  if (child.pid == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = open("/dev/null", O_RDONLY);
@@ -81,12 +81,21 @@ ChildOutcome RunInChild(const std::function<int()>& fn, int timeout_seconds,
     }
     _exit(code);
   }
+  return child;
+}
+
+ChildOutcome FinishChild(const StartedChild& child, int timeout_seconds) {
   ChildOutcome outcome;
-  outcome.status = WaitChild(pid, timeout_seconds);
-  outcome.out = ReadFile(out_path);
-  outcome.err = ReadFile(err_path);
-  RemoveTree(dir);
+  outcome.status = WaitChild(child.pid, timeout_seconds);
+  outcome.out = ReadFile(child.dir + "/out");
+  outcome.err = ReadFile(child.dir + "/err");
+  RemoveTree(child.dir);
   return outcome;
+}
+
+ChildOutcome RunInChild(const std::function<int()>& fn, int timeout_seconds,
+                        const std::string& cwd) {
+  return FinishChild(StartChild(fn, cwd), timeout_seconds);
 }
 
 std::string Describe(const ChildStatus& s) {

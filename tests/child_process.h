@@ -25,9 +25,21 @@ struct ChildOutcome {
   std::string err;  // and to its standard error
 };
 
-// Runs fn in a forked child, standard input from /dev/null and standard
-// output and error into files, in the directory cwd (the test's own when
-// empty); the child ends with _exit(fn()).
+// A forked child with standard input from /dev/null and standard output
+// and error going into the files out and err of a directory of its own,
+// run in the directory cwd (the test's own when empty); it ends with
+// _exit(fn()).
+struct StartedChild {
+  int pid = -1;
+  std::string dir;
+};
+StartedChild StartChild(const std::function<int()>& fn, const std::string& cwd = {});
+
+// Waits for a started child (killed after timeout_seconds), collects what
+// it wrote and removes its directory.
+ChildOutcome FinishChild(const StartedChild& child, int timeout_seconds);
+
+// Both at once.
 ChildOutcome RunInChild(const std::function<int()>& fn, int timeout_seconds,
                         const std::string& cwd = {});
 

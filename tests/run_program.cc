@@ -86,38 +86,23 @@ RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows)
 }
 
 RunningProgram StartProgram(const RunOptions& options) {
-  Command command(options);
-  const std::string& program = command.program;
-  const std::string dir = MakeTempDir("qdl-run");
-  const std::string out_path = dir + "/out", err_path = dir + "/err";
-  std::vector<char*>& argv = command.argv;
-  std::vector<char*>& envp = command.envp;
-
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(125);
-  }
-  return RunningProgram{pid, dir};
+  const Command command(options);
+  const StartedChild child = StartChild(
+      [&command] {
+        execve(command.program.c_str(), command.argv.data(), command.envp.data());
+        return 125;
+      },
+      options.cwd);
+  return RunningProgram{child.pid, child.dir};
 }
 
 RunResult FinishProgram(const RunningProgram& running, int timeout_seconds) {
-  const ChildStatus status = WaitChild(running.pid, timeout_seconds);
+  const ChildOutcome outcome = FinishChild(StartedChild{running.pid, running.dir}, timeout_seconds);
   RunResult result;
-  result.exit_code = status.exited ? status.exit_code : -1;
-  result.timed_out = status.timed_out;
-  result.out = ReadFile(running.dir + "/out");
-  result.err = ReadFile(running.dir + "/err");
-  RemoveTree(running.dir);
+  result.exit_code = outcome.status.exited ? outcome.status.exit_code : -1;
+  result.timed_out = outcome.status.timed_out;
+  result.out = outcome.out;
+  result.err = outcome.err;
   return result;
 }
 
