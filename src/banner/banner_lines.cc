@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "text/date_text.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -24,9 +25,6 @@ constexpr const char* kCreditRight = "\xC6";   // ╞
 constexpr const char* kBottomRight = "\xBE";   // ╛
 constexpr const char* kDecoration =
     " \xB0\xB1\xB2\xDB\xB2\xB1\xB0\xB0\xB1\xB2\xDB\xB2\xB1\xB0 ";  // " ░▒▓█▓▒░░▒▓█▓▒░ "
-
-constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 Text Centred(std::string_view text, int width) {
   const auto w = static_cast<std::uint8_t>(width);
@@ -62,10 +60,7 @@ Text TitleLine(const ColourScheme& c, const BannerContent& b) {
 }
 
 Text DateDividerLine(const ColourScheme& c, const LocalTime& date) {
-  const char* month = (date.Month >= 1 && date.Month <= 12) ? kMonthNames[date.Month - 1] : "???";
-  const Text when = TwoDigits(static_cast<std::uint16_t>(date.Day)) + "-" + month + "-" +
-                    IntToStr(date.Year);
-  return Text(" ") + kLeftTee + Run(kSingleLine, 31) + kSquare + c.DividerColour + " " + when +
+  return Text(" ") + kLeftTee + Run(kSingleLine, 31) + kSquare + c.DividerColour + " " + DateText(date) +
          " " + c.BorderColour + kSquare + Run(kSingleLine, 30) + kRightTee;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "text/date_text.h"
 #include "text/file_exists.h"
 #include "text/text.h"
 
@@ -21,15 +22,8 @@ constexpr int kRetryIntervalMs = 100;
 constexpr int kEntryHeadBytes = 12;  // "> hh:mm:ss  "
 constexpr int kMaxEntryText = kMaxText - kEntryHeadBytes - 2;
 
-constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 std::unique_ptr<OsFile> g_log;
 Text g_log_path;
-
-const char* MonthName(int month) {
-  return (month >= 1 && month <= 12) ? kMonthNames[month - 1] : "???";
-}
 
 // One write of the whole line; anything less is a failed file operation.
 void WriteLogBytes(std::string_view bytes) {
@@ -74,10 +68,7 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name) {
   if (seek != kOk) FailedFileOperation(seek, g_log_path);
 
   WriteLogBytes("\r\n");
-  const LocalTime now = Os().Now();
-  const Text separator = Text("----------  ") + TwoDigits(static_cast<std::uint16_t>(now.Day)) +
-                         "-" + MonthName(now.Month) + "-" + IntToStr(now.Year) + "\r\n";
-  WriteLogBytes(separator);
+  WriteLogBytes(Text("----------  ") + DateText(Os().Now()) + "\r\n");
   LogLine(name + " " + "WIN32" + " Activated");
 }
 
