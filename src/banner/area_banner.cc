@@ -15,7 +15,6 @@ namespace qdl {
 
 namespace {
 
-constexpr OpenMode kReadShared = 0x40;
 constexpr int kMessageBytes = 76;
 constexpr char kCheckMark = '\xFB';
 

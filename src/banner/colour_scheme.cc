@@ -9,7 +9,6 @@ namespace qdl {
 
 namespace {
 
-constexpr OpenMode kReadShared = 0x40;
 constexpr int kCodeBytes = 4;
 constexpr int kLineFeed = 0x0A;
 constexpr int kCarriageReturn = 0x0D;

@@ -18,8 +18,6 @@ namespace qdl {
 
 namespace {
 
-constexpr OpenMode kReadShared = 0x40;
-constexpr OpenMode kWriteShared = 0x41;
 constexpr int kWhite = 15;
 // Area numbers are 16-bit in the names of the area's files; the walk ends
 // after the last area that can be named.

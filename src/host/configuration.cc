@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::int64_t kFreeSpaceMinimum = 262144;
 constexpr int kTaskNodeCeiling = 250;
-constexpr OpenMode kReadShared = 0x40;
 constexpr int kRetryIntervalMs = 500;
 
 [[noreturn]] void Refuse(std::string_view first, std::string_view second = {}) {

@@ -24,6 +24,11 @@ namespace qdl {
 // meanwhile (0x00 or 0x10 nothing, 0x20 read, 0x30 write, 0x40 both).
 using OpenMode = std::uint8_t;
 
+// How the program opens the board's files: reading, or writing, while
+// every other program may go on reading and writing them.
+inline constexpr OpenMode kReadShared = 0x40;
+inline constexpr OpenMode kWriteShared = 0x41;
+
 enum class Access { kRead, kWrite, kReadWrite };
 Access AccessOf(OpenMode mode);
 bool DeniesRead(OpenMode mode);
