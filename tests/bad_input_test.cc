@@ -89,8 +89,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 
 bool IsBannerName(const std::string& leaf) {
   if (leaf.size() != 11) return false;
-  std::string upper = leaf;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = Upper(leaf);
   return upper.rfind("FL", 0) == 0 && upper.substr(7) == ".ASC" &&
          upper.find_first_not_of("0123456789", 2) == 7;
 }
@@ -132,11 +131,6 @@ struct Case {
 };
 
 std::string Shown(const std::string& cp437) { return Cp437ToUtf8(cp437); }
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void RunCase(const Case& c) {
   SCOPED_TRACE(c.name);

@@ -51,6 +51,14 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return out;
+}
+
 std::string ZeroPad5(int n) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%05d", n);

@@ -85,6 +85,7 @@ void AppendFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 std::string Lower(std::string_view s);
+std::string Upper(std::string_view s);  // a to z only, as the program upper-cases
 std::string ZeroPad5(int n);
 
 }  // namespace qdl::testing

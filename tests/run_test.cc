@@ -234,8 +234,7 @@ TEST_F(RunTest, AreasWithoutDirectoryOrHeaderFile) {
   fs::remove_all(board_.files_dir + "AREA2");
   const RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  std::string root_upper = root_;
-  for (char& c : root_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string root_upper = Upper(root_);
   const std::string header = root_upper + "/FILES\\AREA1\\FLH00002.BBS";
   EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE Area1", "\xFE Area2", "\xFE " + header + " not found",
                                            "\xFE Area3"}));
@@ -251,8 +250,7 @@ TEST_F(RunTest, MissingAreaListEndsWithExitCodeOneAfterTheClosingEntry) {
   fs::remove(board_.SystemFile("FILES.QDL"));
   const RunResult r = Run();
   EXPECT_EQ(r.exit_code, 1);
-  std::string root_upper = root_;
-  for (char& c : root_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string root_upper = Upper(root_);
   const std::string name = root_upper + "/QDL\\FILES.QDL";
   EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE " + name + " not found", "\xFE Exiting at Errorlevel 1"}));
   EXPECT_EQ(Log(), std::string(kOpening) + "> 07:08:09  File " + name + " not found.\r\n" + kClosing);

@@ -13,6 +13,7 @@
 namespace qdl {
 namespace {
 
+using testing::Upper;
 using testing::WriteFile;
 
 class ConfigurationTest : public testing::HostTest {
@@ -31,8 +32,6 @@ class ConfigurationTest : public testing::HostTest {
   std::string system_;
 };
 
-std::string Upper(std::string s);
-
 TEST_F(ConfigurationTest, FindsTheBoardWhateverTheCaseOnDisk) {
   ASSERT_EQ(Load(), -1) << Output();
   EXPECT_TRUE(fake_.interrupts_ignored);
@@ -43,11 +42,6 @@ TEST_F(ConfigurationTest, FindsTheBoardWhateverTheCaseOnDisk) {
   EXPECT_EQ(Host().Config.LogPath, "C:\\LOG");
   EXPECT_EQ(Host().Constants.SystemName, "Board");
   EXPECT_EQ(Host().Constants.UseAliasNames, 1);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 TEST_F(ConfigurationTest, SystemPathFromQdlOrTheCurrentDirectory) {

@@ -27,8 +27,7 @@ class OpenDataFileTest : public testing::HostTest {
 TEST_F(OpenDataFileTest, AFailedOpenIsReportedOnTheConsoleThenInTheLog) {
   std::filesystem::create_directories(dir_ + "/qdl");
   std::filesystem::create_directories(dir_ + "/QDL/AREA1/FLH00001.BBS");
-  std::string upper_dir = dir_;
-  for (char& c : upper_dir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper_dir = testing::Upper(dir_);
   struct Case {
     std::string name;
     std::string console;
