@@ -40,8 +40,8 @@ ShortString<76> ReadAreaMessage(std::int32_t area) {
   if (file.Open(AreaMessageFileName(area), kReadShared) != kOk) return message;
   for (int examined = 0; examined < kMessageBytes; ++examined) {
     const int c = file.Next();
-    if (c < 0 || c == 0x0A || c == 0x1A) break;
-    if (c != 0x0D) message += static_cast<char>(c);
+    if (c < 0 || c == kLineFeed || c == kEndOfText) break;
+    if (c != kCarriageReturn) message += static_cast<char>(c);
   }
   file.Close();
   return message;

@@ -10,9 +10,6 @@ namespace qdl {
 namespace {
 
 constexpr int kCodeBytes = 4;
-constexpr int kLineFeed = 0x0A;
-constexpr int kCarriageReturn = 0x0D;
-constexpr int kEndOfText = 0x1A;
 
 ColourCode Code(const char* digits) { return ColourCode(std::string_view("\x0B" "b")) + digits; }
 

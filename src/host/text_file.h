@@ -14,6 +14,12 @@
 
 namespace qdl {
 
+// The bytes that shape the board's text files: a line ends at LF (a CR
+// before it is dropped), and 0x1A ends the readable text.
+inline constexpr int kLineFeed = 0x0A;
+inline constexpr int kCarriageReturn = 0x0D;
+inline constexpr int kEndOfText = 0x1A;
+
 class TextFile {
  public:
   // cppcheck-suppress uninitMemberVar ; the buffer is filled before it is read
