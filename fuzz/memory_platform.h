@@ -27,8 +27,8 @@ class MemoryPlatform final : public Platform {
 
   int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
-  int Create(std::string_view path, OpenMode mode, CreateKind kind,
-             std::unique_ptr<OsFile>* file) override;
+  int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   // Exact names only: a wildcard matches nothing.
   int Search(std::string_view pattern) override;
 
@@ -46,6 +46,7 @@ class MemoryPlatform final : public Platform {
   int WriteOutput(std::string_view) override { return 0; }
   void WriteError(std::string_view) override {}
   void SetRestoreRow(int) override {}
+  bool ScreenLost() override { return false; }
 
  private:
   std::map<std::string, std::string> files_;  // by upper-case path

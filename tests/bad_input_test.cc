@@ -294,10 +294,7 @@ TEST(BadInput, FilesCutShort) {
        [](const Box& b, const RunResult&) { ExpectBanners(b, {1}, {2}); }},
       {"a file header file cut inside a record",
        [](Box& b) { Truncate(WriteBase(b).HeaderPath(1), 128 + 60); }, 100, "FLH00001.BBS",
-       [](const Box& b, const RunResult&) {
-         EXPECT_EQ(Banner(b, 1), "");
-         ExpectBanners(b, {}, {2});
-       }},
+       [](const Box& b, const RunResult&) { ExpectBanners(b, {}, {1, 2}); }},  // nothing replaced
       {"a configuration file shorter than its record",
        [](Box& b) { Truncate(WriteBase(b).SystemFile("CONFIG.QDL"), 6000); }, 100, "CONFIG.QDL"},
       {"an empty configuration file", [](Box& b) { Truncate(WriteBase(b).SystemFile("CONFIG.QDL"), 0); },

@@ -32,6 +32,11 @@ class FakePlatform : public PlatformWrapper {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   void WriteError(std::string_view bytes) override { error.append(bytes); }
   void SetRestoreRow(int row) override { restore_row = row; }
+  bool ScreenLost() override {
+    const bool lost = screen_lost;
+    screen_lost = false;
+    return lost;
+  }
 
   std::vector<std::string> arguments;        // 1 to N
   std::vector<std::string> environment;      // "NAME=value", in stored order
@@ -46,6 +51,7 @@ class FakePlatform : public PlatformWrapper {
   std::string error;
   int output_error = 0;  // when nonzero, WriteOutput fails with it
   int restore_row = 0;
+  bool screen_lost = false;  // reported once by ScreenLost()
   // Called at every pause, after the time is counted.
   std::function<void()> on_pause;
   // "out:" and "log:" entries in the order the bytes were written.

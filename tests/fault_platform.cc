@@ -1,5 +1,7 @@
 #include "fault_platform.h"
 
+#include "platform/errors.h"
+
 namespace qdl::testing {
 
 const char* FileOpName(FileOp op) {
@@ -18,6 +20,8 @@ const char* FileOpName(FileOp op) {
       return "close";
     case FileOp::kCreate:
       return "create";
+    case FileOp::kReplace:
+      return "replace";
     case FileOp::kSearch:
       return "search";
     case FileOp::kOutput:
@@ -32,8 +36,9 @@ namespace {
 
 class FaultFile : public OsFile {
  public:
-  FaultFile(FaultPlatform* platform, std::string_view path, std::unique_ptr<OsFile> file)
-      : platform_(platform), path_(path), file_(std::move(file)) {}
+  FaultFile(FaultPlatform* platform, std::string_view path, std::unique_ptr<OsFile> file,
+            bool replacement)
+      : platform_(platform), path_(path), file_(std::move(file)), replacement_(replacement) {}
 
   int Read(void* buffer, std::size_t n, std::size_t* got) override {
     if (platform_->Strike(FileOp::kRead, path_)) {
@@ -64,10 +69,16 @@ class FaultFile : public OsFile {
     if (platform_->Strike(FileOp::kSize, path_)) return platform_->Result(platform_->fail_code);
     return platform_->Result(file_->Size(size));
   }
-  // The file is closed either way, as a failing close still releases it.
+  int Truncate(std::uint64_t size) override { return file_->Truncate(size); }
+  // The file is closed either way, as a failing close still releases it;
+  // a replacement that fails to close never takes the old file's place.
   int Close() override {
     const bool strike = platform_->Strike(FileOp::kClose, path_);
-    const int code = file_->Close();
+    if (strike && replacement_) {
+      file_.reset();
+      return platform_->Result(platform_->fail_code);
+    }
+    const int code = file_ != nullptr ? file_->Close() : kInvalidHandle;
     return platform_->Result(strike ? platform_->fail_code : code);
   }
 
@@ -75,10 +86,14 @@ class FaultFile : public OsFile {
   FaultPlatform* platform_;
   std::string path_;
   std::unique_ptr<OsFile> file_;
+  bool replacement_;
 };
 
-int Wrap(FaultPlatform* platform, std::string_view path, int code, std::unique_ptr<OsFile>* file) {
-  if (*file != nullptr) *file = std::make_unique<FaultFile>(platform, path, std::move(*file));
+int Wrap(FaultPlatform* platform, std::string_view path, int code, std::unique_ptr<OsFile>* file,
+         bool replacement = false) {
+  if (*file != nullptr) {
+    *file = std::make_unique<FaultFile>(platform, path, std::move(*file), replacement);
+  }
   return platform->Result(code);
 }
 
@@ -106,10 +121,14 @@ int FaultPlatform::OpenAppend(std::string_view path, OpenMode mode, std::unique_
   return Wrap(this, path, target()->OpenAppend(path, mode, file), file);
 }
 
-int FaultPlatform::Create(std::string_view path, OpenMode mode, CreateKind kind,
-                          std::unique_ptr<OsFile>* file) {
+int FaultPlatform::Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   if (Strike(FileOp::kCreate, path)) return Result(fail_code);
-  return Wrap(this, path, target()->Create(path, mode, kind, file), file);
+  return Wrap(this, path, target()->Create(path, mode, file), file);
+}
+
+int FaultPlatform::Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  if (Strike(FileOp::kReplace, path)) return Result(fail_code);
+  return Wrap(this, path, target()->Replace(path, mode, file), file, /*replacement=*/true);
 }
 
 int FaultPlatform::Search(std::string_view pattern) {

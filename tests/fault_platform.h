@@ -1,6 +1,8 @@
 // A platform that counts every file operation and can fail the Nth one:
-// open, read, write, seek, size, close, create, directory search or a write
-// to the console's output.
+// open, read, write, seek, size, close, create, replace, directory search
+// or a write to the console's output. A failed close of a replacement
+// leaves the old file in place, as a failed rename would; cutting a file
+// back is not counted (it only follows another failure).
 //
 // It works at the level of the platform's DOS codes, not of errno: a
 // failure is the code the platform would report (31 for EIO, 112 for
@@ -18,7 +20,7 @@
 
 namespace qdl::testing {
 
-enum class FileOp { kOpen, kRead, kWrite, kSeek, kSize, kClose, kCreate, kSearch, kOutput, kCount };
+enum class FileOp { kOpen, kRead, kWrite, kSeek, kSize, kClose, kCreate, kReplace, kSearch, kOutput, kCount };
 
 const char* FileOpName(FileOp op);
 
@@ -58,8 +60,8 @@ class FaultPlatform : public PlatformWrapper {
 
   int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
-  int Create(std::string_view path, OpenMode mode, CreateKind kind,
-             std::unique_ptr<OsFile>* file) override;
+  int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Search(std::string_view pattern) override;
   int WriteOutput(std::string_view bytes) override;
 };

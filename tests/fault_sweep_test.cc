@@ -11,7 +11,9 @@
 // What each faulted run must end with is derived from the clean run's
 // operation N by the table in Expect(): the exit code, the one-line report
 // on standard error, the console's output, the log's bytes and every
-// banner. Each run is a child process, killed if it hangs.
+// banner. Every run starts with yesterday's banners in place: each banner
+// ends as yesterday's or as the clean run's, whole, and the log holds
+// whole lines only. Each run is a child process, killed if it hangs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -185,11 +187,6 @@ struct Stream {
   }
 };
 
-struct BannerExpect {
-  enum State { kAbsent, kExact, kPrefix } state = kAbsent;
-  std::string bytes;  // kPrefix: the clean banner it must be a prefix of
-};
-
 struct Expected {
   const char* rule = "";
   int exit_code = 0;
@@ -199,7 +196,7 @@ struct Expected {
   std::string out;
   bool log_exists = true;
   std::string log;
-  std::map<int, BannerExpect> banners;
+  std::map<int, std::string> banners;  // the bytes of each banner
 };
 
 std::vector<std::string> CrLfLines(const std::string& text, std::string* rest) {
@@ -254,6 +251,7 @@ std::string WithDefaultColours(std::string banner) {
 }
 
 std::string ConsoleLine(const std::string& cp437) { return Cp437ToUtf8(cp437) + "\n"; }
+std::string OldBanner(int area) { return "yesterday's banner of area " + std::to_string(area) + "\r\n"; }
 std::string LogEntry(const std::string& text) { return "> 07:08:09  " + text + "\r\n"; }
 
 // Every regular file below root with its bytes.
@@ -327,8 +325,8 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
   // The banners of the defined areas.
   static constexpr int kAreas[] = {1, 2, 4};
 
-  // Puts the board back as it was written: banners and log gone, any file
-  // a faulty run changed restored.
+  // Puts the board back as it was written, with yesterday's banners: the
+  // log gone, any file a faulty run changed restored.
   void Reset() {
     const std::map<std::string, std::string> now = Snapshot(root_);
     for (const auto& [path, bytes] : now) {
@@ -340,6 +338,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
       }
     }
     if (!prior_log_.empty()) WriteFile(board_.LogPath(1), prior_log_);
+    for (const int area : kAreas) WriteFile(board_.BannerPath(area), OldBanner(area));
   }
 
   void LoadClean() {
@@ -368,7 +367,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
         log_at += op.bytes;
       } else if (op.op == FileOp::kCreate && op.kind == Kind::kLog) {
         log_created_ = n;
-      } else if (op.op == FileOp::kCreate && op.kind == Kind::kBanner) {
+      } else if (op.op == FileOp::kReplace && op.kind == Kind::kBanner) {
         banner_created_[op.area] = n;
       } else if (op.op == FileOp::kClose && op.kind == Kind::kBanner) {
         banner_closed_[op.area] = n;
@@ -398,8 +397,12 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     e.rule = "as the clean run";
     e.out = out_.bytes;
     e.log = log_.bytes;
-    for (const int area : kAreas) e.banners[area] = {BannerExpect::kExact, clean_banners_.at(area)};
+    for (const int area : kAreas) e.banners[area] = clean_banners_.at(area);
     return e;
+  }
+
+  void KeepOldBanners(Expected& e) const {
+    for (auto& [area, banner] : e.banners) banner = OldBanner(area);
   }
 
   // The table: what a run must end with when operation n fails with code
@@ -407,135 +410,144 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
   Expected Expect(int n, int code, bool short_write) const {
     const Op& op = ops_[static_cast<std::size_t>(n - 1)];
     Expected e = Clean();
-    const auto before = [n](int i) { return i < n; };
-
-    // A failed file operation the program does not handle: the run ends at
-    // once with the code and its report; what was written stays.
-    const auto fatal = [&](int exit_code) {
-      e.rule = "failed file operation";
-      e.exit_code = exit_code;
-      e.report_code = exit_code;
-      e.report_file = op.kind == Kind::kOutput ? std::string("standard output") : Cp437ToUtf8(op.path);
-      e.out = out_.Keep(before);
-      e.log_exists = !prior_log_.empty() || log_created_ < n;
-      e.log = log_.Keep(before);
-      if (short_write && op.op == FileOp::kWrite && op.kind == Kind::kLog) {
-        for (const Stream::Piece& p : log_.pieces) {
-          if (p.op == n) e.log += log_.Slice(p).substr(0, p.size / 2);
-        }
-      }
-      for (const int area : kAreas) {
-        const int created = banner_created_.at(area), closed = banner_closed_.at(area);
-        const std::string& clean = clean_banners_.at(area);
-        if (created > n) {
-          e.banners[area] = {BannerExpect::kAbsent, {}};
-        } else if (closed < n) {
-          e.banners[area] = {BannerExpect::kExact, clean};
-        } else if (banner_written_.count(area) != 0 && banner_written_.at(area) == n) {
-          e.banners[area] = {BannerExpect::kExact, short_write ? clean.substr(0, clean.size() / 2) : ""};
-        } else {
-          e.banners[area] = {BannerExpect::kPrefix, clean};  // the one being written
-        }
-      }
-    };
-    // A check of the configuration fails: its two lines, exit code 1,
-    // before the log is touched.
-    const auto refused = [&](const std::string& first) {
-      e.rule = "configuration refused";
-      e.exit_code = 1;
-      e.out = out_.Keep(before) + ConsoleLine(first) + ConsoleLine("\xFE Use QDLSET.EXE to Create it");
-      e.log_exists = !prior_log_.empty();
-      e.log.clear();
-      for (auto& [area, banner] : e.banners) banner = {BannerExpect::kAbsent, {}};
-    };
-    const auto error_opening = [&]() { return "Error " + std::to_string(code) + " opening " + op.path; };
-
     if (short_write) {
-      fatal(kShortWrite);
+      Fatal(e, n, kShortWrite);
       return e;
     }
     switch (op.op) {
       case FileOp::kSearch:
-        if (op.code != kOk) {
-          e.rule = "a search that finds nothing in the clean run";
-        } else if (op.kind == Kind::kConfig) {
-          refused("\xFE CONFIG.QDL not found");
-        } else if (op.kind == Kind::kConstants) {
-          refused("\xFE CONSTANT.QDL not found");
-        } else if (op.kind == Kind::kLog) {
-          e.rule = "the log seems missing: its creation finds it there and leaves it";
-        } else if (op.kind == Kind::kColours) {
-          e.rule = "no colour-scheme file: the default colours";
-          for (auto& [area, banner] : e.banners) banner.bytes = WithDefaultColours(banner.bytes);
-        } else {
-          ADD_FAILURE() << "no rule for " << Describe(op);
-        }
+        ExpectSearch(e, n);
         return e;
       case FileOp::kOpen:
-        switch (op.kind) {
-          case Kind::kConfig:
-          case Kind::kConstants:
-          case Kind::kLog:
-            fatal(code);
-            return e;
-          case Kind::kColours:
-            e.rule = "the colour-scheme file does not open: the default colours";
-            for (auto& [area, banner] : e.banners) banner.bytes = WithDefaultColours(banner.bytes);
-            return e;
-          case Kind::kAreas:
-          case Kind::kPaths:
-            // Reported, then the run ends with its closing entry and exit code 1.
-            e.rule = "an area list does not open";
-            e.exit_code = 1;
-            e.out = out_.Keep(before) + ConsoleLine("\xFE " + error_opening()) +
-                    ConsoleLine("\xFE Exiting at Errorlevel 1");
-            e.log = log_.Keep(before) + LogEntry(error_opening()) + log_.Slice(log_.pieces.back());
-            for (auto& [area, banner] : e.banners) banner = {BannerExpect::kAbsent, {}};
-            return e;
-          case Kind::kMessage:
-            e.rule = "the message file does not open: no message";
-            if (op.code == kOk) e.banners[op.area].bytes = WithoutMessage(clean_banners_.at(op.area));
-            return e;
-          case Kind::kHeader: {
-            // Reported; the banner stays empty; the next area follows. A
-            // header file missing in the clean run has its report replaced.
-            e.rule = "the file header file does not open";
-            const int clean_out_report = op.code != kOk ? out_.FirstAfter(n) : 0;
-            const int clean_log_report = op.code != kOk ? log_.FirstAfter(n) : 0;
-            e.out = out_.Keep([&](int i) { return i != clean_out_report; }, n,
-                              ConsoleLine("\xFE " + error_opening()));
-            e.log = log_.Keep([&](int i) { return i != clean_log_report; }, n, LogEntry(error_opening()));
-            e.banners[op.area] = {BannerExpect::kExact, ""};
-            return e;
-          }
-          default:
-            ADD_FAILURE() << "no rule for " << Describe(op);
-            return e;
-        }
+        ExpectOpen(e, n, code);
+        return e;
+      case FileOp::kReplace:
+        ExpectReplace(e, n);
+        return e;
       case FileOp::kCreate:
-        if (op.kind == Kind::kBanner) {
-          // The area is passed over without a word: nothing of its own
-          // reaches the console or the log.
-          e.rule = "a banner that cannot be created";
-          const int closed = banner_closed_.at(op.area);
-          const auto outside = [n, closed](int i) { return i <= n || i > closed; };
-          e.out = out_.Keep(outside);
-          e.log = log_.Keep(outside);
-          e.banners[op.area] = {BannerExpect::kAbsent, {}};
-        } else if (op.kind == Kind::kLog) {
-          fatal(code);
-        } else {
-          ADD_FAILURE() << "no rule for " << Describe(op);
-        }
+        if (op.kind != Kind::kLog) ADD_FAILURE() << "no rule for " << Describe(op);
+        Fatal(e, n, code);
         return e;
       default:
         // Reads, writes, seeks, sizes, closes and console writes.
-        fatal(code);
+        Fatal(e, n, code);
         return e;
     }
   }
 
-  void Check(const Expected& e, const ChildOutcome& r, int n, bool short_write) {
+  // A failed file operation the program does not handle: the run ends at
+  // once with the code and its report. What was written stays, but for the
+  // part of a log line (taken back) and the banner being replaced (the old
+  // one stays whole).
+  void Fatal(Expected& e, int n, int exit_code) const {
+    const Op& op = ops_[static_cast<std::size_t>(n - 1)];
+    const auto before = [n](int i) { return i < n; };
+    e.rule = "failed file operation";
+    e.exit_code = exit_code;
+    e.report_code = exit_code;
+    e.report_file = op.kind == Kind::kOutput ? std::string("standard output") : Cp437ToUtf8(op.path);
+    e.out = out_.Keep(before);
+    e.log_exists = !prior_log_.empty() || log_created_ < n;
+    e.log = log_.Keep(before);
+    for (const int area : kAreas) {
+      e.banners[area] = banner_closed_.at(area) < n ? clean_banners_.at(area) : OldBanner(area);
+    }
+  }
+
+  // A check of the configuration fails: its two lines, exit code 1,
+  // before the log is touched.
+  void Refused(Expected& e, int n, const std::string& first) const {
+    e.rule = "configuration refused";
+    e.exit_code = 1;
+    e.out = out_.Keep([n](int i) { return i < n; }) + ConsoleLine(first) +
+            ConsoleLine("\xFE Use QDLSET.EXE to Create it");
+    e.log_exists = !prior_log_.empty();
+    e.log.clear();
+    KeepOldBanners(e);
+  }
+
+  void ExpectSearch(Expected& e, int n) const {
+    const Op& op = ops_[static_cast<std::size_t>(n - 1)];
+    if (op.code != kOk) {
+      e.rule = "a search that finds nothing in the clean run";
+    } else if (op.kind == Kind::kConfig) {
+      Refused(e, n, "\xFE CONFIG.QDL not found");
+    } else if (op.kind == Kind::kConstants) {
+      Refused(e, n, "\xFE CONSTANT.QDL not found");
+    } else if (op.kind == Kind::kLog) {
+      e.rule = "the log seems missing: its creation finds it there and leaves it";
+    } else if (op.kind == Kind::kColours) {
+      e.rule = "no colour-scheme file: the default colours";
+      for (auto& [area, banner] : e.banners) banner = WithDefaultColours(banner);
+    } else {
+      ADD_FAILURE() << "no rule for " << Describe(op);
+    }
+  }
+
+  void ExpectOpen(Expected& e, int n, int code) const {
+    const Op& op = ops_[static_cast<std::size_t>(n - 1)];
+    const std::string error_opening = "Error " + std::to_string(code) + " opening " + op.path;
+    switch (op.kind) {
+      case Kind::kConfig:
+      case Kind::kConstants:
+      case Kind::kLog:
+        Fatal(e, n, code);
+        return;
+      case Kind::kColours:
+        e.rule = "the colour-scheme file does not open: the default colours";
+        for (auto& [area, banner] : e.banners) banner = WithDefaultColours(banner);
+        return;
+      case Kind::kAreas:
+      case Kind::kPaths:
+        // Reported, then the run ends with its closing entry and exit code 1.
+        e.rule = "an area list does not open";
+        e.exit_code = 1;
+        e.out = out_.Keep([n](int i) { return i < n; }) + ConsoleLine("\xFE " + error_opening) +
+                ConsoleLine("\xFE Exiting at Errorlevel 1");
+        e.log = log_.Keep([n](int i) { return i < n; }) + LogEntry(error_opening) +
+                log_.Slice(log_.pieces.back());
+        KeepOldBanners(e);
+        return;
+      case Kind::kMessage:
+        e.rule = "the message file does not open: no message";
+        if (op.code == kOk) e.banners[op.area] = WithoutMessage(clean_banners_.at(op.area));
+        return;
+      case Kind::kHeader: {
+        // Reported; the banner is replaced by an empty one; the next area
+        // follows. A header file missing in the clean run has its report
+        // replaced.
+        e.rule = "the file header file does not open";
+        const int clean_out_report = op.code != kOk ? out_.FirstAfter(n) : 0;
+        const int clean_log_report = op.code != kOk ? log_.FirstAfter(n) : 0;
+        e.out = out_.Keep([&](int i) { return i != clean_out_report; }, n,
+                          ConsoleLine("\xFE " + error_opening));
+        e.log = log_.Keep([&](int i) { return i != clean_log_report; }, n, LogEntry(error_opening));
+        e.banners[op.area] = "";
+        return;
+      }
+      default:
+        ADD_FAILURE() << "no rule for " << Describe(op);
+    }
+  }
+
+  // A banner that cannot be replaced: the area is passed over without a
+  // word, nothing of its own reaches the console or the log, and
+  // yesterday's banner stays.
+  void ExpectReplace(Expected& e, int n) const {
+    const Op& op = ops_[static_cast<std::size_t>(n - 1)];
+    if (op.kind != Kind::kBanner) {
+      ADD_FAILURE() << "no rule for " << Describe(op);
+      return;
+    }
+    e.rule = "a banner that cannot be replaced";
+    const int closed = banner_closed_.at(op.area);
+    const auto outside = [n, closed](int i) { return i <= n || i > closed; };
+    e.out = out_.Keep(outside);
+    e.log = log_.Keep(outside);
+    e.banners[op.area] = OldBanner(op.area);
+  }
+
+  void Check(const Expected& e, const ChildOutcome& r, int n) {
     const Op& op = ops_[static_cast<std::size_t>(n - 1)];
     SCOPED_TRACE("operation " + std::to_string(n) + ": " + Describe(op) + ", rule: " + e.rule);
     ASSERT_TRUE(r.status.exited) << qdl::testing::Describe(r.status);
@@ -559,27 +571,14 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     if (e.log_exists) {
       const std::string log = ReadFile(log_path);
       EXPECT_EQ(log, prior_log_ + e.log);
-      // Whole lines only, unless the write of the last one failed.
       std::string rest;
       CrLfLines(log, &rest);
-      if (!(short_write && op.kind == Kind::kLog)) {
-        EXPECT_EQ(rest, "") << "a partial log line";
-      }
+      EXPECT_EQ(rest, "") << "a partial log line";
     }
 
     for (const auto& [area, banner] : e.banners) {
-      const std::string path = board_.BannerPath(area);
       SCOPED_TRACE("banner of area " + std::to_string(area));
-      if (banner.state == BannerExpect::kAbsent) {
-        EXPECT_FALSE(Exists(path));
-      } else if (!Exists(path)) {
-        ADD_FAILURE() << "missing";
-      } else if (banner.state == BannerExpect::kExact) {
-        EXPECT_EQ(ReadFile(path), banner.bytes);
-      } else {
-        const std::string bytes = ReadFile(path);
-        EXPECT_EQ(banner.bytes.compare(0, bytes.size(), bytes), 0) << "not a prefix of the clean banner";
-      }
+      EXPECT_EQ(ReadFile(board_.BannerPath(area)), banner);
     }
 
     // The board's own files as they were; nothing new but banners and log.
@@ -607,7 +606,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
       const Expected e = Expect(n, code, short_write);
       const ChildOutcome r = Run(n, code, short_write);
       const int parts_before = FailureParts();
-      Check(e, r, n, short_write);
+      Check(e, r, n);
       Reset();
       ++tried;
       // A few failing runs tell the story; hundreds would bury it.

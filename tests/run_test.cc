@@ -261,12 +261,14 @@ TEST_F(RunTest, APartialHeaderRecordEndsTheRunAndKeepsEarlierBanners) {
   plan.areas = {Area("One", {FileEntry{"A", 1, 1}}), Area("Two", {FileEntry{"B", 1, 1}}), Area("Three")};
   Write(plan);
   AppendFile(board_.HeaderPath(2), "partial");
+  WriteFile(board_.BannerPath(2), "yesterday's banner\r\n");
   const RunResult r = Run();
   EXPECT_EQ(r.exit_code, 100);
   EXPECT_NE(r.err.find("error 100"), std::string::npos);
   EXPECT_NE(r.err.find("FLH00002.BBS"), std::string::npos);
   EXPECT_EQ(BannerLines(Banner(1)).size(), 13u);
-  EXPECT_EQ(Banner(2), "");
+  // The banner being written when the run ended is the old one, whole.
+  EXPECT_EQ(Banner(2), "yesterday's banner\r\n");
   EXPECT_FALSE(Exists(board_.BannerPath(3)));
   EXPECT_EQ(Log(), kOpening);  // no closing entry
 }

@@ -11,7 +11,9 @@
 
 namespace qdl {
 
-// A banner file, created empty and open for writing.
+// A banner file, created empty and open for writing. It replaces the
+// area's old banner when it is closed; dropped unclosed (the run ended on
+// the way) it leaves the old banner as it was.
 struct BannerFile {
   std::unique_ptr<OsFile> File;
   Text Name;

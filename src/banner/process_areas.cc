@@ -60,9 +60,10 @@ bool ProcessAreas() {
     BannerFile banner;
     banner.Name = AreaBannerFileName(number);
     // A name cut at 255 bytes names some other file, which must not be
-    // replaced: passed over like a banner that cannot be created.
+    // replaced: passed over like a banner that cannot be created. The old
+    // banner stays as it is until the new one is whole (BannerFile).
     if (!AreaBannerNameFits(number) ||
-        Os().Create(banner.Name, kWriteShared, CreateKind::kReplace, &banner.File) != kOk) {
+        Os().Replace(banner.Name, kWriteShared, &banner.File) != kOk) {
       continue;  // no directory for the area, or the banner is held: passed over
     }
 

@@ -26,16 +26,24 @@ std::unique_ptr<OsFile> g_log;
 Text g_log_path;
 
 // One write of the whole line; anything less is a failed file operation.
+// What part of the line did reach the log is taken back first, so that no
+// node's later lines are appended to half of this one.
 void WriteLogBytes(std::string_view bytes) {
   std::size_t put = 0;
-  const int code = g_log->Write(bytes.data(), bytes.size(), &put);
-  if (code != kOk) FailedFileOperation(code, g_log_path);
-  if (put != bytes.size()) FailedFileOperation(kShortWrite, g_log_path);
+  int code = g_log->Write(bytes.data(), bytes.size(), &put);
+  if (code == kOk && put != bytes.size()) code = kShortWrite;
+  if (code == kOk) return;
+  std::uint64_t size = 0;
+  if (put > 0 && g_log->Size(&size) == kOk && size >= put) {
+    // Nobody else writes the log meanwhile (others may only read it).
+    static_cast<void>(g_log->Truncate(size - put));
+  }
+  FailedFileOperation(code, g_log_path);
 }
 
 void CreateLog() {
   std::unique_ptr<OsFile> created;
-  const int code = Os().Create(g_log_path, kCreateMode, CreateKind::kNewOnly, &created);
+  const int code = Os().Create(g_log_path, kCreateMode, &created);
   if (code != kOk) FailedFileOperation(ReportedCode(code), g_log_path);
   // Another node may have made it first: its lines stay as they are.
   if (created == nullptr) return;

@@ -63,8 +63,10 @@ std::string AttributeSgr(std::uint8_t attribute) {
 
 Console::Console(ConsoleShape shape)
     : terminal_(shape.Terminal),
+      interactive_(shape.Terminal || shape.Interactive),
       terminal_columns_(shape.Terminal ? SideOf(shape.Columns, 80) : 80),
-      terminal_rows_(shape.Terminal ? SideOf(shape.Rows, 25) : 25) {
+      terminal_rows_(shape.Terminal ? SideOf(shape.Rows, 25) : 25),
+      status_columns_(SideOf(shape.Columns, 80) - 1) {
   Resize(terminal_columns_, terminal_rows_);
 }
 
@@ -91,6 +93,7 @@ void Console::SetTextMode(int code) {
 }
 
 void Console::ClearScreen() {
+  CheckScreen();
   const bool whole = window_.X1 == 1 && window_.Y1 == 1 && window_.X2 == columns_ &&
                      window_.Y2 == rows_;
   if (terminal_ && !whole) BringInStep();
@@ -130,6 +133,7 @@ void Console::WriteLine(std::string_view text) {
     Flush();
     return;
   }
+  CheckScreen();
   BringInStep();
   segment_open_ = false;
   for (const char c : text) PutChar(static_cast<std::uint8_t>(c));
@@ -169,6 +173,42 @@ void Console::Restore() {
     restore_row_ = 0;
     Os().SetRestoreRow(0);
   }
+}
+
+void Console::ShowStatus(std::string_view text) {
+  if (!interactive_) return;
+  std::string_view shown = text.substr(0, static_cast<std::size_t>(std::max(status_columns_, 0)));
+  if (!terminal_) {
+    pending_ += '\r';
+    for (const char c : shown) AppendCp437AsUtf8(pending_, static_cast<std::uint8_t>(c));
+    pending_ += "\x1b[K";
+  } else {
+    CheckScreen();
+    BringInStep();
+    const int row = std::min(rows_, VisibleRows());
+    shown = shown.substr(0, static_cast<std::size_t>(VisibleColumns() - 1));
+    EmitCursor(1, row);
+    EmitSgr(kBlank.Attribute);
+    for (const char c : shown) AppendCp437AsUtf8(pending_, static_cast<std::uint8_t>(c));
+    pending_.append(static_cast<std::size_t>(VisibleColumns() - 1) - shown.size(), ' ');
+    segment_open_ = false;
+  }
+  status_shown_ = true;
+  Flush();
+}
+
+void Console::ClearStatus() {
+  if (!status_shown_) return;
+  status_shown_ = false;
+  if (!terminal_) {
+    pending_ += "\r\x1b[K";
+  } else {
+    CheckScreen();
+    BringInStep();
+    EmitRow(std::min(rows_, VisibleRows()), 1, columns_);
+    segment_open_ = false;
+  }
+  Flush();
 }
 
 ConsoleCell Console::Cell(int column, int row) const {
@@ -302,6 +342,17 @@ void Console::EmitRow(int row, int from_column, int to_column) {
   }
 }
 
+// After a stop the terminal shows whatever the shell left there: the
+// whole screen is drawn again, with the scroll region and colours.
+void Console::CheckScreen() {
+  if (!terminal_ || !Os().ScreenLost()) return;
+  in_step_ = false;
+  segment_open_ = false;
+  emitted_attribute_ = -1;
+  scroll_top_ = 0;
+  scroll_bottom_ = 0;
+}
+
 void Console::Flush() {
   if (pending_.empty()) return;
   if (terminal_) drawn_ = true;
@@ -332,5 +383,7 @@ void WriteLine(std::string_view text) { TheConsole().WriteLine(text); }
 void SetTextColour(int colour) { TheConsole().SetTextColour(colour); }
 std::uint8_t TextAttribute() { return TheConsole().TextAttribute(); }
 void SetTextAttribute(std::uint8_t attribute) { TheConsole().SetTextAttribute(attribute); }
+void ShowStatus(std::string_view text) { TheConsole().ShowStatus(text); }
+void ClearStatus() { TheConsole().ClearStatus(); }
 
 }  // namespace qdl

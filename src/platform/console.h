@@ -65,6 +65,13 @@ class Console {
   // pipe or a file.
   void Restore();
 
+  // One status line for the person watching a long wait: over the
+  // screen's bottom row, or as the terminal's current line when it gets
+  // plain lines; nothing at all for a pipe or a file. The model is not
+  // changed: ClearStatus puts back what the line covered.
+  void ShowStatus(std::string_view text);
+  void ClearStatus();
+
   // Inspection.
   bool Terminal() const { return terminal_; }
   int Columns() const { return columns_; }
@@ -97,11 +104,15 @@ class Console {
   void EmitSgr(std::uint8_t attribute);
   void EmitCursor(int column, int row);
   void EmitRow(int row, int from_column, int to_column);
+  void CheckScreen();
   void Flush();
 
   bool terminal_;
+  bool interactive_;      // someone watches: status lines are shown
   int terminal_columns_;  // the terminal's size; the model is drawn at its top left
   int terminal_rows_;
+  int status_columns_;    // what a status line may take
+  bool status_shown_ = false;
   int columns_ = 80;
   int rows_ = 25;
   std::vector<ConsoleCell> cells_;
@@ -138,5 +149,9 @@ void WriteLine(std::string_view text);
 void SetTextColour(int colour);
 std::uint8_t TextAttribute();
 void SetTextAttribute(std::uint8_t attribute);
+
+// While a file is waited on: the status line of the console of the run.
+void ShowStatus(std::string_view text);
+void ClearStatus();
 
 }  // namespace qdl

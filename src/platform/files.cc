@@ -1,5 +1,8 @@
 #include "platform/files.h"
 
+#include <string>
+
+#include "platform/console.h"
 #include "platform/errors.h"
 
 namespace qdl {
@@ -13,6 +16,17 @@ int RawOpen(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
 
 }  // namespace
 
+std::string WaitStatusText(std::string_view path, int waited_ms) {
+  constexpr std::size_t kWidth = 79;
+  const std::string head = "\xFE Waiting for ";
+  const std::string tail = ", held by another program: " + std::to_string(waited_ms / 1000) +
+                           " s; gives up after " + std::to_string(kShareWaitLimitMs / 60000) + " min";
+  std::string name(path);
+  const std::size_t room = kWidth > head.size() + tail.size() ? kWidth - head.size() - tail.size() : 0;
+  if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));
+  return head + name + tail;
+}
+
 int ReportedCode(int code) { return code == kSharingViolation ? kAccessDenied : code; }
 
 int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file, OpenKind kind) {
@@ -22,9 +36,18 @@ int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
 int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
                     std::unique_ptr<OsFile>* file, OpenKind kind) {
   int waited = 0;
+  int shown_seconds = -1;
   for (;;) {
     const int code = RawOpen(path, mode, file, kind);
-    if (code != kSharingViolation || waited >= kShareWaitLimitMs) return ReportedCode(code);
+    if (code != kSharingViolation || waited >= kShareWaitLimitMs) {
+      if (shown_seconds >= 0) ClearStatus();
+      return ReportedCode(code);
+    }
+    // Someone at a terminal sees what the run waits for, once a second.
+    if (waited / 1000 != shown_seconds) {
+      shown_seconds = waited / 1000;
+      ShowStatus(WaitStatusText(path, waited));
+    }
     Os().Pause(interval_ms);
     waited += interval_ms;
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -31,5 +32,10 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
 
 // A sharing conflict reported as the board's programs know it: code 5.
 int ReportedCode(int code);
+
+// The status line of a wait: which file, how long so far, and that the
+// wait ends by itself; at most 79 columns, the path shortened at its
+// start when it is long.
+std::string WaitStatusText(std::string_view path, int waited_ms);
 
 }  // namespace qdl

@@ -45,9 +45,14 @@ struct LocalTime {
 
 // What the console layer learns of its output at start-up.
 struct ConsoleShape {
-  bool Terminal = false;  // false: a pipe or a file
+  // The screen is drawn on a terminal; false: plain lines (a pipe, a file,
+  // or a terminal too small for the 80 by 25 screen).
+  bool Terminal = false;
   int Columns = 80;
   int Rows = 25;
+  // Someone watches the output (a terminal of any size): a long wait shows
+  // a status line there. Never for a pipe or a file.
+  bool Interactive = false;
 };
 
 // An open file. Destroying it closes it without a report; Close() reports.
@@ -62,12 +67,10 @@ class OsFile {
   virtual int Seek(std::uint64_t position) = 0;
   virtual int SeekEnd(std::uint64_t* position) = 0;
   virtual int Size(std::uint64_t* size) = 0;
+  // Cuts the file to size bytes (an append that failed part way is taken
+  // back, so that the log never holds half a line).
+  virtual int Truncate(std::uint64_t size) = 0;
   virtual int Close() = 0;
-};
-
-enum class CreateKind {
-  kReplace,  // an existing file of the name is emptied and reused
-  kNewOnly,  // only if nothing of the name exists; an existing one is left alone
 };
 
 class Platform {
@@ -81,10 +84,20 @@ class Platform {
   virtual int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
   // As Open, positioned at the end, every write landing at the end.
   virtual int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
-  // Creates a file. With kNewOnly an existing entry is success with *file
-  // left empty (another program made it first).
-  virtual int Create(std::string_view path, OpenMode mode, CreateKind kind,
-                     std::unique_ptr<OsFile>* file) = 0;
+  // Creates a new file. An existing entry of the name is success with
+  // *file left empty (another program made it first) and is left alone.
+  virtual int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
+  // Replaces the file at path whole. The existing file, when there is one,
+  // is opened first with mode's sharing and refused as Open refuses it (a
+  // sharing conflict when another program's share mode excludes this
+  // one); the returned file takes the new content, and its Close() puts it
+  // in path's place in one step, with the old file's permissions. Until
+  // then the old file is untouched, and readers only ever see the old file
+  // or the new one, whole. A file destroyed without Close() leaves path as
+  // it was and nothing behind. A link or other special entry in path's
+  // place is replaced, never written through. 3 when the directory does
+  // not exist.
+  virtual int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
   // The directory search for a name (wildcards * and ? in its last
   // component), every kind of entry counting: 0 found, 2 no such entry in
   // an existing directory, 3 a directory on the way does not exist.
@@ -112,8 +125,11 @@ class Platform {
   virtual int WriteOutput(std::string_view bytes) = 0;
   virtual void WriteError(std::string_view bytes) = 0;
   // The row (1-based) on which a terminal's cursor is left when the
-  // process ends by a signal; 0 when nothing needs restoring.
+  // process ends or stops by a signal; 0 when nothing needs restoring.
   virtual void SetRestoreRow(int row) = 0;
+  // True once after the process was stopped and continued: what the
+  // terminal shows is not known any more, and the screen is drawn again.
+  virtual bool ScreenLost() = 0;
 };
 
 // The platform in use. Set once at start-up by the entry point (or by a
@@ -135,9 +151,11 @@ class PlatformWrapper : public Platform {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override {
     return target_->OpenAppend(path, mode, file);
   }
-  int Create(std::string_view path, OpenMode mode, CreateKind kind,
-             std::unique_ptr<OsFile>* file) override {
-    return target_->Create(path, mode, kind, file);
+  int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override {
+    return target_->Create(path, mode, file);
+  }
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override {
+    return target_->Replace(path, mode, file);
   }
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
   int ArgumentCount() override { return target_->ArgumentCount(); }
@@ -154,6 +172,7 @@ class PlatformWrapper : public Platform {
   int WriteOutput(std::string_view bytes) override { return target_->WriteOutput(bytes); }
   void WriteError(std::string_view bytes) override { target_->WriteError(bytes); }
   void SetRestoreRow(int row) override { target_->SetRestoreRow(row); }
+  bool ScreenLost() override { return target_->ScreenLost(); }
 
  private:
   Platform* target_;

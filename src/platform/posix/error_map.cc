@@ -21,6 +21,7 @@ int ErrnoCode(int error, Missing missing) {
     case EACCES:
     case EPERM:
     case EISDIR:  // a directory opened as a file
+    case ENXIO:   // a socket opened as a file
       return kAccessDenied;
     case EROFS:
       return kWriteProtect;

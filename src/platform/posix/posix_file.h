@@ -21,7 +21,10 @@ class PosixFile final : public OsFile {
   int Seek(std::uint64_t position) override;
   int SeekEnd(std::uint64_t* position) override;
   int Size(std::uint64_t* size) override;
+  int Truncate(std::uint64_t size) override;
   int Close() override;
+
+  int fd() const { return fd_; }
 
  private:
   int fd_;

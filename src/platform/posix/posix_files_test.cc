@@ -32,7 +32,7 @@ class PosixFiles : public ::testing::Test {
 TEST_F(PosixFiles, ReadWriteSeekSizeClose) {
   const std::string path = dir_ / "DATA.DAT";
   std::unique_ptr<OsFile> file;
-  ASSERT_EQ(platform_->Create(path, 0x42, CreateKind::kReplace, &file), kOk);
+  ASSERT_EQ(platform_->Create(path, 0x42, &file), kOk);
   std::size_t put = 0, got = 0;
   ASSERT_EQ(file->Write("0123456789", 10, &put), kOk);
   EXPECT_EQ(put, 10u);
@@ -64,7 +64,7 @@ TEST_F(PosixFiles, AccessIsWhatTheModeGrants) {
   ASSERT_EQ(platform_->Open(path, 0x40, &file), kOk);
   EXPECT_EQ(file->Write("Y", 1, &put), kAccessDenied);
   EXPECT_EQ(ReadAll(*file), "Xbc");
-  ASSERT_EQ(platform_->Create(path, 0x41, CreateKind::kReplace, &file), kOk);
+  ASSERT_EQ(platform_->Replace(path, 0x41, &file), kOk);
   EXPECT_EQ(file->Read(buffer, sizeof buffer, &got), kAccessDenied);
 }
 
@@ -94,17 +94,17 @@ TEST_F(PosixFiles, OpenNeverCreatesAndAppendLandsAtTheEnd) {
 TEST_F(PosixFiles, NewOnlyLeavesAnExistingFileAlone) {
   WriteFile(dir_ / "banner.txt", "kept");
   std::unique_ptr<OsFile> file;
-  EXPECT_EQ(platform_->Create(dir_ / "BANNER.TXT", 0x41, CreateKind::kNewOnly, &file), kOk);
+  EXPECT_EQ(platform_->Create(dir_ / "BANNER.TXT", 0x41, &file), kOk);
   EXPECT_EQ(file, nullptr);
   EXPECT_EQ(ReadFile(dir_ / "banner.txt"), "kept");
 
-  ASSERT_EQ(platform_->Create(dir_ / "NEW.TXT", 0x41, CreateKind::kNewOnly, &file), kOk);
+  ASSERT_EQ(platform_->Create(dir_ / "NEW.TXT", 0x41, &file), kOk);
   ASSERT_NE(file, nullptr);
   std::size_t put = 0;
   ASSERT_EQ(file->Write("made", 4, &put), kOk);
   file.reset();
   std::unique_ptr<OsFile> again;
-  EXPECT_EQ(platform_->Create(dir_ / "new.txt", 0x41, CreateKind::kNewOnly, &again), kOk);
+  EXPECT_EQ(platform_->Create(dir_ / "new.txt", 0x41, &again), kOk);
   EXPECT_EQ(again, nullptr);
   EXPECT_EQ(Listing(dir_.path()), "NEW.TXT banner.txt");
   EXPECT_EQ(ReadFile(dir_ / "NEW.TXT"), "made");
@@ -116,8 +116,8 @@ TEST_F(PosixFiles, DirectoryIsNeverAFile) {
   EXPECT_EQ(platform_->Open(dir_ / "AREA", 0x40, &file), kAccessDenied);
   EXPECT_EQ(platform_->Open(dir_ / "area", 0x42, &file), kAccessDenied);
   EXPECT_EQ(platform_->OpenAppend(dir_ / "AREA", 0x41, &file), kAccessDenied);
-  EXPECT_EQ(platform_->Create(dir_ / "AREA", 0x41, CreateKind::kReplace, &file), kAccessDenied);
-  EXPECT_EQ(platform_->Create(dir_ / "Area", 0x41, CreateKind::kNewOnly, &file), kOk);
+  EXPECT_EQ(platform_->Replace(dir_ / "AREA", 0x41, &file), kAccessDenied);
+  EXPECT_EQ(platform_->Create(dir_ / "Area", 0x41, &file), kOk);
   EXPECT_EQ(file, nullptr);
 }
 

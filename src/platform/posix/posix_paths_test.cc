@@ -155,14 +155,13 @@ TEST_F(PosixPaths, ResolvesAgainWhenCachedNamesAreGone) {
   EXPECT_EQ(OpenAndRead("T:\\BBS\\AREA1\\FILES.BBS").first, kFileNotFound);
 }
 
-TEST_F(PosixPaths, CreateReplacesAnyCaseOrTakesTheNameAsWritten) {
+TEST_F(PosixPaths, ReplaceTakesAnyCaseOrTheNameAsWritten) {
   std::unique_ptr<OsFile> file;
   std::size_t put = 0;
-  ASSERT_EQ(platform_->Create("T:\\BBS\\AREA1\\FILES.BAK", 0x41, CreateKind::kReplace, &file), kOk);
+  ASSERT_EQ(platform_->Replace("T:\\BBS\\AREA1\\FILES.BAK", 0x41, &file), kOk);
   ASSERT_EQ(file->Write("new", 3, &put), kOk);
   ASSERT_EQ(file->Close(), kOk);
-  ASSERT_EQ(platform_->Create("T:\\BBS\\AREA1\\Banner.Txt", 0x41, CreateKind::kReplace, &file),
-            kOk);
+  ASSERT_EQ(platform_->Replace("T:\\BBS\\AREA1\\Banner.Txt", 0x41, &file), kOk);
   ASSERT_EQ(file->Close(), kOk);
   EXPECT_EQ(Listing(root_ / "bbs/Area1"), ".hidden Banner.Txt Files.Bak files.bbs");
   EXPECT_EQ(ReadFile(root_ / "bbs/Area1/Files.Bak"), "new");
@@ -170,10 +169,8 @@ TEST_F(PosixPaths, CreateReplacesAnyCaseOrTakesTheNameAsWritten) {
   EXPECT_EQ(platform_->Search("T:\\BBS\\AREA1\\BANNER.TXT"), kOk);
   EXPECT_EQ(OpenAndRead("t:\\bbs\\area1\\banner.txt").first, kOk);
 
-  EXPECT_EQ(platform_->Create("T:\\BBS\\NOPE\\BANNER.TXT", 0x41, CreateKind::kReplace, &file),
-            kPathNotFound);
-  EXPECT_EQ(platform_->Create("Q:\\BANNER.TXT", 0x41, CreateKind::kReplace, &file),
-            kPathNotFound);
+  EXPECT_EQ(platform_->Replace("T:\\BBS\\NOPE\\BANNER.TXT", 0x41, &file), kPathNotFound);
+  EXPECT_EQ(platform_->Replace("Q:\\BANNER.TXT", 0x41, &file), kPathNotFound);
   EXPECT_EQ(file, nullptr);
 }
 
@@ -187,8 +184,8 @@ TEST_F(PosixPaths, APathWithANulByteNamesNoFile) {
                                   Board("BBS") + nul + "\\AREA1\\FILES.BBS"}) {
     EXPECT_EQ(platform_->Open(path, 0x40, &file), kInvalidName);
     EXPECT_EQ(platform_->OpenAppend(path, 0x21, &file), kInvalidName);
-    EXPECT_EQ(platform_->Create(path, 0x41, CreateKind::kReplace, &file), kInvalidName);
-    EXPECT_EQ(platform_->Create(path, 0x42, CreateKind::kNewOnly, &file), kInvalidName);
+    EXPECT_EQ(platform_->Replace(path, 0x41, &file), kInvalidName);
+    EXPECT_EQ(platform_->Create(path, 0x42, &file), kInvalidName);
     EXPECT_EQ(platform_->Search(path), kInvalidName);
     EXPECT_EQ(platform_->Search(path + "*.*"), kInvalidName);
     EXPECT_EQ(file, nullptr);

@@ -11,6 +11,7 @@
 #include "platform/posix/error_map.h"
 #include "platform/posix/fixed_time.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/share_lock.h"
 #include "platform/posix/wildcard.h"
@@ -29,10 +30,11 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 
 // Read-write underneath whenever the program writes: the share locks are
-// shared locks, which need a descriptor open for reading.
+// shared locks, which need a descriptor open for reading. Never blocking:
+// a FIFO in a file's place must not hold the run (it is refused below).
 int OpenFlags(OpenMode mode) {
   const int access = AccessOf(mode) == Access::kRead ? O_RDONLY : O_RDWR;
-  return access | O_CLOEXEC | O_NOCTTY;
+  return access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 }
 
 int OpenAt(const char* path, int flags, int* fd) {
@@ -40,15 +42,33 @@ int OpenAt(const char* path, int flags, int* fd) {
   return *fd < 0 ? errno : 0;
 }
 
+// Descriptors 0, 1 and 2 that the process was started without are opened
+// on /dev/null first, so that no file of the run takes one of their
+// numbers (the console's text would land in it).
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null >= 0 && null != fd) close(null);  // a lower one was free: taken by now
+  }
+}
+
 }  // namespace
 
 PosixPlatform::PosixPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
+  OpenMissingStandardStreams();
   if (const char* fixed = std::getenv("QDL_FIXED_TIME")) {
     fixed_time_ = ParseFixedTime(fixed, &fixed_now_);
   }
+  umask_ = umask(0);
+  umask(umask_);
+  euid_ = geteuid();
+  egid_ = getegid();
   InstallSignalHandlers();
 }
 
+// A regular file, or a device such as /dev/null; a directory, a FIFO or a
+// socket in a file's place is refused like a directory.
 int PosixPlatform::Admit(int fd, OpenMode mode, bool can_lock) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -56,9 +76,14 @@ int PosixPlatform::Admit(int fd, OpenMode mode, bool can_lock) {
     close(fd);
     return code;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
     close(fd);
     return kAccessDenied;
+  }
+  // A device reads and writes as it always does.
+  if (!S_ISREG(st.st_mode)) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
   const int code = TakeShareLocks(fd, ShareOf(mode), can_lock);
   if (code != kOk) close(fd);
@@ -104,52 +129,66 @@ int PosixPlatform::OpenAppend(std::string_view path, OpenMode mode,
   return OpenExisting(path, mode, /*append=*/true, file);
 }
 
-int PosixPlatform::Create(std::string_view path, OpenMode mode, CreateKind kind,
-                          std::unique_ptr<OsFile>* file) {
+int PosixPlatform::Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   file->reset();
-  // Read-write whatever the mode: the file is emptied through it.
-  const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY;
   std::string missing;
+  int code = resolver_.Reach(
+      path,
+      [](const char* real) {
+        struct stat st {};
+        return lstat(real, &st) == 0 ? 0 : errno;
+      },
+      &missing);
+  if (code == kOk) return kOk;  // something of the name is there
+  if (code != kFileNotFound) return code;
   int fd = -1;
-  int code = kOk;
-  if (kind == CreateKind::kNewOnly) {
-    code = resolver_.Reach(
-        path,
-        [](const char* real) {
-          struct stat st {};
-          return lstat(real, &st) == 0 ? 0 : errno;
-        },
-        &missing);
-    if (code == kOk) return kOk;  // something of the name is there
-    if (code != kFileNotFound) return code;
-    const int error = OpenAt(missing.c_str(), flags | O_CREAT | O_EXCL, &fd);
-    if (error == EEXIST) return kOk;
-    if (error != 0) return ErrnoCode(error, Missing::kPath);
-    resolver_.Created(missing);
-  } else {
-    code = resolver_.Reach(path, [&](const char* real) { return OpenAt(real, flags, &fd); },
-                           &missing);
-    if (code == kFileNotFound) {
-      // Not there in any case: the name as written. Without O_EXCL, so a
-      // file another program made meanwhile is the one reused.
-      const int error = OpenAt(missing.c_str(), flags | O_CREAT, &fd);
-      if (error != 0) return ErrnoCode(error, Missing::kPath);
-      resolver_.Created(missing);
-    } else if (code != kOk) {
-      return code;
-    }
-  }
+  // Read-write whatever the mode: the share locks need reading.
+  const int error = OpenAt(missing.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL, &fd);
+  if (error == EEXIST) return kOk;
+  if (error != 0) return ErrnoCode(error, Missing::kPath);
+  resolver_.Created(missing);
   code = Admit(fd, mode, /*can_lock=*/true);
   if (code != kOk) return code;
-  // Emptied only now that no other open denies writing it.
-  if (kind == CreateKind::kReplace && ftruncate(fd, 0) != 0) {
-    code = ErrnoCode(errno);
-    close(fd);
-    return code;
-  }
   const Access access = AccessOf(mode);
   *file = std::make_unique<PosixFile>(fd, access != Access::kWrite, access != Access::kRead);
   return kOk;
+}
+
+int PosixPlatform::Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  file->reset();
+  ReplaceTarget target;
+  std::string missing;
+  int fd = -1;
+  // The file in the target's place, opened for writing as any writer
+  // would, but never through a link and never blocking.
+  int code = resolver_.Reach(
+      path,
+      [&](const char* real) {
+        target.path = real;
+        const int error = OpenAt(real, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, &fd);
+        // A link, or a socket: replaced, never opened.
+        return error == ELOOP || error == ENXIO ? 0 : error;
+      },
+      &missing);
+  if (code == kFileNotFound) {
+    target.path = missing;
+    target.on_new_name = [this, missing]() { resolver_.Created(missing); };
+  } else if (code != kOk) {
+    return code;
+  } else if (fd >= 0) {
+    if (fstat(fd, &target.old) != 0 || !S_ISREG(target.old.st_mode)) {
+      close(fd);  // a FIFO or a device: replaced, never written
+      fd = -1;
+    } else if ((code = TakeShareLocks(fd, ShareOf(mode))) != kOk) {
+      close(fd);
+      return code;
+    }
+  }
+  target.old_fd = fd;
+  target.umask = umask_;
+  target.euid = euid_;
+  target.egid = egid_;
+  return StartReplacement(std::move(target), file);
 }
 
 int PosixPlatform::Search(std::string_view pattern) {

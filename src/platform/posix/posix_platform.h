@@ -10,6 +10,8 @@
 // directory's modification time moves (path_resolver.h, index_store.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -26,8 +28,8 @@ class PosixPlatform final : public Platform {
 
   int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
-  int Create(std::string_view path, OpenMode mode, CreateKind kind,
-             std::unique_ptr<OsFile>* file) override;
+  int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Search(std::string_view pattern) override;
 
   int ArgumentCount() override;
@@ -45,6 +47,7 @@ class PosixPlatform final : public Platform {
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
   void SetRestoreRow(int row) override;
+  bool ScreenLost() override;
 
   PathResolver& resolver() { return resolver_; }
 
@@ -59,6 +62,10 @@ class PosixPlatform final : public Platform {
   char** argv_;
   bool fixed_time_ = false;
   LocalTime fixed_now_;
+  mode_t umask_ = 022;
+  uid_t euid_ = 0;
+  gid_t egid_ = 0;
+  bool screen_ = false;  // the console draws its screen on the terminal
   PathResolver resolver_;
 };
 

@@ -75,17 +75,21 @@ TEST_F(PosixShare, AppendOpensTakePartToo) {
   EXPECT_EQ(platform_->Open(path_, 0x40, &other), kOk);
 }
 
-TEST_F(PosixShare, CreateNeverEmptiesAFileAnotherOpenDeniesWriting) {
+TEST_F(PosixShare, ReplaceNeverTakesAFileAnotherOpenDeniesWriting) {
   std::unique_ptr<OsFile> reader, writer;
   ASSERT_EQ(platform_->Open(path_, 0x20, &reader), kOk);  // read, deny write
-  EXPECT_EQ(platform_->Create(path_, 0x41, CreateKind::kReplace, &writer), kSharingViolation);
+  EXPECT_EQ(platform_->Replace(path_, 0x41, &writer), kSharingViolation);
   EXPECT_EQ(writer, nullptr);
   EXPECT_EQ(ReadFile(path_), "data");
   reader.reset();
-  ASSERT_EQ(platform_->Create(path_, 0x21, CreateKind::kReplace, &writer), kOk);
-  EXPECT_EQ(ReadFile(path_), "");
-  // The new open denies writing in its turn.
+  ASSERT_EQ(platform_->Replace(path_, 0x21, &writer), kOk);
+  // Until the replacement is closed the old file is what others see, and
+  // the replacement's denial of writing holds against them.
+  EXPECT_EQ(ReadFile(path_), "data");
   EXPECT_EQ(platform_->Open(path_, 0x41, &reader), kSharingViolation);
+  EXPECT_EQ(writer->Close(), kOk);
+  EXPECT_EQ(ReadFile(path_), "");
+  EXPECT_EQ(platform_->Open(path_, 0x41, &reader), kOk);
 }
 
 }  // namespace

@@ -9,20 +9,33 @@
 
 namespace qdl::posix {
 
+namespace {
+
+// The smallest terminal that shows the whole screen; a smaller one gets
+// the plain lines of a pipe, which it can scroll back through.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+}  // namespace
+
 ConsoleShape PosixPlatform::QueryConsole() {
   ConsoleShape shape;  // 80 by 25, not a terminal
   if (isatty(1) == 0) return shape;
-  shape.Terminal = true;
+  shape.Interactive = true;
   winsize size{};
   if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     shape.Columns = size.ws_col;
     shape.Rows = size.ws_row;
   }
+  shape.Terminal = shape.Columns >= kScreenColumns && shape.Rows >= kScreenRows;
+  screen_ = shape.Terminal;
   return shape;
 }
 
 int PosixPlatform::WriteOutput(std::string_view bytes) {
   std::size_t put = 0;
+  if (!screen_) return WriteAll(1, bytes.data(), bytes.size(), &put);
+  const TerminalWriteGuard guard;
   return WriteAll(1, bytes.data(), bytes.size(), &put);
 }
 
@@ -32,5 +45,7 @@ void PosixPlatform::WriteError(std::string_view bytes) {
 }
 
 void PosixPlatform::SetRestoreRow(int row) { SetSignalRestoreRow(row); }
+
+bool PosixPlatform::ScreenLost() { return TakeScreenLost(); }
 
 }  // namespace qdl::posix

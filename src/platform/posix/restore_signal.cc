@@ -1,28 +1,38 @@
 #include "platform/posix/restore_signal.h"
 
-#include <signal.h>
+#include <limits.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace qdl::posix {
 
 namespace {
 
 volatile sig_atomic_t g_restore_row = 0;
+volatile sig_atomic_t g_screen_lost = 0;
+volatile sig_atomic_t g_temp_armed = 0;
+char g_temp_path[PATH_MAX];
 
-constexpr int kRestoreSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+void WriteRestore() {
+  const int row = g_restore_row;
+  if (row <= 0) return;
+  char sequence[32];
+  const std::size_t n = FormatRestoreSequence(row, sequence);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(1, sequence + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+}
 
 void RestoreAndRaise(int signal_number) {
-  const int row = g_restore_row;
-  if (row > 0) {
-    char sequence[32];
-    const std::size_t n = FormatRestoreSequence(row, sequence);
-    std::size_t done = 0;
-    while (done < n) {
-      const ssize_t w = write(1, sequence + done, n - done);
-      if (w <= 0) break;  // EINTR cannot come here: this signal is blocked
-      done += static_cast<std::size_t>(w);
-    }
-  }
+  WriteRestore();
+  if (g_temp_armed != 0) unlink(g_temp_path);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -30,6 +40,48 @@ void RestoreAndRaise(int signal_number) {
   // Delivered with the default action once the handler returns and the
   // signal is unblocked.
   raise(signal_number);
+}
+
+// Ctrl-Z: the terminal as the shell expects it, then the stop itself; the
+// screen comes back with the next output after SIGCONT.
+void RestoreAndStop(int) {
+  const int saved_errno = errno;
+  WriteRestore();
+  struct sigaction stop {}, mine {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  g_screen_lost = 1;
+  errno = saved_errno;
+}
+
+void Continued(int) { g_screen_lost = 1; }
+
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaction(signal_number, &action, nullptr);
+}
+
+sigset_t TerminalSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  sigaddset(&set, SIGTSTP);
+  return set;
 }
 
 }  // namespace
@@ -57,15 +109,9 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-  for (int signal_number : kRestoreSignals) {
-    struct sigaction old {};
-    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RestoreAndRaise;
-    sigemptyset(&action.sa_mask);
-    for (int other : kRestoreSignals) sigaddset(&action.sa_mask, other);
-    sigaction(signal_number, &action, nullptr);
-  }
+  for (int signal_number : kEndingSignals) Install(signal_number, RestoreAndRaise, 0);
+  Install(SIGTSTP, RestoreAndStop, SA_RESTART);
+  Install(SIGCONT, Continued, SA_RESTART);
 }
 
 void SetSignalRestoreRow(int row) { g_restore_row = row > 0 ? row : 0; }
@@ -77,5 +123,32 @@ void IgnoreInterruptSignals() {
   sigaction(SIGINT, &ignore, nullptr);
   sigaction(SIGQUIT, &ignore, nullptr);
 }
+
+void SetSignalTempPath(const char* path) {
+  g_temp_armed = 0;
+  std::size_t n = 0;
+  while (path[n] != 0 && n + 1 < sizeof g_temp_path) {
+    g_temp_path[n] = path[n];
+    ++n;
+  }
+  if (path[n] != 0) return;  // too long to keep
+  g_temp_path[n] = 0;
+  g_temp_armed = 1;
+}
+
+void ClearSignalTempPath() { g_temp_armed = 0; }
+
+bool TakeScreenLost() {
+  if (g_screen_lost == 0) return false;
+  g_screen_lost = 0;
+  return true;
+}
+
+TerminalWriteGuard::TerminalWriteGuard() {
+  const sigset_t set = TerminalSignals();
+  sigprocmask(SIG_BLOCK, &set, &saved_);
+}
+
+TerminalWriteGuard::~TerminalWriteGuard() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 }  // namespace qdl::posix

@@ -1,10 +1,15 @@
-// Leaving a terminal usable when the process is ended by a signal.
+// What signals leave behind: a usable terminal and no temporary file.
 //
 // While a restore row is set (> 0), SIGTERM, SIGHUP, SIGINT and SIGQUIT
 // write "ESC[r ESC[0m ESC[<row>;1H" to the standard output (scroll region
-// and colours reset, the cursor at the start of that row), then end the
-// process by the same signal with its default action.
+// and colours reset, the cursor at the start of that row), remove the
+// temporary file of a banner being replaced, if any, then end the process
+// by the same signal with its default action. SIGTSTP writes the same
+// sequence and stops the process; after SIGCONT the screen is drawn again
+// (TakeScreenLost). Everything a handler does is async-signal-safe.
 #pragma once
+
+#include <signal.h>
 
 #include <cstddef>
 
@@ -16,6 +21,28 @@ void InstallSignalHandlers();
 void SetSignalRestoreRow(int row);
 // SIGINT and SIGQUIT: ignored from now on.
 void IgnoreInterruptSignals();
+
+// The temporary file a dying process removes; a path that does not fit
+// is not armed (the file then stays for a later run to remove).
+void SetSignalTempPath(const char* path);
+void ClearSignalTempPath();
+
+// True once after the process was continued (SIGCONT).
+bool TakeScreenLost();
+
+// Holds back the signals that write to the terminal while the program
+// writes to it itself, so that their sequence never lands inside one of
+// the program's.
+class TerminalWriteGuard {
+ public:
+  TerminalWriteGuard();
+  ~TerminalWriteGuard();
+  TerminalWriteGuard(const TerminalWriteGuard&) = delete;
+  TerminalWriteGuard& operator=(const TerminalWriteGuard&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // The restore sequence for row, formatted without the library (the
 // handler's way); returns its length. out holds at least 32 bytes.
