@@ -44,6 +44,7 @@ int RecordFile::Attach(std::string_view name, int record_size, int code,
   position_ = 0;
   buffer_start_ = 0;
   buffered_ = 0;
+  read_end_ = 0;
   os_position_known_ = true;  // a new open stands at the start
   return kOk;
 }
@@ -83,6 +84,7 @@ bool RecordFile::Fill(std::size_t need) {
     if (code != kOk) Fail(code);
     if (got == 0) return false;
     buffered_ += got;
+    read_end_ = std::max(read_end_, buffer_start_ + buffered_);
   }
   return true;
 }
@@ -110,7 +112,14 @@ std::int64_t RecordFile::RecordCount() {
   return static_cast<std::int64_t>(FileSize() / static_cast<std::uint64_t>(record_size_));
 }
 
-bool RecordFile::AtEndOfFile() { return position_ == FileSize(); }
+// A read at the position that finds nothing says what the size would,
+// when the bytes before the position were read: one call where asking for
+// the size and then reading would be two.
+bool RecordFile::AtEndOfFile() {
+  if (Fill(1)) return false;
+  if (position_ <= read_end_) return true;
+  return position_ == FileSize();
+}
 
 void RecordFile::Close() {
   if (file_ == nullptr) return;

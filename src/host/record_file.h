@@ -58,7 +58,8 @@ class RecordFile {
   // True exactly when the position is the file's size.
   bool AtEnd() {
     // Bytes already read past the position were in the file when they were
-    // read; only when the buffer has none is the file asked.
+    // read; only when the buffer has none is the file asked (by reading on,
+    // which also fills the buffer for the next record).
     if (position_ >= buffer_start_ && position_ < buffer_start_ + buffered_) return false;
     return AtEndOfFile();
   }
@@ -82,6 +83,7 @@ class RecordFile {
   std::size_t capacity_ = 0;
   std::uint64_t buffer_start_ = 0;
   std::size_t buffered_ = 0;
+  std::uint64_t read_end_ = 0;  // the file's bytes before this were read
   bool os_position_known_ = false;
 };
 

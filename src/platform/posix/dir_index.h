@@ -55,6 +55,9 @@ class DirIndex {
   void NoteOwnChange(const struct stat& now);
 
   std::uint64_t last_use = 0;
+  // When the listing was last read or checked against the directory, on
+  // the monotonic clock (IndexStore).
+  std::int64_t checked_ms = 0;
 
  private:
   std::string_view NameAt(std::uint32_t offset) const {

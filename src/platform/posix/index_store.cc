@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -17,6 +19,13 @@ std::size_t EntryBytes(const std::string& dir, const DirIndex& index) {
   return index.Bytes() + dir.capacity() + sizeof(DirIndex) + 64;
 }
 
+// The monotonic clock in milliseconds, without a system call (vDSO).
+std::int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, bool* scanned) {
@@ -26,6 +35,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
     ++scans_;
     const int error = fresh->Scan(SystemPath(dir));
     if (error != 0) return error;
+    fresh->checked_ms = NowMs();
     it = map_.emplace(dir, Entry{std::move(fresh), 0}).first;
     if (scanned != nullptr) *scanned = true;
   } else if (recheck) {
@@ -35,6 +45,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
       Drop(dir);
       return error;
     }
+    it->second.index->checked_ms = NowMs();
     if (!it->second.index->Matches(st) || !it->second.index->Trusted()) {
       ++scans_;
       const int error = it->second.index->Scan(SystemPath(dir));
@@ -65,7 +76,8 @@ int IndexStore::Lookup(const std::string& dir, std::string_view name, bool reche
   int error = Current(dir, recheck, &index, &scanned);
   if (error != 0) return error;
   std::string_view entry = index->Find(name);
-  if (entry.empty() && !scanned && !recheck) {
+  const bool fresh = index->Trusted() && NowMs() - index->checked_ms < kFreshMs;
+  if (entry.empty() && !scanned && !recheck && !fresh) {
     // Not in the listing: it holds only while the directory is unchanged.
     error = Current(dir, /*recheck=*/true, &index, &scanned);
     if (error != 0) return error;

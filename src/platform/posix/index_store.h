@@ -1,8 +1,11 @@
 // The directory indexes of a run, keyed by the directory's system path.
 //
 // An index is read once and kept; it is checked against the directory's
-// modification time (one stat) only when a name is not in it, and read
-// again only when the directory changed. Past a memory budget the least
+// modification time (one stat) only when a name is not in it and the last
+// check is older than kFreshMs (a run that asks for many missing names in
+// one directory does not stat it for each), and read again only when the
+// directory changed. A name another program adds in a case of its own is
+// thus found at most kFreshMs late; the program's own new names at once. Past a memory budget the least
 // recently used indexes are dropped (and read again if needed later); the
 // few used last are never dropped, so a directory of 65,535 areas that is
 // larger than the budget by itself stays while its areas come and go.
@@ -21,6 +24,8 @@ namespace qdl::posix {
 
 class IndexStore {
  public:
+  static constexpr std::int64_t kFreshMs = 250;
+
   explicit IndexStore(std::size_t budget_bytes = std::size_t{1} << 20)
       : budget_(budget_bytes), limit_(budget_bytes) {}
 
