@@ -81,6 +81,25 @@ class TerminalScreen {
     }
   }
 
+  // The row's characters as UTF-8, blanks at the end dropped.
+  std::string Row(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) {
+      const char32_t c = At(column, row).c;
+      if (c < 0x80) {
+        text += static_cast<char>(c);
+      } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+
   // The first cell where the terminal does not look like the model, within
   // the part of the model the terminal has room for; empty when none.
   std::string Difference(const Console& console) const {
@@ -547,6 +566,65 @@ TEST_F(ConsoleTest, FailedWriteEndsTheRun) {
     EXPECT_NO_THROW(console.Restore());
     EXPECT_NO_THROW(console.Restore());
   }
+}
+
+// A long wait shows one status line over the screen's bottom row; the
+// model never holds it, and when the wait ends the row is the model's
+// again, with the terminal still in step for what follows.
+TEST_F(ConsoleTest, StatusLineCoversTheBottomRowUntilTheWaitEnds) {
+  Console console(kTerminal);
+  TerminalScreen screen(80, 25);
+  console.ClearScreen();
+  console.SetWindow(1, 6, 80, 24);
+  for (int n = 1; n <= 30; ++n) console.WriteLine(LineText(n));
+  console.SetWindow(1, 1, 80, 25);
+  const std::string bottom = console.RowText(25);
+  const std::string status = "\xFE Waiting for C:\\QDL\\CONFIG.QDL";
+  console.ShowStatus(status);
+  screen.Feed(fake.output);
+  fake.output.clear();
+  EXPECT_EQ(screen.Row(25), Cp437ToUtf8(status));
+  EXPECT_EQ(console.RowText(25), bottom);
+  console.ShowStatus(status + " 2");
+  console.ClearStatus();
+  console.ClearStatus();
+  console.WriteLine("after the wait");
+  screen.Feed(fake.output);
+  EXPECT_EQ(screen.Difference(console), "");
+}
+
+// On a terminal that gets plain lines the status line is the current
+// line, cut to the terminal's width and erased at the end; a pipe or a
+// file never gets one.
+TEST_F(ConsoleTest, StatusLineOnPlainOutput) {
+  Console watched(ConsoleShape{false, 20, 10, true});
+  watched.ShowStatus("\xFE 1234567890123456789012345");
+  watched.ClearStatus();
+  EXPECT_EQ(fake.output, "\r\xE2\x96\xA0 12345678901234567\x1b[K\r\x1b[K");
+  fake.output.clear();
+  Console piped(kPlain);
+  piped.ShowStatus("\xFE Waiting");
+  piped.ClearStatus();
+  piped.WriteLine("x");
+  EXPECT_EQ(fake.output, "x\n");
+}
+
+// After a stop (Ctrl-Z) the shell has had the terminal: the next output
+// draws the whole screen again, scroll window and colours included.
+TEST_F(ConsoleTest, ScreenIsDrawnAgainAfterAStop) {
+  Console console(kTerminal);
+  console.ClearScreen();
+  console.WriteLine("header");
+  console.SetWindow(1, 6, 80, 24);
+  console.SetTextColour(14);
+  for (int n = 1; n <= 25; ++n) console.WriteLine(LineText(n));
+  fake.output.clear();
+  fake.screen_lost = true;
+  TerminalScreen after_the_shell(80, 25);  // whatever the shell left
+  for (int n = 26; n <= 40; ++n) console.WriteLine(LineText(n));
+  after_the_shell.Feed(fake.output);
+  EXPECT_EQ(after_the_shell.Difference(console), "");
+  EXPECT_EQ(after_the_shell.Row(1), "header");
 }
 
 // Whatever the program does, the terminal shows the model: random

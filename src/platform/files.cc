@@ -18,9 +18,9 @@ int RawOpen(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
 
 std::string WaitStatusText(std::string_view path, int waited_ms) {
   constexpr std::size_t kWidth = 79;
-  const std::string head = "\xFE Waiting for ";
-  const std::string tail = ", held by another program: " + std::to_string(waited_ms / 1000) +
-                           " s; gives up after " + std::to_string(kShareWaitLimitMs / 60000) + " min";
+  const std::string head = "\xFE ";
+  const std::string tail = " is in use: waited " + std::to_string(waited_ms / 1000) +
+                           " s (gives up after " + std::to_string(kShareWaitLimitMs / 60000) + " min)";
   std::string name(path);
   const std::size_t room = kWidth > head.size() + tail.size() ? kWidth - head.size() - tail.size() : 0;
   if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));
