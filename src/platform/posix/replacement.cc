@@ -33,11 +33,13 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+bool g_hidden_names_only = false;
+
 // An unnamed file is linked by its /proc/self/fd entry; without /proc the
 // hidden name is used from the start.
 bool CanLinkUnnamed() {
   static const bool can = access("/proc/self/fd", X_OK) == 0;
-  return can;
+  return can && !g_hidden_names_only;
 }
 
 // What open(O_TMPFILE) reports where the file system has no unnamed files.
@@ -198,6 +200,8 @@ std::string HiddenNameFor(const std::string& target) {
   const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
   return target.substr(0, leaf) + "." + target.substr(leaf) + ".tmp";
 }
+
+void UseHiddenNamesOnly(bool only) { g_hidden_names_only = only; }
 
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   file->reset();

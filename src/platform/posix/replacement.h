@@ -53,4 +53,7 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file);
 // The hidden name beside a target: ".<name>.tmp" in the same directory.
 std::string HiddenNameFor(const std::string& target);
 
+// Tests: replace as on a file system without unnamed files.
+void UseHiddenNamesOnly(bool only);
+
 }  // namespace qdl::posix

@@ -1,0 +1,187 @@
+// Replacing a file whole: readers see the old file or the new one, never
+// a part; links and special files are replaced, never written through;
+// nothing is left behind, and what a kill leaves goes with the next run.
+// Each case runs with unnamed temporary files and as on a file system
+// without them (a hidden name from the start).
+#include "platform/posix/replacement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+#include "platform/errors.h"
+#include "platform/posix/posix_test_support.h"
+#include "platform/system.h"
+
+namespace qdl::posix {
+namespace {
+
+using testing::Listing;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class Replacement : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    UseHiddenNamesOnly(GetParam());
+    platform_ = MakeSystemPlatform(1, argv_);
+  }
+  void TearDown() override { UseHiddenNamesOnly(false); }
+
+  // Replaces path with bytes; returns the code of the first step that fails.
+  int Replace(const std::string& path, std::string_view bytes) {
+    std::unique_ptr<OsFile> file;
+    int code = platform_->Replace(path, 0x41, &file);
+    std::size_t put = 0;
+    if (code == kOk) code = file->Write(bytes.data(), bytes.size(), &put);
+    if (code == kOk) code = file->Close();
+    return code;
+  }
+
+  TempDir dir_;
+  char arg0_[8] = "qdlbanr";
+  char* argv_[2] = {arg0_, nullptr};
+  std::unique_ptr<Platform> platform_;
+};
+
+TEST_P(Replacement, TheOldFileStaysWholeUntilCloseAndNothingIsLeft) {
+  const std::string banner = dir_ / "FL00001.ASC";
+  WriteFile(banner, "old");
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(platform_->Replace(banner, 0x41, &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("new banner", 10, &put), kOk);
+  EXPECT_EQ(ReadFile(banner), "old");
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(ReadFile(banner), "new banner");
+  EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+
+  // Dropped unclosed, as when the run ends on the way: the file as it was.
+  ASSERT_EQ(platform_->Replace(banner, 0x41, &file), kOk);
+  ASSERT_EQ(file->Write("half", 4, &put), kOk);
+  file.reset();
+  EXPECT_EQ(ReadFile(banner), "new banner");
+  ASSERT_EQ(platform_->Replace(dir_ / "FL00002.ASC", 0x41, &file), kOk);
+  file.reset();
+  EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+
+  // Closed without a byte written: an empty file in its place.
+  ASSERT_EQ(platform_->Replace(banner, 0x41, &file), kOk);
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(ReadFile(banner), "");
+  EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+}
+
+TEST_P(Replacement, LinksAndSpecialFilesAreReplacedNeverWrittenThrough) {
+  const std::string outside = dir_ / "outside.txt";
+  WriteFile(outside, "precious");
+  ASSERT_EQ(symlink(outside.c_str(), (dir_ / "LIVE.ASC").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ / "nowhere.txt").c_str(), (dir_ / "DANGLING.ASC").c_str()), 0);
+  ASSERT_EQ(link(outside.c_str(), (dir_ / "HARD.ASC").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.ASC").c_str(), 0644), 0);
+  for (const char* name : {"LIVE.ASC", "DANGLING.ASC", "HARD.ASC", "FIFO.ASC"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_ / name;
+    ASSERT_EQ(Replace(path, name), kOk);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(path), name);
+  }
+  EXPECT_EQ(ReadFile(outside), "precious");
+  EXPECT_EQ(Listing(dir_.path()), "DANGLING.ASC FIFO.ASC HARD.ASC LIVE.ASC outside.txt");
+}
+
+TEST_P(Replacement, TheNewFileKeepsTheOldOnesPermissionsAndOwner) {
+  const mode_t mask = umask(022);
+  const std::string banner = dir_ / "FL00001.ASC";
+  for (const mode_t mode : {mode_t{0640}, mode_t{0666}, mode_t{0604}}) {
+    WriteFile(banner, "old");
+    ASSERT_EQ(chmod(banner.c_str(), mode), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(banner.c_str(), 4321, 8765), 0);
+    }
+    ASSERT_EQ(Replace(banner, "new"), kOk);
+    struct stat st {};
+    ASSERT_EQ(stat(banner.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    if (geteuid() == 0) {
+      EXPECT_EQ(st.st_uid, 4321u);
+      EXPECT_EQ(st.st_gid, 8765u);
+    }
+  }
+  // A new file is made as any other: 0666 less the umask.
+  ASSERT_EQ(Replace(dir_ / "FL00002.ASC", "new"), kOk);
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "FL00002.ASC").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  umask(mask);
+}
+
+// A hidden file that a kill left beside the target goes with the next
+// replacement. Without unnamed files a fresh one may be another node's,
+// still being written: it is waited for, then the target is left alone.
+TEST_P(Replacement, AHiddenFileLeftBehindGoesWithTheNextReplacement) {
+  const std::string banner = dir_ / "FL00001.ASC";
+  const std::string hidden = HiddenNameFor(banner);
+  EXPECT_EQ(hidden, dir_ / ".FL00001.ASC.tmp");
+  WriteFile(banner, "old");
+  WriteFile(hidden, "left by a kill");
+  const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, hidden.c_str(), long_ago, 0), 0);
+  ASSERT_EQ(Replace(banner, "new"), kOk);
+  EXPECT_EQ(ReadFile(banner), "new");
+  EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+
+  WriteFile(hidden, "another node's, just now");
+  if (GetParam()) {
+    EXPECT_EQ(Replace(banner, "newer"), kFileExists);
+    EXPECT_EQ(ReadFile(banner), "new");
+    EXPECT_EQ(ReadFile(hidden), "another node's, just now");
+  } else {
+    // A hidden name only ever holds a whole new file: ours takes its place.
+    ASSERT_EQ(Replace(banner, "newer"), kOk);
+    EXPECT_EQ(ReadFile(banner), "newer");
+    EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+  }
+}
+
+// SIGTERM while the new file is written: the old one stays, and a hidden
+// name the replacement holds is removed before the process dies.
+TEST_P(Replacement, ATerminatedRunLeavesTheOldFileAndNoTemporary) {
+  const std::string banner = dir_ / "FL00001.ASC";
+  WriteFile(banner, "old");
+  const bool hidden_only = GetParam();
+  const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(
+      [&] {
+        UseHiddenNamesOnly(hidden_only);
+        static char name[] = "qdlbanr";
+        static char* argv[] = {name, nullptr};
+        std::unique_ptr<Platform> platform = MakeSystemPlatform(1, argv);
+        std::unique_ptr<OsFile> file;
+        if (platform->Replace(banner, 0x41, &file) != kOk) return 1;
+        std::size_t put = 0;
+        if (file->Write("half", 4, &put) != kOk) return 2;
+        raise(SIGTERM);
+        return 3;
+      },
+      20);
+  EXPECT_EQ(child.status.signal, SIGTERM) << qdl::testing::Describe(child.status);
+  EXPECT_EQ(ReadFile(banner), "old");
+  EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, Replacement, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "HiddenNamesOnly" : "UnnamedFiles";
+                         });
+
+}  // namespace
+}  // namespace qdl::posix
