@@ -8,6 +8,9 @@
 // control byte on the console, leave the board's own files as they were
 // and write nothing but banners and logs, all inside the board.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +55,30 @@ void Truncate(const std::string& path, std::size_t size) { WriteFile(path, ReadF
 void ReplaceByDirectory(const std::string& path) {
   fs::remove(path);
   fs::create_directories(path);
+}
+
+// What may sit where a file of the board should be: a directory, a named
+// pipe (an open of which would wait for a writer) or a socket.
+enum class Stranger { kDirectory, kFifo, kSocket };
+
+const char* Named(Stranger kind) {
+  return kind == Stranger::kDirectory ? "a directory" : kind == Stranger::kFifo ? "a FIFO" : "a socket";
+}
+
+void ReplaceBy(Stranger kind, const std::string& path) {
+  if (kind == Stranger::kDirectory) return ReplaceByDirectory(path);
+  fs::remove(path);
+  if (kind == Stranger::kFifo) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+    return;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+  close(fd);
 }
 
 FileEntry File(const char* name, std::uint16_t downloads) {
@@ -112,6 +139,8 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
       entries[path] = "link:" + fs::read_symlink(entry.path()).string();
     } else if (entry.is_directory()) {
       entries[path] = "directory";
+    } else if (entry.is_fifo() || entry.is_socket()) {
+      entries[path] = "special";
     } else {
       entries[path] = "file:" + Slurp(path);
     }
@@ -329,48 +358,57 @@ TEST(BadInput, AnAreaListOfMoreThan65535RecordsEndsAfterArea65535) {
   RunCase(c);
 }
 
-TEST(BadInput, ADirectoryWhereAFileShouldBe) {
-  const Case cases[] = {
-      {"CONFIG.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("CONFIG.QDL")); }, 5,
-       "CONFIG.QDL"},
-      {"CONSTANT.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("CONSTANT.QDL")); }, 5,
-       "CONSTANT.QDL"},
-      {"FILES.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("FILES.QDL")); }, 1,
-       "\xFE Exiting at Errorlevel 1",
-       [](const Box& b, const RunResult& r) {
-         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + SystemName(b, "FILES.QDL"))), std::string::npos);
-         ExpectBanners(b, {}, {1, 2});
-       }},
-      {"FILEPATH.QDL", [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("FILEPATH.QDL")); }, 1,
-       "\xFE Exiting at Errorlevel 1",
-       [](const Box& b, const RunResult& r) {
-         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + SystemName(b, "FILEPATH.QDL"))), std::string::npos);
-       }},
-      {"QDLBANR.CTL: the default colours",
-       [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("QDLBANR.CTL")); }, 0, "\xFE Beta",
-       [](const Box& b, const RunResult&) {
-         EXPECT_EQ(Banner(b, 1).rfind("\x0B" "b0b \xD5", 0), 0u);
-       }},
-      {"an area's message file: no message",
-       [](Box& b) { ReplaceByDirectory(WriteBase(b).SystemFile("MSG00001.FAM")); }, 0, "\xFE Beta",
-       [](const Box& b, const RunResult&) { EXPECT_EQ(CrLfLines(Banner(b, 1)).size(), 13u); }},
-      {"a file header file: reported, the banner left empty",
-       [](Box& b) { ReplaceByDirectory(WriteBase(b).HeaderPath(1)); }, 0, "\xFE Beta",
-       [](const Box& b, const RunResult& r) {
-         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + HeaderName(b, 1))), std::string::npos);
-         EXPECT_EQ(Banner(b, 1), "");
-         EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
-       }},
-      {"a banner: the area passed over",
-       [](Box& b) { ReplaceByDirectory(WriteBase(b).AreaFile(1, "FL00001.ASC")); }, 0, "\xFE Beta",
-       [](const Box& b, const RunResult& r) {
-         EXPECT_TRUE(fs::is_directory(b.board.AreaFile(1, "FL00001.ASC")));
-         EXPECT_EQ(r.out.find(Shown("\xFE Alpha")), std::string::npos);
-         EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
-       }},
-      {"the log", [](Box& b) { ReplaceByDirectory(WriteBase(b).root + "/LOGS/QDL1.LOG"); }, 5, "QDL1.LOG"},
-  };
-  for (const Case& c : cases) RunCase(c);
+// Refused like a file that may not be read, at once: nothing of the kind
+// ever holds the run.
+TEST(BadInput, SomethingElseWhereAFileShouldBe) {
+  for (const Stranger kind : {Stranger::kDirectory, Stranger::kFifo, Stranger::kSocket}) {
+    SCOPED_TRACE(Named(kind));
+    const auto put = [kind](const std::string& path) { ReplaceBy(kind, path); };
+    const bool directory = kind == Stranger::kDirectory;
+    const Case cases[] = {
+        {"CONFIG.QDL", [&](Box& b) { put(WriteBase(b).SystemFile("CONFIG.QDL")); }, 5,
+         "CONFIG.QDL"},
+        {"CONSTANT.QDL", [&](Box& b) { put(WriteBase(b).SystemFile("CONSTANT.QDL")); }, 5,
+         "CONSTANT.QDL"},
+        {"FILES.QDL", [&](Box& b) { put(WriteBase(b).SystemFile("FILES.QDL")); }, 1,
+         "\xFE Exiting at Errorlevel 1",
+         [](const Box& b, const RunResult& r) {
+           EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + SystemName(b, "FILES.QDL"))), std::string::npos);
+           ExpectBanners(b, {}, {1, 2});
+         }},
+        {"FILEPATH.QDL", [&](Box& b) { put(WriteBase(b).SystemFile("FILEPATH.QDL")); }, 1,
+         "\xFE Exiting at Errorlevel 1",
+         [](const Box& b, const RunResult& r) {
+           EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + SystemName(b, "FILEPATH.QDL"))), std::string::npos);
+         }},
+        {"QDLBANR.CTL: the default colours",
+         [&](Box& b) { put(WriteBase(b).SystemFile("QDLBANR.CTL")); }, 0, "\xFE Beta",
+         [](const Box& b, const RunResult&) {
+           EXPECT_EQ(Banner(b, 1).rfind("\x0B" "b0b \xD5", 0), 0u);
+         }},
+        {"an area's message file: no message",
+         [&](Box& b) { put(WriteBase(b).SystemFile("MSG00001.FAM")); }, 0, "\xFE Beta",
+         [](const Box& b, const RunResult&) { EXPECT_EQ(CrLfLines(Banner(b, 1)).size(), 13u); }},
+        {"a file header file: reported, the banner left empty",
+         [&](Box& b) { put(WriteBase(b).HeaderPath(1)); }, 0, "\xFE Beta",
+         [](const Box& b, const RunResult& r) {
+           EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + HeaderName(b, 1))), std::string::npos);
+           EXPECT_EQ(Banner(b, 1), "");
+           EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
+         }},
+        {directory ? "a banner: the area passed over" : "a banner: replaced by the banner",
+         [&](Box& b) { put(WriteBase(b).AreaFile(1, "FL00001.ASC")); }, 0, "\xFE Beta",
+         [directory](const Box& b, const RunResult& r) {
+           const std::string banner = b.board.AreaFile(1, "FL00001.ASC");
+           EXPECT_EQ(fs::is_directory(banner), directory);
+           EXPECT_EQ(fs::is_regular_file(banner), !directory);
+           EXPECT_EQ(r.out.find(Shown("\xFE Alpha")) == std::string::npos, directory);
+           EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
+         }},
+        {"the log", [&](Box& b) { put(WriteBase(b).root + "/LOGS/QDL1.LOG"); }, 5, "QDL1.LOG"},
+    };
+    for (const Case& c : cases) RunCase(c);
+  }
 }
 
 TEST(BadInput, SymbolicLinkLoops) {

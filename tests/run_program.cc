@@ -88,7 +88,8 @@ RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows)
 RunningProgram StartProgram(const RunOptions& options) {
   const Command command(options);
   const StartedChild child = StartChild(
-      [&command] {
+      [&command, &options] {
+        for (const int fd : options.closed_streams) close(fd);
         execve(command.program.c_str(), command.argv.data(), command.envp.data());
         return 125;
       },
@@ -96,10 +97,37 @@ RunningProgram StartProgram(const RunOptions& options) {
   return RunningProgram{child.pid, child.dir};
 }
 
+RunResult RunProgramIntoHead(const RunOptions& options, int lines) {
+  const Command command(options);
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const StartedChild child = StartChild(
+      [&command, &fds] {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execve(command.program.c_str(), command.argv.data(), command.envp.data());
+        return 125;
+      },
+      options.cwd);
+  close(fds[1]);
+  std::string out;
+  char c = 0;
+  for (int seen = 0; seen < lines && read(fds[0], &c, 1) == 1;) {
+    out += c;
+    if (c == '\n') ++seen;
+  }
+  close(fds[0]);
+  RunResult result = FinishProgram(RunningProgram{child.pid, child.dir});
+  result.out = out;
+  return result;
+}
+
 RunResult FinishProgram(const RunningProgram& running, int timeout_seconds) {
   const ChildOutcome outcome = FinishChild(StartedChild{running.pid, running.dir}, timeout_seconds);
   RunResult result;
   result.exit_code = outcome.status.exited ? outcome.status.exit_code : -1;
+  result.signal = outcome.status.signal;
   result.timed_out = outcome.status.timed_out;
   result.out = outcome.out;
   result.err = outcome.err;

@@ -9,6 +9,7 @@ namespace qdl::testing {
 
 struct RunResult {
   int exit_code = -1;  // -1: ended by a signal
+  int signal = 0;      // the signal that ended it
   bool timed_out = false;  // killed because it did not end in time
   std::string out;
   std::string err;
@@ -21,6 +22,9 @@ struct RunOptions {
   std::vector<std::string> env;
   std::string cwd;  // empty: the test's own
   std::string program;  // empty: the built qdlbanr
+  // Standard streams (0, 1, 2) the program is started without, as cron
+  // or a daemon may start it.
+  std::vector<int> closed_streams;
 };
 
 // Runs the program and waits for it, for at most kRunLimitSeconds.
@@ -40,5 +44,9 @@ RunResult FinishProgram(const RunningProgram& running, int timeout_seconds = kRu
 // The same on a pseudo-terminal of the given size: out is everything the
 // terminal received (standard output and standard error).
 RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows);
+
+// As `qdlbanr | head -<lines>`: standard output into a pipe whose reader
+// goes away after that many lines; out is what it read.
+RunResult RunProgramIntoHead(const RunOptions& options, int lines);
 
 }  // namespace qdl::testing
