@@ -411,6 +411,19 @@ TEST(BadInput, SomethingElseWhereAFileShouldBe) {
   }
 }
 
+// A device is read and written as it always is: the board may throw its
+// log away.
+TEST(BadInput, ADeviceAsTheLog) {
+  const Case c = {"/dev/null as the log",
+                  [](Box& b) {
+                    BoardPlan plan = BaseSpec();
+                    plan.log_path = "/dev/null";
+                    Write(b, plan);
+                  },
+                  0, "\xFE Beta", [](const Box& b, const RunResult&) { ExpectBanners(b, {1, 2}, {}); }};
+  RunCase(c);
+}
+
 TEST(BadInput, SymbolicLinkLoops) {
   const auto loop = [](const std::string& path) { fs::create_symlink(fs::path(path).filename(), path); };
   const Case cases[] = {

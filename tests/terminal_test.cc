@@ -45,6 +45,25 @@ TEST_F(TerminalTest, ControlBytesFromTheBoardAreShownAsGlyphs) {
   }
 }
 
+// A terminal too small for the 80 by 25 screen would lose lines: it gets
+// the plain lines of a pipe, every one of them.
+TEST_F(TerminalTest, ASmallTerminalGetsPlainLines) {
+  BoardPlan plan;
+  for (int n = 1; n <= 30; ++n) {
+    AreaEntry a;
+    a.name = "Area " + std::to_string(n);
+    plan.areas.push_back(a);
+  }
+  WriteBoard(root_, plan);
+  const RunResult r = Run({}, 60, 20);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.rfind("\xE2\x96\xA0 Quendle File Area Banner Creator", 0), 0u) << r.out;
+  for (int n = 1; n <= 30; ++n) {
+    EXPECT_NE(r.out.find("\xE2\x96\xA0 Area " + std::to_string(n) + "\r\n"), std::string::npos) << n;
+  }
+}
+
 TEST_F(TerminalTest, HelpLeavesTheCursorBelowIt) {
   WriteBoard(root_, BoardPlan{});
   const RunResult r = Run({"-?"}, 80, 25);
