@@ -19,6 +19,12 @@
 
 namespace qdl::posix {
 
+// A directory's system path as opendir and stat take it ("" is the
+// current directory).
+inline const char* SystemPath(const std::string& path) {
+  return path.empty() ? "." : path.c_str();
+}
+
 class IndexStore {
  public:
   explicit IndexStore(std::size_t budget_bytes = std::size_t{1} << 20)

@@ -1,12 +1,14 @@
 #include "platform/posix/path_resolver.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "platform/common/fold.h"
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
-#include "platform/posix/wildcard.h"
+#include "platform/common/wildcard.h"
 
 namespace qdl::posix {
 
@@ -31,6 +33,21 @@ int StatDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+const std::string* DriveMap::Root(char letter) {
+  if (!IsAsciiLetter(letter)) return nullptr;
+  const int i = FoldByte(letter) - 'A';
+  if (state_[i] == 0) {
+    char name[] = "QDL_DRIVE_X";
+    name[sizeof(name) - 2] = static_cast<char>('A' + i);
+    const char* value = getenv(name);
+    std::string root = value != nullptr ? value : "";
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    state_[i] = root.empty() ? -1 : 1;
+    roots_[i] = std::move(root);
+  }
+  return state_[i] > 0 ? &roots_[i] : nullptr;
+}
 
 int PathResolver::Reach(std::string_view path, AttemptRef attempt, std::string* missing) {
   if (HasNul(path)) return kInvalidName;

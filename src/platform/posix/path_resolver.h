@@ -19,6 +19,7 @@
 // to it stay valid for the run.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,9 +27,20 @@
 #include <utility>
 
 #include "platform/posix/index_store.h"
-#include "platform/posix/path_parts.h"
+#include "platform/common/path_parts.h"
 
 namespace qdl::posix {
+
+// The board's drives: drive X is the directory named by the environment
+// variable QDL_DRIVE_X, read once per letter for the life of the map.
+class DriveMap final : public DriveRoots {
+ public:
+  const std::string* Root(char letter) override;
+
+ private:
+  std::array<std::string, 26> roots_;
+  std::array<signed char, 26> state_{};  // 0 not read yet, 1 mapped, -1 unmapped
+};
 
 // A call on a system path: 0, or the errno it failed with.
 class AttemptRef {

@@ -9,11 +9,11 @@
 
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
-#include "platform/posix/fixed_time.h"
+#include "platform/common/fixed_time.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/share_lock.h"
-#include "platform/posix/wildcard.h"
+#include "platform/common/wildcard.h"
 #include "platform/system.h"
 
 namespace qdl {
