@@ -11,6 +11,7 @@
 #include "log/open_data_file.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "text/params.h"
 #include "text/text.h"
 
@@ -62,7 +63,7 @@ bool ProcessAreas() {
     // A name cut at 255 bytes names some other file, which must not be
     // replaced: passed over like a banner that cannot be created.
     if (!AreaBannerNameFits(number) ||
-        Os().Create(banner.Name, kWriteShared, CreateKind::kReplace, &banner.File) != kOk) {
+        MakeFile(banner.Name, kWriteShared, CreateKind::kReplace, &banner.File) != kOk) {
       continue;  // no directory for the area, or the banner is held: passed over
     }
 

@@ -35,8 +35,8 @@ void WriteLogBytes(std::string_view bytes) {
 
 void CreateLog() {
   std::unique_ptr<OsFile> created;
-  const int code = Os().Create(g_log_path, kCreateMode, CreateKind::kNewOnly, &created);
-  if (code != kOk) FailedFileOperation(ReportedCode(code), g_log_path);
+  const int code = MakeFile(g_log_path, kCreateMode, CreateKind::kNewOnly, &created);
+  if (code != kOk) FailedFileOperation(code, g_log_path);
   // Another node may have made it first: its lines stay as they are.
   if (created == nullptr) return;
   const int closed = created->Close();

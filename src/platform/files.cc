@@ -11,9 +11,10 @@ int RawOpen(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                                    : Os().Open(path, mode, file);
 }
 
-}  // namespace
-
+// A sharing conflict reported as the board's programs know it: code 5.
 int ReportedCode(int code) { return code == kSharingViolation ? kAccessDenied : code; }
+
+}  // namespace
 
 int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file, OpenKind kind) {
   return ReportedCode(RawOpen(path, mode, file, kind));
@@ -28,6 +29,11 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
     Os().Pause(interval_ms);
     waited += interval_ms;
   }
+}
+
+int MakeFile(std::string_view path, OpenMode mode, CreateKind kind,
+             std::unique_ptr<OsFile>* file) {
+  return ReportedCode(Os().Create(path, mode, kind, file));
 }
 
 }  // namespace qdl
