@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/fold.h"
 #include "platform/errors.h"
 
 namespace qdl::fuzz {
@@ -11,10 +12,7 @@ namespace {
 
 std::string Key(std::string_view path) {
   std::string key(path);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    if (c == '/') c = '\\';
-  }
+  for (char& c : key) c = c == '/' ? '\\' : FoldByte(c);
   return key;
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/common/fold.h"
+
 namespace qdl::testing {
 
 namespace fs = std::filesystem;
@@ -53,9 +55,7 @@ std::string Lower(std::string_view s) {
 
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
+  for (char& c : out) c = FoldByte(c);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "run/identity.h"
 #include "text/date_text.h"
 #include "text/file_exists.h"
 #include "text/text.h"
@@ -69,7 +70,7 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name) {
 
   WriteLogBytes("\r\n");
   WriteLogBytes(Text("----------  ") + DateText(Os().Now()) + "\r\n");
-  LogLine(name + " " + "WIN32" + " Activated");
+  LogLine(name + " " + kEdition + " Activated");
 }
 
 void LogLine(std::string_view text) {

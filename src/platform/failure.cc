@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
+#include "run/identity.h"
 
 namespace qdl {
 
@@ -17,7 +18,8 @@ void EndRun(int code) {
 
 void FailedFileOperation(int code, std::string_view file) {
   if (code <= 0 || code > 255) code = kGeneralFailure;
-  std::string line = "qdlbanr: failed file operation, error " + std::to_string(code);
+  std::string line = std::string(kCommandName) + ": failed file operation, error ";
+  line += std::to_string(code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
   if (!file.empty()) line += ": " + Cp437ToUtf8(file);
   line += '\n';
