@@ -16,7 +16,7 @@
 #include "check.h"
 #include "host/record_file.h"
 #include "host/records.h"
-#include "memory_platform.h"
+#include "installed_platform.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
 
@@ -84,7 +84,7 @@ Walked Walk(std::size_t read_limit, bool alias) {
   os.read_limit = read_limit;
   Walked walked;
   RecordFile headers;
-  QDL_FUZZ_CHECK(headers.Open(kHeaderFile, kFileHeaderRecordSize, 0x40) == kOk);
+  QDL_FUZZ_CHECK(headers.Open(kHeaderFile, kFileHeaderRecordSize, kReadShared) == kOk);
   try {
     walked.stats = WalkFileHeaders(headers, alias);
     headers.Close();

@@ -6,7 +6,7 @@
 #include "platform/common/fold.h"
 #include "platform/errors.h"
 
-namespace qdl::fuzz {
+namespace qdl::testing {
 
 namespace {
 
@@ -89,11 +89,4 @@ bool MemoryPlatform::FullPath(std::string_view path, Text* full) {
   return true;
 }
 
-MemoryPlatform& InstalledMemoryPlatform() {
-  static MemoryPlatform platform;
-  static const bool installed = (SetPlatform(&platform), true);
-  (void)installed;
-  return platform;
-}
-
-}  // namespace qdl::fuzz
+}  // namespace qdl::testing
