@@ -42,8 +42,6 @@ ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view yea
 
 void MakeBuildString() { g_build_string = FormatBuildString(kBuildNumber, kBuildYear); }
 
-const ShortString<9>& BuildString() { return g_build_string; }
-
 void ShowHeader() {
   WriteLine(Text("\xFE Quendle File Area Banner Creator. ") + kEdition + " " + kVersion +
             ", Build : " + g_build_string);

@@ -46,8 +46,6 @@ class PosixPlatform final : public Platform {
   void WriteError(std::string_view bytes) override;
   void SetRestoreRow(int row) override;
 
-  PathResolver& resolver() { return resolver_; }
-
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
                    std::unique_ptr<OsFile>* file);
