@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -83,10 +84,17 @@ class PathResolver {
     std::string real;
     bool identity = false;  // the real path is the written one
   };
-  // Resolves the directory part of parts_: 0 with *dir and *identity, or a
-  // code; *cached_used tells whether a cached prefix went into it. Fresh:
-  // no cached prefix is used and every index is checked.
-  int WalkDirectory(bool fresh, std::string* dir, bool* identity, bool* cached_used);
+  // Runs pass(false), then pass(true) when the first returns std::nullopt.
+  template <typename Pass>
+  int TwoPasses(Pass&& pass);
+  // One pass of Reach after the exact try: the directory, the name in it,
+  // the attempt there. *error is the attempt's errno, kept across passes.
+  std::optional<int> ReachPass(bool fresh, AttemptRef attempt, bool tried_exact, int* error,
+                               std::string* missing);
+  // Resolves the directory part of parts_: 0 with *dir, or a code;
+  // std::nullopt when cached prefixes led to a directory that is not there.
+  // Fresh: no cached prefix is used and every index is checked.
+  std::optional<int> WalkDirectory(bool fresh, std::string* dir);
   int FindComponent(const std::string& dir, std::string_view name, bool exact_first, bool fresh,
                     std::string* found);
   const Prefix* CachedPrefix(const std::string& key) const;
