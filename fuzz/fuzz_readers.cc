@@ -12,7 +12,7 @@
 #include "banner/colour_scheme.h"
 #include "check.h"
 #include "host/host_state.h"
-#include "memory_platform.h"
+#include "installed_platform.h"
 
 namespace qdl::fuzz {
 namespace {

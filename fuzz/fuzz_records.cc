@@ -16,7 +16,7 @@
 #include "check.h"
 #include "host/record_file.h"
 #include "host/records.h"
-#include "memory_platform.h"
+#include "installed_platform.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
 
@@ -32,11 +32,6 @@ std::vector<std::uint8_t> Exactly(const std::uint8_t* data, std::size_t size, in
   return bytes;
 }
 
-template <std::size_t N>
-bool Kept(const std::array<std::uint8_t, N>& raw, const std::vector<std::uint8_t>& bytes) {
-  return bytes.size() == N && std::equal(raw.begin(), raw.end(), bytes.begin());
-}
-
 // A text field holds what its length byte says, cut at the field's size.
 template <int N>
 bool Stored(const ShortString<N>& text, const std::uint8_t* field) {
@@ -48,17 +43,15 @@ bool Stored(const ShortString<N>& text, const std::uint8_t* field) {
 void DecodeEveryKind(const std::uint8_t* data, std::size_t size) {
   const auto area = Exactly(data, size, kAreaRecordSize);
   const AreaRecord a = DecodeAreaRecord(area.data());
-  QDL_FUZZ_CHECK(Kept(a.Raw, area));
   QDL_FUZZ_CHECK(Stored(a.AreaName, area.data()));
 
   const auto path = Exactly(data, size, kAreaPathRecordSize);
   const AreaPathRecord p = DecodeAreaPathRecord(path.data());
-  QDL_FUZZ_CHECK(Kept(p.Raw, path));
+  QDL_FUZZ_CHECK(p.AgeCheck == path[144] && p.PathFlags == path[145]);
   (void)FreePath(p);
 
   const auto header = Exactly(data, size, kFileHeaderRecordSize);
   const FileHeaderRecord f = DecodeFileHeaderRecord(header.data());
-  QDL_FUZZ_CHECK(Kept(f.Raw, header));
   QDL_FUZZ_CHECK(Stored(f.FileName, header.data() + 7));
   QDL_FUZZ_CHECK(Stored(f.UploaderName, header.data() + 35));
   QDL_FUZZ_CHECK(Stored(f.UploaderAlias, header.data() + 71));
@@ -66,11 +59,12 @@ void DecodeEveryKind(const std::uint8_t* data, std::size_t size) {
 
   const auto config = Exactly(data, size, kSystemConfigSize);
   const SystemConfig c = DecodeSystemConfig(config.data());
-  QDL_FUZZ_CHECK(Kept(c.Raw, config));
+  QDL_FUZZ_CHECK(Stored(c.FileBasePath, config.data() + 513));
+  QDL_FUZZ_CHECK(Stored(c.LogPath, config.data() + 1001));
 
   const auto constants = Exactly(data, size, kSystemConstantsSize);
   const SystemConstants k = DecodeSystemConstants(constants.data());
-  QDL_FUZZ_CHECK(Kept(k.Raw, constants));
+  QDL_FUZZ_CHECK(Stored(k.SystemName, constants.data() + 9));
   QDL_FUZZ_CHECK(k.UseAliasNames == constants.back());
 }
 
@@ -84,7 +78,7 @@ Walked Walk(std::size_t read_limit, bool alias) {
   os.read_limit = read_limit;
   Walked walked;
   RecordFile headers;
-  QDL_FUZZ_CHECK(headers.Open(kHeaderFile, kFileHeaderRecordSize, 0x40) == kOk);
+  QDL_FUZZ_CHECK(headers.Open(kHeaderFile, kFileHeaderRecordSize, kReadShared) == kOk);
   try {
     walked.stats = WalkFileHeaders(headers, alias);
     headers.Close();

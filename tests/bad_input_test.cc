@@ -105,15 +105,6 @@ BoardPlan BaseSpec() {
 Board Write(Box& box, const BoardPlan& plan) { return box.board = WriteBoard(box.root, plan); }
 Board WriteBase(Box& box) { return Write(box, BaseSpec()); }
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(text.substr(at, end - at));
-  }
-  return lines;
-}
-
 bool IsBannerName(const std::string& leaf) {
   if (leaf.size() != 11) return false;
   const std::string upper = Upper(leaf);

@@ -1,10 +1,12 @@
 #include "board_builder.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
+
+#include "platform/common/fold.h"
 
 namespace qdl::testing {
 
@@ -53,9 +55,7 @@ std::string Lower(std::string_view s) {
 
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
+  for (char& c : out) c = FoldByte(c);
   return out;
 }
 
@@ -179,9 +179,21 @@ Board WriteBoard(const std::string& root, const BoardPlan& plan) {
 }
 
 std::string MakeTempDir(std::string_view tag) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
+  // Making the directory is what claims the name: another process that
+  // drew the same one (a forked child goes on with its parent's draws)
+  // finds it there and draws again.
+  static std::mt19937_64 draws{std::random_device{}()};
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(draws()));
+    const fs::path dir = base / (std::string(tag) + "-" + suffix);
+    if (fs::create_directory(dir)) {
+      fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+      return dir.string();
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory in " + base.string());
 }
 
 void RemoveTree(const std::string& path) {
@@ -205,6 +217,16 @@ std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> CrLfLines(std::string_view text, std::string* rest) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string_view::npos; at = end + 2) {
+    lines.emplace_back(text.substr(at, end - at));
+  }
+  if (rest != nullptr) rest->assign(text.substr(at));
+  return lines;
 }
 
 bool Exists(const std::string& path) {

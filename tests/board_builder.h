@@ -78,8 +78,31 @@ std::string SystemConstantsBytes(std::string_view system_name, std::uint8_t use_
 Board WriteBoard(const std::string& root, const BoardPlan& plan);
 
 // Small file helpers.
+//
+// A new directory "<tag>-<random>" in the system's temporary directory,
+// for the caller alone; RemoveTree takes it away with all it holds.
 std::string MakeTempDir(std::string_view tag = "qdl");
 void RemoveTree(const std::string& path);
+
+// The same for the life of a scope.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view tag = "qdl") : path_(MakeTempDir(tag)) {}
+  ~TempDir() { RemoveTree(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view relative) const { return path_ + "/" + std::string(relative); }
+
+ private:
+  std::string path_;
+};
+
+// The lines of a text written with CR LF line ends (banners, logs), without
+// their ends. What follows the last CR LF goes to *rest when given.
+std::vector<std::string> CrLfLines(std::string_view text, std::string* rest = nullptr);
+
 void WriteFile(const std::string& path, std::string_view bytes);
 void AppendFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);

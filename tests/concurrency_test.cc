@@ -26,19 +26,17 @@ namespace {
 
 constexpr int kHangSeconds = 120;
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(text.substr(at, end - at));
-  }
-  EXPECT_EQ(at, text.size()) << "text after the last line end";
+// The lines of a banner or log, every one of which must end with CR LF.
+std::vector<std::string> WholeLines(const std::string& text) {
+  std::string rest;
+  std::vector<std::string> lines = CrLfLines(text, &rest);
+  EXPECT_EQ(rest, "") << "text after the last line end";
   return lines;
 }
 
 // A banner as the board shows it: 9 to 15 whole lines, in its box.
 void ExpectWellFormedBanner(const std::string& banner) {
-  const std::vector<std::string> lines = CrLfLines(banner);
+  const std::vector<std::string> lines = WholeLines(banner);
   ASSERT_GE(lines.size(), 9u);
   ASSERT_LE(lines.size(), 15u);
   EXPECT_NE(lines.front().find(" \xD5"), std::string::npos);
@@ -95,7 +93,7 @@ TEST_F(Concurrency, TwoNodesShareOneLogSectionBySection) {
   const RunResult solo = RunProgram(Options({"TASK=1"}));
   ASSERT_EQ(solo.exit_code, 0) << solo.err;
   const std::string section = ReadFile(log);
-  ASSERT_EQ(CrLfLines(section).size(), 6u);
+  ASSERT_EQ(WholeLines(section).size(), 6u);
   std::vector<std::string> banners;
   for (int i = 1; i <= 120; ++i) banners.push_back(ReadFile(board.BannerPath(i)));
 

@@ -1,23 +1,9 @@
 #include "fake_platform.h"
 
+#include "platform/common/environment.h"
 #include "platform/errors.h"
 
 namespace qdl {
-
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 0x20);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 0x20);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Text FakePlatform::Argument(int index) {
   if (index < 1 || index > ArgumentCount()) return Text();
@@ -25,11 +11,9 @@ Text FakePlatform::Argument(int index) {
 }
 
 Text FakePlatform::Environment(std::string_view name) {
+  std::string_view value;
   for (const std::string& entry : environment) {
-    const std::size_t eq = entry.find('=');
-    if (eq != std::string::npos && SameName(std::string_view(entry).substr(0, eq), name)) {
-      return Text(std::string_view(entry).substr(eq + 1));
-    }
+    if (EnvironmentEntryMatches(entry, name, &value)) return Text(value);
   }
   return Text();
 }

@@ -84,13 +84,6 @@ struct Op {
   int area = 0;  // message, header and banner files
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return s;
-}
-
 bool Numbered(const std::string& leaf, const std::string& head, const std::string& tail, int* area) {
   if (leaf.size() != head.size() + 5 + tail.size() || leaf.rfind(head, 0) != 0 ||
       leaf.compare(leaf.size() - tail.size(), tail.size(), tail) != 0) {
@@ -198,19 +191,6 @@ struct Expected {
   std::string log;
   std::map<int, std::string> banners;  // the bytes of each banner
 };
-
-std::vector<std::string> CrLfLines(const std::string& text, std::string* rest) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  *rest = text.substr(at);
-  return lines;
-}
 
 // The banner without the message divider (it ends with 0xDD) and the
 // message line after it.

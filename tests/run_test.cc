@@ -52,18 +52,6 @@ class RunTest : public ::testing::Test {
   std::string Banner(int area) const { return ReadFile(board_.BannerPath(area)); }
   std::string Log(int node = 1) const { return ReadFile(board_.LogPath(node)); }
 
-  static std::vector<std::string> BannerLines(const std::string& banner) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < banner.size()) {
-      const std::size_t end = banner.find("\r\n", at);
-      if (end == std::string::npos) break;
-      lines.push_back(banner.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
-  }
-
   std::string root_ = MakeTempDir("qdl-board");
   Board board_;
 };
@@ -97,7 +85,7 @@ TEST_F(RunTest, GoldenBannerConsoleAndLog) {
   EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE Utilities", "\xFE Games"}));
   EXPECT_EQ(Log(), std::string("an earlier line\r\n") + kOpening + kClosing);
   // Games: no downloads, no message: nine lines.
-  EXPECT_EQ(BannerLines(Banner(2)).size(), 9u);
+  EXPECT_EQ(CrLfLines(Banner(2)).size(), 9u);
 }
 
 TEST_F(RunTest, HelpShowsTheHeaderAndHelpAndTouchesNoBanner) {
@@ -140,7 +128,7 @@ TEST_F(RunTest, BannerShapes) {
   ASSERT_EQ(Run().exit_code, 0);
 
   // An empty header file, with a message of blanks: 11 lines.
-  const std::vector<std::string> e = BannerLines(Banner(1));
+  const std::vector<std::string> e = CrLfLines(Banner(1));
   ASSERT_EQ(e.size(), 11u);
   EXPECT_NE(e[4].find("Total Downloads : \x0B" "b0d0"), std::string::npos);
   EXPECT_NE(e[5].find("0\x0B" "b0fK in \x0B" "b0d0"), std::string::npos);
@@ -149,15 +137,15 @@ TEST_F(RunTest, BannerShapes) {
   EXPECT_NE(e[9].find("\x0B" "b0e" + std::string(44, 'S') + "\x0B" "b0a"), std::string::npos);
 
   for (const auto& [area, k] : {std::pair{2, "0"}, {3, "1"}, {4, "1"}}) {
-    EXPECT_NE(BannerLines(Banner(area))[5].find(" Area Size : \x0B" "b0d" + std::string(k) + "\x0B" "b0fK"),
+    EXPECT_NE(CrLfLines(Banner(area))[5].find(" Area Size : \x0B" "b0d" + std::string(k) + "\x0B" "b0fK"),
               std::string::npos)
         << area;
   }
-  const std::vector<std::string> p = BannerLines(Banner(5));
+  const std::vector<std::string> p = CrLfLines(Banner(5));
   ASSERT_EQ(p.size(), 13u);
   EXPECT_NE(p[4].find("Total Downloads : \x0B" "b0d65535"), std::string::npos);
   EXPECT_NE(p[7].find("MAX.ZIP \x0B" "b09[\x0B" "b0d65535\x0B" "b09]"), std::string::npos);
-  const std::vector<std::string> o = BannerLines(Banner(6));
+  const std::vector<std::string> o = CrLfLines(Banner(6));
   EXPECT_NE(o[5].find(" Area Size : \x0B" "b0d0\x0B" "b0fK in \x0B" "b0d0"), std::string::npos);
   EXPECT_NE(o[5].find("   Offline : \x0B" "b0d8\x0B" "b0fK in \x0B" "b0d2"), std::string::npos);
 }
@@ -168,7 +156,7 @@ TEST_F(RunTest, ColourSchemeFiles) {
   plan.colour_scheme = std::string("\x0B" "b01\r\n\x0B" "b02\r\n\x0B" "b03\r\n");
   Write(plan);
   ASSERT_EQ(Run().exit_code, 0);
-  const std::vector<std::string> three = BannerLines(Banner(1));
+  const std::vector<std::string> three = CrLfLines(Banner(1));
   EXPECT_EQ(three[0], "\x0B" "b01 \xD5" + std::string(76, '\xCD') + "\xB8");
   // Slots 4 to 10 are empty: the label pieces carry no code.
   EXPECT_EQ(three[1].substr(0, 2), " \xB3");
@@ -177,7 +165,7 @@ TEST_F(RunTest, ColourSchemeFiles) {
 
   WriteFile(board_.SystemFile("QDLBANR.CTL"), "\x0B" "b01\r\n\x0B\x1A" "b02\r\n");
   ASSERT_EQ(Run().exit_code, 0);
-  const std::vector<std::string> cut = BannerLines(Banner(1));
+  const std::vector<std::string> cut = CrLfLines(Banner(1));
   EXPECT_EQ(cut[0].substr(0, 4), "\x0B" "b01");
   EXPECT_EQ(cut[1].find("\x0B" "b0d"), std::string::npos);  // ValueColour holds 0x0B alone
   EXPECT_NE(cut[1].find(" Area \x0B" "1"), std::string::npos);
@@ -239,7 +227,7 @@ TEST_F(RunTest, AreasWithoutDirectoryOrHeaderFile) {
   EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE Area1", "\xFE Area2", "\xFE " + header + " not found",
                                            "\xFE Area3"}));
   EXPECT_EQ(Banner(2), "");
-  EXPECT_EQ(BannerLines(Banner(3)).size(), 9u);
+  EXPECT_EQ(CrLfLines(Banner(3)).size(), 9u);
   EXPECT_EQ(Log(), std::string(kOpening) + "> 07:08:09  File " + header + " not found.\r\n" + kClosing);
 }
 
@@ -266,7 +254,7 @@ TEST_F(RunTest, APartialHeaderRecordEndsTheRunAndKeepsEarlierBanners) {
   EXPECT_EQ(r.exit_code, 100);
   EXPECT_NE(r.err.find("error 100"), std::string::npos);
   EXPECT_NE(r.err.find("FLH00002.BBS"), std::string::npos);
-  EXPECT_EQ(BannerLines(Banner(1)).size(), 13u);
+  EXPECT_EQ(CrLfLines(Banner(1)).size(), 13u);
   // The banner being written when the run ended is the old one, whole.
   EXPECT_EQ(Banner(2), "yesterday's banner\r\n");
   EXPECT_FALSE(Exists(board_.BannerPath(3)));
@@ -290,7 +278,7 @@ TEST_F(RunTest, ALowerCaseBoardReachedThroughUpperCaseNames) {
   Write(plan);
   const RunResult r = Run({}, {"TASK=3"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(BannerLines(Banner(1)).size(), 15u);
+  EXPECT_EQ(CrLfLines(Banner(1)).size(), 15u);
   EXPECT_EQ(Log(3), std::string(kOpening) + kClosing);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "banner/credit.h"
+#include "board_builder.h"
 
 namespace qdl {
 namespace {
@@ -78,18 +79,15 @@ TEST(BannerLinesTest, EveryLineWithDefaultCodesFillsSeventyNineColumns) {
   b.CreditText = DescrambleCredit(StoredCredit());
   BannerText text;
   ComposeBanner(c, b, text);
-  std::string_view bytes = text.Bytes();
-  int lines = 0;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find("\r\n");
-    ASSERT_NE(end, std::string_view::npos);
-    EXPECT_EQ(Columns(bytes.substr(0, end)), 79) << "line " << lines + 1;
+  std::string rest;
+  const std::vector<std::string> lines = testing::CrLfLines(text.Bytes(), &rest);
+  EXPECT_EQ(rest, "");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(Columns(lines[i]), 79) << "line " << i + 1;
     // Column 1 is a blank; only the top border has a code before it.
-    EXPECT_EQ(bytes[lines == 0 ? 4 : 0], ' ');
-    bytes.remove_prefix(end + 2);
-    ++lines;
+    EXPECT_EQ(lines[i][i == 0 ? 4 : 0], ' ');
   }
-  EXPECT_EQ(lines, 15);
+  EXPECT_EQ(lines.size(), 15u);
   EXPECT_NE(S(DateDividerLine(c, b.Date)).find(" 05-Mar-2024 "), std::string::npos);
 }
 

@@ -11,6 +11,7 @@
 #include "log/open_data_file.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "text/params.h"
 #include "text/text.h"
 
@@ -63,7 +64,7 @@ bool ProcessAreas() {
     // replaced: passed over like a banner that cannot be created. The old
     // banner stays as it is until the new one is whole (BannerFile).
     if (!AreaBannerNameFits(number) ||
-        Os().Replace(banner.Name, kWriteShared, &banner.File) != kOk) {
+        ReplaceWhole(banner.Name, kWriteShared, &banner.File) != kOk) {
       continue;  // no directory for the area, or the banner is held: passed over
     }
 

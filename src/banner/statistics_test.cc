@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "board_builder.h"
+#include "fake_platform.h"
+#include "memory_platform.h"
+#include "platform/errors.h"
 
 namespace qdl {
 namespace {
@@ -55,6 +61,37 @@ TEST(StatisticsTest, SumsPastTwoGibibytesStayTrue) {
   for (int i = 0; i < 3; ++i) CountFile(s, File(2000000000, 65535, false), false);
   EXPECT_EQ(s.OnlineSize, 6000000000);
   EXPECT_EQ(s.TotalDownloads, 3 * 65535);
+}
+
+// The walk over a file header file served in reads of 37 bytes: records
+// split across reads arrive whole, and the sums end in K, truncated toward
+// zero.
+TEST(StatisticsTest, TheWalkCountsEveryRecordAndEndsInK) {
+  testing::MemoryPlatform os;
+  os.read_limit = 37;
+  ScopedPlatform scoped(&os);
+  std::string bytes;
+  for (const auto& [size, downloads, offline, name] :
+       {std::tuple{1023, 2, false, "A.ZIP"}, std::tuple{1025, 7, false, "B.ZIP"},
+        std::tuple{-1500, 1, true, "C.ZIP"}}) {
+    testing::FileEntry f;
+    f.size = size;
+    f.downloads = static_cast<std::uint16_t>(downloads);
+    f.offline = offline;
+    f.name = name;
+    bytes += testing::FileHeaderBytes(f);
+  }
+  os.AddFile("C:\\FILES\\AREA1\\FLH00001.BBS", bytes);
+  RecordFile headers;
+  ASSERT_EQ(headers.Open("C:\\FILES\\AREA1\\FLH00001.BBS", kFileHeaderRecordSize, kReadShared), kOk);
+  const BannerStatistics s = WalkFileHeaders(headers, false);
+  headers.Close();
+  EXPECT_EQ(s.OnlineCount, 2);
+  EXPECT_EQ(s.OnlineSize, 2);  // 2048 bytes
+  EXPECT_EQ(s.OfflineCount, 1);
+  EXPECT_EQ(s.OfflineSize, -1);  // -1500 bytes
+  EXPECT_EQ(s.TotalDownloads, 10);
+  EXPECT_EQ(s.TopFileName, "B.ZIP");
 }
 
 }  // namespace

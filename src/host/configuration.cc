@@ -6,6 +6,7 @@
 #include "host/host_state.h"
 #include "host/record_file.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/file_exists.h"
@@ -62,7 +63,7 @@ std::uint8_t FindNodeNumber() {
 void ReadFirstRecord(std::string_view name, int record_size, std::uint8_t* bytes) {
   RecordFile file;
   const int code = file.OpenWaiting(name, record_size, kReadShared, kRetryIntervalMs);
-  if (code != 0) FailedFileOperation(code, name);
+  if (code != kOk) FailedFileOperation(code, name);
   file.ReadRecord(bytes);
   file.Close();
 }
@@ -95,7 +96,7 @@ void LoadConfiguration() {
 
   const Text config_name = ConfigFileName("CONFIG");
   if (!FileExists(config_name)) {
-    if (SearchError() == 3) {
+    if (SearchError() == kPathNotFound) {
       Refuse("\xFE System Path Invalid.", "\xFE Please Change QDL Environment Variable.");
     }
     Refuse("\xFE CONFIG.QDL not found", "\xFE Use QDLSET.EXE to Create it");

@@ -32,7 +32,6 @@ class RecordFile {
   // trying again every interval_ms (within the platform's bound).
   int OpenWaiting(std::string_view name, int record_size, OpenMode mode, int interval_ms);
   bool IsOpen() const { return file_ != nullptr; }
-  const Text& Name() const { return name_; }
 
   // Positions at byte k * record size; before the start fails, past the
   // end is allowed.

@@ -1,7 +1,5 @@
 #include "host/records.h"
 
-#include <algorithm>
-
 #include "text/text.h"
 
 namespace qdl {
@@ -25,16 +23,10 @@ constexpr int kLogPathAt = 1001;
 constexpr int kSystemNameAt = 9;
 constexpr int kUseAliasNamesAt = 1609;
 
-template <std::size_t N>
-void Keep(std::array<std::uint8_t, N>& raw, const std::uint8_t* bytes) {
-  std::copy(bytes, bytes + N, raw.begin());
-}
-
 }  // namespace
 
 AreaRecord DecodeAreaRecord(const std::uint8_t* raw) {
   AreaRecord r;
-  Keep(r.Raw, raw);
   r.AreaName.AssignStored(raw + kAreaNameAt);
   r.ListSecurity = ReadU16(raw + kListSecurityAt);
   return r;
@@ -42,7 +34,6 @@ AreaRecord DecodeAreaRecord(const std::uint8_t* raw) {
 
 AreaPathRecord DecodeAreaPathRecord(const std::uint8_t* raw) {
   AreaPathRecord r;
-  Keep(r.Raw, raw);
   r.DownloadSecurity = ReadU16(raw + kDownloadSecurityAt);
   r.AgeCheck = raw[kAgeCheckAt];
   r.PathFlags = raw[kPathFlagsAt];
@@ -51,7 +42,6 @@ AreaPathRecord DecodeAreaPathRecord(const std::uint8_t* raw) {
 
 FileHeaderRecord DecodeFileHeaderRecord(const std::uint8_t* raw) {
   FileHeaderRecord r;
-  Keep(r.Raw, raw);
   r.FileFlags = raw[kFileFlagsAt];
   r.FileName.AssignStored(raw + kFileNameAt);
   r.FileSize = ReadI32(raw + kFileSizeAt);
@@ -63,7 +53,6 @@ FileHeaderRecord DecodeFileHeaderRecord(const std::uint8_t* raw) {
 
 SystemConfig DecodeSystemConfig(const std::uint8_t* raw) {
   SystemConfig r;
-  Keep(r.Raw, raw);
   r.FileBasePath.AssignStored(raw + kFileBasePathAt);
   r.LogPath.AssignStored(raw + kLogPathAt);
   return r;
@@ -71,7 +60,6 @@ SystemConfig DecodeSystemConfig(const std::uint8_t* raw) {
 
 SystemConstants DecodeSystemConstants(const std::uint8_t* raw) {
   SystemConstants r;
-  Keep(r.Raw, raw);
   r.SystemName.AssignStored(raw + kSystemNameAt);
   r.UseAliasNames = raw[kUseAliasNamesAt];
   return r;

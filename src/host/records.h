@@ -1,14 +1,12 @@
 // The host's records, decoded from their bytes.
 //
-// Each record keeps its whole raw bytes (filled by its decoder: the records
-// read once per area or per file are not cleared first); the fields the program interprets
-// are decoded at their offsets, little-endian whatever the machine's byte
-// order. Text fields are stored as a length byte and a fixed number of
-// bytes; a length byte above the field's maximum takes the bytes the field
-// has.
+// A record is read whole (RecordFile); its decoder takes the fields the
+// program interprets at their offsets, little-endian whatever the
+// machine's byte order, and every other byte stays opaque. Text fields are
+// stored as a length byte and a fixed number of bytes; a length byte above
+// the field's maximum takes the bytes the field has.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "text/short_string.h"
@@ -26,20 +24,17 @@ inline constexpr std::uint8_t kOfflineBit = 2;
 inline constexpr std::uint8_t kFreePathBit = 2;
 
 struct AreaRecord {
-  std::array<std::uint8_t, kAreaRecordSize> Raw;
   ShortString<42> AreaName;  // empty: no area is defined in this record
   std::uint16_t ListSecurity = 0;
 };
 
 struct AreaPathRecord {
-  std::array<std::uint8_t, kAreaPathRecordSize> Raw;
   std::uint16_t DownloadSecurity = 0;
   std::uint8_t AgeCheck = 0;   // nonzero: the area has the age check
   std::uint8_t PathFlags = 0;  // bit 2: free path
 };
 
 struct FileHeaderRecord {
-  std::array<std::uint8_t, kFileHeaderRecordSize> Raw;
   std::uint8_t FileFlags = 0;  // bit 2: offline
   ShortString<12> FileName;
   std::int32_t FileSize = 0;
@@ -49,13 +44,11 @@ struct FileHeaderRecord {
 };
 
 struct SystemConfig {
-  std::array<std::uint8_t, kSystemConfigSize> Raw{};
   Text FileBasePath;  // ends with a backslash
   Text LogPath;       // may hold the markers *N and *T
 };
 
 struct SystemConstants {
-  std::array<std::uint8_t, kSystemConstantsSize> Raw{};
   Text SystemName;
   std::uint8_t UseAliasNames = 0;  // nonzero: uploaders by alias
 };

@@ -21,7 +21,6 @@ TEST(RecordsTest, AreaRecordsDecodeAtTheirOffsets) {
   const AreaRecord a = DecodeAreaRecord(Bytes(raw));
   EXPECT_EQ(a.AreaName, "Utilities");
   EXPECT_EQ(a.ListSecurity, 0xBEEF);
-  EXPECT_EQ(std::string(a.Raw.begin(), a.Raw.end()), raw);
 
   // A length byte above 42 takes the 42 bytes the field has.
   const AreaRecord cut = DecodeAreaRecord(Bytes(AreaRecordBytes(std::string(42, 'n'), 1, 200)));

@@ -8,6 +8,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "run/identity.h"
 #include "text/date_text.h"
 #include "text/file_exists.h"
 #include "text/text.h"
@@ -43,8 +44,8 @@ void WriteLogBytes(std::string_view bytes) {
 
 void CreateLog() {
   std::unique_ptr<OsFile> created;
-  const int code = Os().Create(g_log_path, kCreateMode, &created);
-  if (code != kOk) FailedFileOperation(ReportedCode(code), g_log_path);
+  const int code = MakeFile(g_log_path, kCreateMode, &created);
+  if (code != kOk) FailedFileOperation(code, g_log_path);
   // Another node may have made it first: its lines stay as they are.
   if (created == nullptr) return;
   const int closed = created->Close();
@@ -77,7 +78,7 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name) {
 
   WriteLogBytes("\r\n");
   WriteLogBytes(Text("----------  ") + DateText(Os().Now()) + "\r\n");
-  LogLine(name + " " + "WIN32" + " Activated");
+  LogLine(name + " " + kEdition + " Activated");
 }
 
 void LogLine(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "host/host_state.h"
 #include "log/activity_log.h"
+#include "fault_platform.h"
 #include "platform/errors.h"
 #include "test_env.h"
 
@@ -32,6 +33,7 @@ TEST_F(OpenDataFileTest, AFailedOpenIsReportedOnTheConsoleThenInTheLog) {
     std::string name;
     std::string console;
     std::string log;
+    int fail = 0;  // when nonzero, the platform fails the open with it
   };
   const std::string missing = upper_dir + "/QDL/FILES.QDL";
   const std::string no_dir = upper_dir + "/QDL/AREA2/FLH00101.BBS";
@@ -40,9 +42,18 @@ TEST_F(OpenDataFileTest, AFailedOpenIsReportedOnTheConsoleThenInTheLog) {
       {dir_ + "/qdl/files.qdl", missing + " not found", "File " + missing + " not found."},
       {dir_ + "/qdl/area2/flh00101.bbs", no_dir + " not found", "File " + no_dir + " not found."},
       {dir_ + "/QDL/AREA1/FLH00001.BBS", "Error 5 opening " + directory, "Error 5 opening " + directory},
+      {dir_ + "/qdl/files.qdl", "Too many files open, while opening " + missing,
+       "Too many files open, while opening " + missing, kTooManyOpenFiles},
+      {dir_ + "/qdl/files.qdl", "Error 31 opening " + missing, "Error 31 opening " + missing,
+       kGeneralFailure},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.console);
     fake_.events.clear();
+    testing::FaultPlatform faults(&fake_);
+    faults.fail_at = c.fail != 0 ? 1 : 0;
+    faults.fail_code = c.fail;
+    ScopedPlatform scoped(&faults);
     RecordFile file;
     EXPECT_FALSE(OpenDataFile(file, 128, 0x40, c.name));
     EXPECT_FALSE(file.IsOpen());

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 
 namespace qdl {
@@ -358,7 +359,7 @@ void Console::Flush() {
   if (terminal_) drawn_ = true;
   const int code = Os().WriteOutput(pending_);
   pending_.clear();
-  if (code != 0) {
+  if (code != kOk) {
     // What the terminal now shows is not known.
     in_step_ = false;
     emitted_attribute_ = -1;

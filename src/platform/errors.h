@@ -25,4 +25,8 @@ inline constexpr int kNameTooLong = 206;
 inline constexpr int kRecordNotWhole = 100;  // fewer bytes than a record remained
 inline constexpr int kShortWrite = 101;      // a write stored fewer bytes than asked
 
+// What a code means, in a few words ("file not found"); nullptr for a code
+// without a meaning of its own (0 and unknown codes).
+const char* ErrorMeaning(int code);
+
 }  // namespace qdl

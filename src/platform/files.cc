@@ -14,6 +14,9 @@ int RawOpen(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                                    : Os().Open(path, mode, file);
 }
 
+// A sharing conflict reported as the board's programs know it: code 5.
+int ReportedCode(int code) { return code == kSharingViolation ? kAccessDenied : code; }
+
 }  // namespace
 
 std::string WaitStatusText(std::string_view path, int waited_ms) {
@@ -26,8 +29,6 @@ std::string WaitStatusText(std::string_view path, int waited_ms) {
   if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));
   return head + name + tail;
 }
-
-int ReportedCode(int code) { return code == kSharingViolation ? kAccessDenied : code; }
 
 int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file, OpenKind kind) {
   return ReportedCode(RawOpen(path, mode, file, kind));
@@ -51,6 +52,14 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
     Os().Pause(interval_ms);
     waited += interval_ms;
   }
+}
+
+int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  return ReportedCode(Os().Create(path, mode, file));
+}
+
+int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  return ReportedCode(Os().Replace(path, mode, file));
 }
 
 }  // namespace qdl

@@ -1,4 +1,5 @@
-// Opening files as the rest of the program sees it.
+// Opening and creating files as the rest of the program sees it: the one
+// place where a failure becomes the code the run reports.
 //
 // The platform's raw operations tell a sharing conflict (another open's
 // share mode refuses this one: kSharingViolation) apart from a refusal that
@@ -30,8 +31,10 @@ int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
 int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
                     std::unique_ptr<OsFile>* file, OpenKind kind = OpenKind::kRead);
 
-// A sharing conflict reported as the board's programs know it: code 5.
-int ReportedCode(int code);
+// Platform::Create and Platform::Replace, reporting as the opens above
+// do. (Not CreateFile or ReplaceFile: windows.h makes those names macros.)
+int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
+int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
 
 // The status line of a wait: which file, how long so far, and that the
 // wait ends by itself; at most 79 columns, the path shortened at its

@@ -2,15 +2,13 @@
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "run/identity.h"
 #include "text/params.h"
 #include "text/text.h"
 
 namespace qdl {
 
 namespace {
-
-constexpr std::int32_t kBuildNumber = 110114;
-constexpr std::string_view kBuildYear = "11";
 
 ShortString<9> g_build_string;
 
@@ -44,10 +42,9 @@ ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view yea
 
 void MakeBuildString() { g_build_string = FormatBuildString(kBuildNumber, kBuildYear); }
 
-const ShortString<9>& BuildString() { return g_build_string; }
-
 void ShowHeader() {
-  WriteLine("\xFE Quendle File Area Banner Creator. WIN32 v2.15g3, Build : " + g_build_string);
+  WriteLine(Text("\xFE Quendle File Area Banner Creator. ") + kEdition + " " + kVersion +
+            ", Build : " + g_build_string);
   WriteLine("\xFE Writes a statistics banner above the file list of every file area.");
   WriteLine("\xFE Reads the board's data files only; run it after the file-base tools.");
   WriteLine("\xFE Use -? OR /? for Help");

@@ -15,7 +15,6 @@ void PrepareConsole();
 
 // The build number with the year's dots: 110114 becomes 11.01.14.
 void MakeBuildString();
-const ShortString<9>& BuildString();
 // The rule behind it, for any build number and year text.
 ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view year_text);
 

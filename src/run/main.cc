@@ -1,27 +1,65 @@
 // qdlbanr: writes a statistics banner for every file area of the board.
+#include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "run/identity.h"
 #include "run/run_driver.h"
 
+namespace {
+
+// The last line of defence: whatever escaped the run is reported in one
+// line on the standard error stream and ends it with a code of its own.
+// Written in pieces, without allocating, since memory may be what ran out;
+// before the platform exists, through the C library.
+int Escaped(qdl::Platform* os, std::string_view what, int code) {
+  // One line: the text up to its first control byte.
+  std::size_t end = 0;
+  while (end < what.size() && static_cast<unsigned char>(what[end]) >= 0x20) ++end;
+  const std::string_view text = end > 0 ? what.substr(0, end) : "unexpected failure";
+  for (const std::string_view piece : {qdl::kCommandName, std::string_view(": "), text,
+                                       std::string_view("\n")}) {
+    if (os != nullptr) {
+      os->WriteError(piece);
+    } else {
+      std::fwrite(piece.data(), 1, piece.size(), stderr);
+    }
+  }
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::unique_ptr<qdl::Platform> platform = qdl::MakeSystemPlatform(argc, argv);
-  qdl::SetPlatform(platform.get());
+  std::unique_ptr<qdl::Platform> platform;
   int code = qdl::kGeneralFailure;
   try {
+    platform = qdl::MakeSystemPlatform(argc, argv);
+    qdl::SetPlatform(platform.get());
     qdl::InitConsole();
     qdl::RunDriver();
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
   } catch (const std::bad_alloc&) {
-    qdl::Os().WriteError("qdlbanr: out of memory\n");
-    code = qdl::kNotEnoughMemory;
+    code = Escaped(platform.get(), "out of memory", qdl::kNotEnoughMemory);
+  } catch (const std::exception& failure) {
+    code = Escaped(platform.get(), failure.what(), qdl::kGeneralFailure);
+  } catch (...) {
+    code = Escaped(platform.get(), "unexpected failure", qdl::kGeneralFailure);
   }
-  qdl::TheConsole().Restore();
+  if (platform != nullptr) {
+    try {
+      qdl::TheConsole().Restore();
+    } catch (...) {
+      // Nothing is left to report it with; the code stands.
+    }
+  }
   return code;
 }

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "run/header.h"
+#include "run/identity.h"
 
 namespace qdl {
 
@@ -14,7 +15,7 @@ void RunDriver() {
   LoadConfiguration();
   ClearScreen();
   MakeBuildString();
-  OpenLog("QHD", "QDLBANR");
+  OpenLog(kProgramTag, kProgramName);
   ShowHeader();
   if (HelpRequested()) ShowHelp();
 
@@ -24,7 +25,7 @@ void RunDriver() {
   const bool walked = ProcessAreas();
   SetWindow(1, 1, 80, 25);
 
-  LogLine("QDLBANR WIN32 Deactivated");
+  LogLine(Text(kProgramName) + " " + kEdition + " Deactivated");
   CloseLog();
   EndRun(walked ? 0 : 1);
 }

@@ -1,5 +1,6 @@
 #include "text/file_exists.h"
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace qdl {
@@ -10,7 +11,7 @@ std::int32_t g_search_error = 0;
 
 bool FileExists(std::string_view name) {
   g_search_error = Os().Search(name);
-  return g_search_error == 0;
+  return g_search_error == kOk;
 }
 
 std::int32_t SearchError() { return g_search_error; }

@@ -1,19 +1,19 @@
 #include "text/text.h"
 
+#include "platform/common/fold.h"
+
 namespace qdl {
 
 namespace {
 
 constexpr char kBlank = ' ';
 
-char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
 }  // namespace
 
 Text UpperCase(std::string_view s) {
   Text out(s);
   char upper[kMaxText];
-  for (int i = 0; i < out.Length(); ++i) upper[i] = UpperByte(out.data()[i]);
+  for (int i = 0; i < out.Length(); ++i) upper[i] = FoldByte(out.data()[i]);
   out = std::string_view(upper, static_cast<std::size_t>(out.Length()));
   return out;
 }

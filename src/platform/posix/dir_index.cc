@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/fold.h"
+#include "platform/common/fold.h"
 
 namespace qdl::posix {
 

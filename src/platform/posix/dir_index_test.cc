@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/posix/index_store.h"
@@ -100,6 +102,65 @@ TEST(PosixIndexStore, DropsOldIndexesPastItsBudgetAndStillFindsNames) {
   // The budget, and the few indexes used last beyond it.
   EXPECT_LE(store.Bytes(), 8192u + 4 * 1024);
   EXPECT_GT(store.Scans(), std::size_t{kDirs});  // dropped ones were read again
+}
+
+// An index is dropped, with what it costs, when its directory is gone or
+// has been replaced by another of the same name: a later lookup reads the
+// directory there now, never the old names.
+TEST(PosixIndexStore, DropsTheIndexOfADirectoryGoneOrReplaced) {
+  TempDir dir;
+  for (const char* sub : {"A", "B", "C"}) {
+    testing::MakeDir(dir / sub);
+    WriteFile(dir / sub + "/old.dat", "");
+  }
+  IndexStore store;
+  std::string found;
+  ASSERT_EQ(store.Lookup(dir / "A", "OLD.DAT", false, &found), 0);
+  const std::size_t bytes_of_a = store.Bytes();
+  ASSERT_EQ(store.Lookup(dir / "B", "OLD.DAT", false, &found), 0);
+  const std::size_t bytes_of_a_b = store.Bytes();
+  ASSERT_EQ(store.Lookup(dir / "C", "OLD.DAT", false, &found), 0);
+
+  // C is gone: checking its index finds that and drops it.
+  std::filesystem::remove_all(dir / "C");
+  EXPECT_EQ(store.Lookup(dir / "C", "OLD.DAT", true, &found), ENOENT);
+  EXPECT_FALSE(store.Loaded(dir / "C"));
+  EXPECT_EQ(store.Bytes(), bytes_of_a_b);
+
+  // B is another directory now (the old one lives on under another name):
+  // a file the program makes there drops the old listing.
+  ASSERT_EQ(std::rename((dir / "B").c_str(), (dir / "B.old").c_str()), 0);
+  testing::MakeDir(dir / "B");
+  WriteFile(dir / "B/new.dat", "");
+  store.Added(dir / "B", "new.dat");
+  EXPECT_FALSE(store.Loaded(dir / "B"));
+  EXPECT_EQ(store.Bytes(), bytes_of_a);
+  EXPECT_EQ(store.Lookup(dir / "B", "OLD.DAT", false, &found), ENOENT);
+  EXPECT_EQ(store.Lookup(dir / "B", "NEW.DAT", false, &found), 0);
+  EXPECT_TRUE(store.Loaded(dir / "A"));
+}
+
+// Past the budget the least recently used indexes go, but never the one
+// in use and the three used before it: a run that moves among four
+// directories reads each once, however small the budget.
+TEST(PosixIndexStore, KeepsTheFourIndexesUsedLastWhateverTheBudget) {
+  TempDir dir;
+  const char* subs[] = {"A", "B", "C", "D", "E"};
+  for (const char* sub : subs) {
+    testing::MakeDir(dir / sub);
+    for (int f = 0; f < 20; ++f) WriteFile(dir / sub + "/file" + std::to_string(f) + ".dat", "");
+  }
+  IndexStore store(/*budget_bytes=*/1);
+  std::string found;
+  for (int round = 0; round < 3; ++round) {
+    for (int d = 0; d < 4; ++d) ASSERT_EQ(store.Lookup(dir / subs[d], "FILE7.DAT", false, &found), 0);
+  }
+  EXPECT_EQ(store.Scans(), 4u);
+  // A fifth: the one used longest ago goes, the others stay.
+  ASSERT_EQ(store.Lookup(dir / "E", "FILE7.DAT", false, &found), 0);
+  EXPECT_FALSE(store.Loaded(dir / "A"));
+  for (const char* sub : {"B", "C", "D", "E"}) EXPECT_TRUE(store.Loaded(dir / sub)) << sub;
+  EXPECT_EQ(store.Scans(), 5u);
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/path_parts.h"
-
 namespace qdl::posix {
 
 namespace {

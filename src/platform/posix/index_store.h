@@ -22,6 +22,12 @@
 
 namespace qdl::posix {
 
+// A directory's system path as opendir and stat take it ("" is the
+// current directory).
+inline const char* SystemPath(const std::string& path) {
+  return path.empty() ? "." : path.c_str();
+}
+
 class IndexStore {
  public:
   static constexpr std::int64_t kFreshMs = 250;

@@ -1,12 +1,15 @@
 #include "platform/posix/path_resolver.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
+#include "platform/common/fold.h"
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
-#include "platform/posix/wildcard.h"
+#include "platform/common/wildcard.h"
 
 namespace qdl::posix {
 
@@ -32,6 +35,32 @@ int StatDirectory(const std::string& path) {
 
 }  // namespace
 
+const std::string* DriveMap::Root(char letter) {
+  if (!IsAsciiLetter(letter)) return nullptr;
+  const int i = FoldByte(letter) - 'A';
+  if (state_[i] == 0) {
+    char name[] = "QDL_DRIVE_X";
+    name[sizeof(name) - 2] = static_cast<char>('A' + i);
+    const char* value = getenv(name);
+    std::string root = value != nullptr ? value : "";
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    state_[i] = root.empty() ? -1 : 1;
+    roots_[i] = std::move(root);
+  }
+  return state_[i] > 0 ? &roots_[i] : nullptr;
+}
+
+// Every lookup runs at most two passes: the first may go through the
+// cached prefixes and indexes; when what they named is not there
+// (std::nullopt), the second checks everything afresh.
+template <typename Pass>
+int PathResolver::TwoPasses(Pass&& pass) {
+  for (const bool fresh : {false, true}) {
+    if (const std::optional<int> code = pass(fresh)) return *code;
+  }
+  return kPathNotFound;
+}
+
 int PathResolver::Reach(std::string_view path, AttemptRef attempt, std::string* missing) {
   if (HasNul(path)) return kInvalidName;
   if (!SplitPath(path, &drives_, &parts_)) return kPathNotFound;
@@ -43,73 +72,69 @@ int PathResolver::Reach(std::string_view path, AttemptRef attempt, std::string* 
     if (error == 0) return kOk;
     if (!Gone(error)) return ErrnoCode(error);
   }
-  std::string dir, target;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool fresh = pass == 1;
-    bool identity = false, cached_used = false;
-    const int code = WalkDirectory(fresh, &dir, &identity, &cached_used);
-    if (code == kPathNotFound && cached_used) continue;
-    if (code != kOk) return code;
-    target = dir;
-    if (parts_.leaf.empty()) {
-      // The path names the directory itself.
-      if (!parts_.dirs.empty()) target += '/';
-      if (target.empty()) target = ".";
-    } else {
-      std::string name;
-      const int found = indexes_.Lookup(dir, parts_.leaf, fresh, &name);
-      if (found == ENOENT) {
-        if (missing != nullptr) {
-          *missing = dir;
-          AppendComponent(missing, parts_.leaf);
-        }
-        return kFileNotFound;
+  return TwoPasses(
+      [&](bool fresh) { return ReachPass(fresh, attempt, tried_exact, &error, missing); });
+}
+
+std::optional<int> PathResolver::ReachPass(bool fresh, AttemptRef attempt, bool tried_exact,
+                                           int* error, std::string* missing) {
+  std::string dir;
+  const std::optional<int> walked = WalkDirectory(fresh, &dir);
+  if (walked != kOk) return walked;
+  std::string target = dir;
+  if (parts_.leaf.empty()) {
+    // The path names the directory itself.
+    if (!parts_.dirs.empty()) target += '/';
+    if (target.empty()) target = ".";
+  } else {
+    std::string name;
+    const int found = indexes_.Lookup(dir, parts_.leaf, fresh, &name);
+    if (found == ENOENT) {
+      if (missing != nullptr) {
+        *missing = dir;
+        AppendComponent(missing, parts_.leaf);
       }
-      if (found != 0) {
-        if (Gone(found)) {
-          if (!fresh) continue;
-          return kPathNotFound;
-        }
-        name.assign(parts_.leaf);  // the directory cannot be listed
+      return kFileNotFound;
+    }
+    if (found != 0) {
+      if (Gone(found)) {
+        if (!fresh) return std::nullopt;
+        return kPathNotFound;
       }
-      AppendComponent(&target, name);
+      name.assign(parts_.leaf);  // the directory cannot be listed
     }
-    if (!(tried_exact && target == parts_.exact)) {
-      error = attempt(target.c_str());
-      if (error == 0) return kOk;
-      if (!Gone(error)) return ErrnoCode(error);
-    }
-    // What the caches named is not there: once more without them.
-    if (!fresh) {
-      indexes_.Drop(dir);
-      continue;
-    }
-    if (error == ENOTDIR) return kPathNotFound;
-    if (missing != nullptr) *missing = target;
-    return kFileNotFound;
+    AppendComponent(&target, name);
   }
-  return kPathNotFound;
+  if (!(tried_exact && target == parts_.exact)) {
+    *error = attempt(target.c_str());
+    if (*error == 0) return kOk;
+    if (!Gone(*error)) return ErrnoCode(*error);
+  }
+  // What the caches named is not there: once more without them.
+  if (!fresh) {
+    indexes_.Drop(dir);
+    return std::nullopt;
+  }
+  if (*error == ENOTDIR) return kPathNotFound;
+  if (missing != nullptr) *missing = target;
+  return kFileNotFound;
 }
 
 int PathResolver::SearchWildcard(std::string_view pattern) {
   if (HasNul(pattern)) return kInvalidName;
   if (!SplitPath(pattern, &drives_, &parts_)) return kPathNotFound;
   const std::string_view leaf = parts_.leaf;
-  std::string dir;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool fresh = pass == 1;
-    bool identity = false, cached_used = false;
-    const int code = WalkDirectory(fresh, &dir, &identity, &cached_used);
-    if (code == kPathNotFound && cached_used) continue;
-    if (code != kOk) return code;
+  return TwoPasses([&](bool fresh) -> std::optional<int> {
+    std::string dir;
+    const std::optional<int> walked = WalkDirectory(fresh, &dir);
+    if (walked != kOk) return walked;
     const int error =
         indexes_.Any(dir, [leaf](std::string_view name) { return WildcardMatch(leaf, name); });
     if (error == 0) return kOk;
     if (error == ENOENT) return kFileNotFound;
-    if (Gone(error) && !fresh) continue;
+    if (Gone(error) && !fresh) return std::nullopt;
     return ErrnoCode(error, Missing::kPath);
-  }
-  return kPathNotFound;
+  });
 }
 
 void PathResolver::Created(const std::string& path) {
@@ -122,21 +147,18 @@ void PathResolver::Created(const std::string& path) {
   }
 }
 
-int PathResolver::WalkDirectory(bool fresh, std::string* dir, bool* identity,
-                                bool* cached_used) {
-  *cached_used = false;
+std::optional<int> PathResolver::WalkDirectory(bool fresh, std::string* dir) {
+  bool cached_used = false;
   if (!fresh) {
     if (const Prefix* cached = CachedPrefix(parts_.key)) {
       *dir = cached->real;
-      *identity = cached->identity;
-      *cached_used = true;
       return kOk;
     }
   }
   std::size_t end = parts_.key.size();
   for (std::string_view name : parts_.dirs) end -= name.size() + 1;
   *dir = parts_.root;
-  *identity = true;
+  bool identity = true;  // the real path so far is the written one
   std::string key, found;
   for (std::string_view name : parts_.dirs) {
     end += name.size() + 1;
@@ -144,20 +166,23 @@ int PathResolver::WalkDirectory(bool fresh, std::string* dir, bool* identity,
     if (!fresh) {
       if (const Prefix* cached = CachedPrefix(key)) {
         *dir = cached->real;
-        *identity = cached->identity;
-        *cached_used = true;
+        identity = cached->identity;
+        cached_used = true;
         continue;
       }
     }
     if (name == "..") {
       found.assign(name);
     } else {
-      const int code = FindComponent(*dir, name, *identity, fresh, &found);
+      const int code = FindComponent(*dir, name, identity, fresh, &found);
+      // A directory missing below a cached prefix may be one the prefix
+      // named wrongly: then the walk is made once more without them.
+      if (code == kPathNotFound && cached_used) return std::nullopt;
       if (code != kOk) return code;
     }
-    *identity = *identity && found == name;
+    identity = identity && found == name;
     AppendComponent(dir, found);
-    RememberPrefix(key, *dir, *identity);
+    RememberPrefix(key, *dir, identity);
   }
   return kOk;
 }

@@ -19,6 +19,8 @@
 // to it stay valid for the run.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,9 +28,20 @@
 #include <utility>
 
 #include "platform/posix/index_store.h"
-#include "platform/posix/path_parts.h"
+#include "platform/common/path_parts.h"
 
 namespace qdl::posix {
+
+// The board's drives: drive X is the directory named by the environment
+// variable QDL_DRIVE_X, read once per letter for the life of the map.
+class DriveMap final : public DriveRoots {
+ public:
+  const std::string* Root(char letter) override;
+
+ private:
+  std::array<std::string, 26> roots_;
+  std::array<signed char, 26> state_{};  // 0 not read yet, 1 mapped, -1 unmapped
+};
 
 // A call on a system path: 0, or the errno it failed with.
 class AttemptRef {
@@ -71,10 +84,17 @@ class PathResolver {
     std::string real;
     bool identity = false;  // the real path is the written one
   };
-  // Resolves the directory part of parts_: 0 with *dir and *identity, or a
-  // code; *cached_used tells whether a cached prefix went into it. Fresh:
-  // no cached prefix is used and every index is checked.
-  int WalkDirectory(bool fresh, std::string* dir, bool* identity, bool* cached_used);
+  // Runs pass(false), then pass(true) when the first returns std::nullopt.
+  template <typename Pass>
+  int TwoPasses(Pass&& pass);
+  // One pass of Reach after the exact try: the directory, the name in it,
+  // the attempt there. *error is the attempt's errno, kept across passes.
+  std::optional<int> ReachPass(bool fresh, AttemptRef attempt, bool tried_exact, int* error,
+                               std::string* missing);
+  // Resolves the directory part of parts_: 0 with *dir, or a code;
+  // std::nullopt when cached prefixes led to a directory that is not there.
+  // Fresh: no cached prefix is used and every index is checked.
+  std::optional<int> WalkDirectory(bool fresh, std::string* dir);
   int FindComponent(const std::string& dir, std::string_view name, bool exact_first, bool fresh,
                     std::string* found);
   const Prefix* CachedPrefix(const std::string& key) const;

@@ -19,6 +19,19 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteFile;
 
+TEST(PosixDriveMap, EachDriveIsTheDirectoryOfItsVariable) {
+  ScopedEnv drive_t("QDL_DRIVE_T", "/srv/board/");
+  ScopedEnv drive_r("QDL_DRIVE_R", "/");
+  ScopedEnv drive_q("QDL_DRIVE_Q", nullptr);
+  DriveMap drives;
+  ASSERT_NE(drives.Root('t'), nullptr);
+  EXPECT_EQ(*drives.Root('t'), "/srv/board");  // trailing "/" dropped
+  ASSERT_NE(drives.Root('R'), nullptr);
+  EXPECT_EQ(*drives.Root('R'), "/");
+  EXPECT_EQ(drives.Root('Q'), nullptr);
+  EXPECT_EQ(drives.Root('1'), nullptr);
+}
+
 // A lower-case board costs what an upper-case one does: one call on the
 // file for each hit once its directory is known, and one listing per
 // directory for the whole run.

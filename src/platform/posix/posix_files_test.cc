@@ -1,4 +1,5 @@
 // Files through the POSIX platform: opening, creating, reading, writing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
 // Board paths on a disk whose names are in mixed case.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>

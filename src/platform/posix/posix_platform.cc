@@ -7,14 +7,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/common/fixed_time.h"
+#include "platform/common/path_parts.h"
+#include "platform/common/wildcard.h"
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
-#include "platform/posix/fixed_time.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/share_lock.h"
-#include "platform/posix/wildcard.h"
 #include "platform/system.h"
 
 namespace qdl {
@@ -193,10 +194,12 @@ int PosixPlatform::Replace(std::string_view path, OpenMode mode, std::unique_ptr
 
 int PosixPlatform::Search(std::string_view pattern) {
   // The wildcards of the last component only: look at what follows the
-  // last separator.
-  const std::size_t last = pattern.find_last_of("/\\");
-  std::string_view leaf = last == std::string_view::npos ? pattern : pattern.substr(last + 1);
-  if (last == std::string_view::npos && leaf.size() >= 2 && leaf[1] == ':') leaf.remove_prefix(2);
+  // last separator, or the drive.
+  std::size_t start = HasDrive(pattern) ? 2 : 0;
+  for (std::size_t i = start; i < pattern.size(); ++i) {
+    if (IsSeparator(pattern[i])) start = i + 1;
+  }
+  const std::string_view leaf = pattern.substr(start);
   if (HasWildcards(leaf)) return resolver_.SearchWildcard(pattern);
   return resolver_.Reach(pattern, [](const char* real) {
     struct stat st {};

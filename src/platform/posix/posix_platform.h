@@ -49,8 +49,6 @@ class PosixPlatform final : public Platform {
   void SetRestoreRow(int row) override;
   bool ScreenLost() override;
 
-  PathResolver& resolver() { return resolver_; }
-
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
                    std::unique_ptr<OsFile>* file);

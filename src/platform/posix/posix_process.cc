@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/posix/environment.h"
-#include "platform/posix/full_path.h"
+#include "platform/common/environment.h"
+#include "platform/common/full_path.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/restore_signal.h"
 

@@ -6,11 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
-#include "platform/posix/environment.h"
-#include "platform/posix/fixed_time.h"
 #include "platform/posix/posix_test_support.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/system.h"
@@ -22,26 +21,6 @@ std::unique_ptr<Platform> MakePlatform() {
   static char arg0[] = "qdlbanr";
   static char* argv[] = {arg0, nullptr};
   return MakeSystemPlatform(1, argv);
-}
-
-TEST(PosixProcess, EnvironmentNamesMatchWithoutCaseInStoredOrder) {
-  char e1[] = "PATH=/bin";
-  char e2[] = "QdlBbs=first";
-  char e3[] = "QDLBBS=second";
-  char e4[] = "QDLBBSX=longer name";
-  char e5[] = "NOVALUE";
-  char e6[] = "EMPTY=";
-  char* env[] = {e1, e2, e3, e4, e5, e6, nullptr};
-  struct Case {
-    const char* name;
-    const char* value;
-  };
-  const Case cases[] = {
-      {"QDLBBS", "first"}, {"qdlbbs", "first"}, {"QDLBBSX", "longer name"},
-      {"QDLBB", ""},       {"NOVALUE", ""},     {"EMPTY", ""},
-      {"path", "/bin"},    {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(LookupEnvironment(env, c.name), c.value) << c.name;
 }
 
 TEST(PosixProcess, EnvironmentValueIsCutTo255Bytes) {
@@ -66,31 +45,17 @@ TEST(PosixProcess, ArgumentsFromOneAndCut) {
   EXPECT_TRUE(platform->Argument(3).empty());
 }
 
-TEST(PosixProcess, FixedTimeParsesRealDatesOnly) {
-  struct Case {
-    const char* text;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"2011-03-05 07:08:09", true},  {"2012-02-29 23:59:59", true},
-      {"2011-02-29 00:00:00", false}, {"2011-13-01 00:00:00", false},
-      {"2011-00-10 00:00:00", false}, {"2011-03-05 24:00:00", false},
-      {"2011-03-05 07:60:00", false}, {"2011-03-05T07:08:09", false},
-      {"2011-3-05 07:08:09", false},  {"2011-03-05 07:08:09 ", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    LocalTime t;
-    EXPECT_EQ(ParseFixedTime(c.text, &t), c.ok) << c.text;
-  }
-  LocalTime t;
-  ASSERT_TRUE(ParseFixedTime("2011-03-05 07:08:09", &t));
-  EXPECT_EQ(t.Year, 2011);
-  EXPECT_EQ(t.Month, 3);
-  EXPECT_EQ(t.Day, 5);
-  EXPECT_EQ(t.Hour, 7);
-  EXPECT_EQ(t.Minute, 8);
-  EXPECT_EQ(t.Second, 9);
+TEST(PosixProcess, FullPathsStartAtTheCurrentDirectory) {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  char arg0[] = "qdlbanr";
+  char* argv[] = {arg0, nullptr};
+  auto platform = MakeSystemPlatform(1, argv);
+  EXPECT_EQ(platform->CurrentDirectory().view(), std::string_view(cwd));
+  Text full;
+  ASSERT_TRUE(platform->FullPath("BBS\\", &full));
+  const std::string base = std::string(cwd) == "/" ? "" : cwd;
+  EXPECT_EQ(full.view(), base + "/BBS\\");
 }
 
 TEST(PosixProcess, NowIsTheFixedTimeWhenOneIsSet) {

@@ -1,10 +1,8 @@
-// Helpers for the backend's tests: a temporary directory removed at the
-// end, and files made and read there without the platform.
+// Helpers for the backend's tests: the environment changed for a scope,
+// and directories made and read without the platform.
 #pragma once
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,29 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "board_builder.h"
 #include "platform/platform.h"
 
 namespace qdl::posix::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/qdl-posix-XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view relative) const { return path_ + "/" + std::string(relative); }
-
- private:
-  std::string path_;
-};
+// The tests' temporary directories and files, as every other test has
+// them.
+using qdl::testing::ReadFile;
+using qdl::testing::TempDir;
+using qdl::testing::WriteFile;
 
 // Sets (or, with nullptr, removes) an environment variable for the life
 // of a scope; the value before comes back after.
@@ -68,26 +53,6 @@ class ScopedEnv {
 };
 
 inline void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
-
-inline void WriteFile(const std::string& path, std::string_view content) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  if (!content.empty() && write(fd, content.data(), content.size()) < 0) {
-    // the test's own expectations report it
-  }
-  close(fd);
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::string out;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  close(fd);
-  return out;
-}
 
 // All of a platform file's bytes from its position.
 inline std::string ReadAll(OsFile& file) {

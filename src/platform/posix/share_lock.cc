@@ -59,22 +59,23 @@ ShareRequest ShareOf(OpenMode mode) {
 }
 
 int TakeShareLocks(int fd, const ShareRequest& request, bool can_lock) {
+  // What the open does, the byte it locks for it, and the byte of other
+  // opens that it conflicts with.
+  const struct {
+    bool requested;
+    ShareByte own;
+    ShareByte opposing;
+  } kinds[] = {
+      {request.reads, kReading, kDenyingRead},
+      {request.writes, kWriting, kDenyingWrite},
+      {request.denies_read, kDenyingRead, kReading},
+      {request.denies_write, kDenyingWrite, kWriting},
+  };
   unsigned own = 0, opposing = 0;
-  if (request.reads) {
-    own |= 1u << kReading;
-    opposing |= 1u << kDenyingRead;
-  }
-  if (request.writes) {
-    own |= 1u << kWriting;
-    opposing |= 1u << kDenyingWrite;
-  }
-  if (request.denies_read) {
-    own |= 1u << kDenyingRead;
-    opposing |= 1u << kReading;
-  }
-  if (request.denies_write) {
-    own |= 1u << kDenyingWrite;
-    opposing |= 1u << kWriting;
+  for (const auto& kind : kinds) {
+    if (!kind.requested) continue;
+    own |= 1u << kind.own;
+    opposing |= 1u << kind.opposing;
   }
   if (can_lock) {
     const Step locked = ForEachRun(fd, own, /*test=*/false);

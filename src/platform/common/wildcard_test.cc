@@ -1,11 +1,11 @@
-#include "platform/posix/wildcard.h"
+#include "platform/common/wildcard.h"
 
 #include <gtest/gtest.h>
 
-namespace qdl::posix {
+namespace qdl {
 namespace {
 
-TEST(PosixWildcard, DosPatterns) {
+TEST(Wildcard, DosPatterns) {
   struct Case {
     const char* pattern;
     const char* name;
@@ -41,4 +41,4 @@ TEST(PosixWildcard, DosPatterns) {
 }
 
 }  // namespace
-}  // namespace qdl::posix
+}  // namespace qdl

@@ -1,18 +1,29 @@
-#include "platform/posix/path_parts.h"
+#include "platform/common/path_parts.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 #include <string>
 
-#include "platform/posix/posix_test_support.h"
+#include "platform/common/fold.h"
 
-namespace qdl::posix {
+namespace qdl {
 namespace {
 
-TEST(PosixPathParts, TranslatesAsWritten) {
-  testing::ScopedEnv drive_t("QDL_DRIVE_T", "/srv/board/");
-  testing::ScopedEnv drive_r("QDL_DRIVE_R", "/");
-  testing::ScopedEnv drive_q("QDL_DRIVE_Q", nullptr);
-  DriveMap drives;
+// Drives T and R, as a backend would map them.
+class FixedDrives final : public DriveRoots {
+ public:
+  const std::string* Root(char letter) override {
+    const auto it = roots_.find(FoldByte(letter));
+    return it == roots_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<char, std::string> roots_{{'T', "/srv/board"}, {'R', "/"}};
+};
+
+TEST(PathParts, TranslatesAsWritten) {
+  FixedDrives drives;
   struct Case {
     const char* path;
     const char* exact;
@@ -45,4 +56,4 @@ TEST(PosixPathParts, TranslatesAsWritten) {
 }
 
 }  // namespace
-}  // namespace qdl::posix
+}  // namespace qdl

@@ -1,12 +1,19 @@
-// Case folding as the board's names know it: a to z only, every other
-// byte exact.
+// Case as the board's programs know it: the letters a to z have capitals
+// A to Z, and every other byte (code page 437's letters above 0x7F among
+// them) is only itself. The one home of that rule: upper-casing texts,
+// matching names, wildcards and environment names all fold through it.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-namespace qdl::posix {
+namespace qdl {
 
-inline char FoldByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+// A to Z for a to z, every other byte unchanged.
+constexpr char FoldByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// A to Z or a to z.
+constexpr bool IsAsciiLetter(char c) { return FoldByte(c) >= 'A' && FoldByte(c) <= 'Z'; }
 
 // <0, 0, >0 as strcmp, on folded unsigned bytes.
 inline int CompareFolded(std::string_view a, std::string_view b) {
@@ -23,4 +30,4 @@ inline bool SameFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareFolded(a, b) == 0;
 }
 
-}  // namespace qdl::posix
+}  // namespace qdl

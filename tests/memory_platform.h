@@ -1,4 +1,5 @@
-// A platform with no operating system behind it, for the fuzz targets.
+// A platform with no operating system behind it, for unit tests and the
+// fuzz targets: a file system held in memory.
 //
 // Files are byte strings held in memory and served for reading only;
 // nothing can be created or written. The rest of the platform gives fixed
@@ -11,9 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
-namespace qdl::fuzz {
+namespace qdl::testing {
 
 class MemoryPlatform final : public Platform {
  public:
@@ -43,7 +45,7 @@ class MemoryPlatform final : public Platform {
   void Pause(int) override {}
   void IgnoreInterruptKeys() override {}
   ConsoleShape QueryConsole() override { return ConsoleShape{}; }
-  int WriteOutput(std::string_view) override { return 0; }
+  int WriteOutput(std::string_view) override { return kOk; }
   void WriteError(std::string_view) override {}
   void SetRestoreRow(int) override {}
   bool ScreenLost() override { return false; }
@@ -52,7 +54,4 @@ class MemoryPlatform final : public Platform {
   std::map<std::string, std::string> files_;  // by upper-case path
 };
 
-// The one memory platform of the process, installed as Os() on first use.
-MemoryPlatform& InstalledMemoryPlatform();
-
-}  // namespace qdl::fuzz
+}  // namespace qdl::testing

@@ -5,9 +5,9 @@
 
 #include "platform/platform.h"
 
-namespace qdl::posix {
+namespace qdl {
 
 // The time of a real calendar date in that form; false for anything else.
 bool ParseFixedTime(std::string_view text, LocalTime* time);
 
-}  // namespace qdl::posix
+}  // namespace qdl

@@ -1,6 +1,6 @@
-#include "platform/posix/fixed_time.h"
+#include "platform/common/fixed_time.h"
 
-namespace qdl::posix {
+namespace qdl {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool ParseFixedTime(std::string_view text, LocalTime* time) {
   return true;
 }
 
-}  // namespace qdl::posix
+}  // namespace qdl

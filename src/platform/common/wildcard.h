@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace qdl::posix {
+namespace qdl {
 
 bool HasWildcards(std::string_view name);
 
@@ -13,4 +13,4 @@ bool HasWildcards(std::string_view name);
 // "AREA.*" matches "AREA".
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace qdl::posix
+}  // namespace qdl

@@ -1,8 +1,8 @@
-#include "platform/posix/wildcard.h"
+#include "platform/common/wildcard.h"
 
-#include "platform/posix/fold.h"
+#include "platform/common/fold.h"
 
-namespace qdl::posix {
+namespace qdl {
 
 namespace {
 
@@ -45,4 +45,4 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-}  // namespace qdl::posix
+}  // namespace qdl

@@ -1,17 +1,13 @@
-#include "platform/posix/full_path.h"
+#include "platform/common/full_path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 
-#include "platform/system.h"
-
-namespace qdl::posix {
+namespace qdl {
 namespace {
 
-TEST(PosixFullPath, LexicalExpansion) {
+TEST(FullPath, LexicalExpansion) {
   struct Case {
     const char* path;
     const char* cwd;
@@ -39,7 +35,7 @@ TEST(PosixFullPath, LexicalExpansion) {
   }
 }
 
-TEST(PosixFullPath, FailsPast255Bytes) {
+TEST(FullPath, FailsPast255Bytes) {
   const std::string cwd = "/" + std::string(250, 'd');
   Text full;
   EXPECT_TRUE(ExpandFullPath("ABC", cwd, &full));  // 255 exactly
@@ -50,18 +46,5 @@ TEST(PosixFullPath, FailsPast255Bytes) {
   EXPECT_EQ(full.view(), "/");
 }
 
-TEST(PosixFullPath, PlatformUsesTheCurrentDirectory) {
-  char cwd[PATH_MAX];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  char arg0[] = "qdlbanr";
-  char* argv[] = {arg0, nullptr};
-  auto platform = MakeSystemPlatform(1, argv);
-  EXPECT_EQ(platform->CurrentDirectory().view(), std::string_view(cwd));
-  Text full;
-  ASSERT_TRUE(platform->FullPath("BBS\\", &full));
-  const std::string base = std::string(cwd) == "/" ? "" : cwd;
-  EXPECT_EQ(full.view(), base + "/BBS\\");
-}
-
 }  // namespace
-}  // namespace qdl::posix
+}  // namespace qdl

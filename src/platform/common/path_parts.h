@@ -1,25 +1,31 @@
 // A board path taken apart: where it starts, its directory components and
 // its last name, and its exact translation to a system path.
+//
+// The board writes paths as DOS did: "\" or "/" between components, an
+// optional drive "X:" in front. How a drive reaches a directory is the
+// backend's (DriveRoots); the rest is the same on every system.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qdl::posix {
+namespace qdl {
 
-// The board's drives: drive X is the directory named by the environment
-// variable QDL_DRIVE_X, read once per letter for the life of the map.
-class DriveMap {
+// "\" and "/" both separate components.
+constexpr bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Whether the path starts with a drive: a letter a to z in either case,
+// then ":".
+bool HasDrive(std::string_view path);
+
+// The directories the board's drive letters stand for.
+class DriveRoots {
  public:
+  virtual ~DriveRoots() = default;
   // The directory of a drive letter (either case), without a trailing
   // "/" (unless it is "/"); nullptr when the drive has no mapping.
-  const std::string* Root(char letter);
-
- private:
-  std::array<std::string, 26> roots_;
-  std::array<signed char, 26> state_{};  // 0 not read yet, 1 mapped, -1 unmapped
+  virtual const std::string* Root(char letter) = 0;
 };
 
 struct PathParts {
@@ -45,13 +51,9 @@ struct PathParts {
 
 // Appends a component to a system path with one "/" between.
 void AppendComponent(std::string* path, std::string_view name);
-// The path as opendir and stat take it ("" is the current directory).
-inline const char* SystemPath(const std::string& path) {
-  return path.empty() ? "." : path.c_str();
-}
 
 // False (nothing else set) when the path names a drive without a mapping.
 // The parts refer to path, which must outlive them.
-bool SplitPath(std::string_view path, DriveMap* drives, PathParts* parts);
+bool SplitPath(std::string_view path, DriveRoots* drives, PathParts* parts);
 
-}  // namespace qdl::posix
+}  // namespace qdl

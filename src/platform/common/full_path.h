@@ -5,7 +5,7 @@
 
 #include "text/short_string.h"
 
-namespace qdl::posix {
+namespace qdl {
 
 // A relative path is joined to cwd with "/"; a path starting with a
 // separator or with a drive ("X:") is already absolute. Then "." and ".."
@@ -15,4 +15,4 @@ namespace qdl::posix {
 // longer than 255 bytes.
 bool ExpandFullPath(std::string_view path, std::string_view cwd, Text* full);
 
-}  // namespace qdl::posix
+}  // namespace qdl

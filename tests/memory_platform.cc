@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/fold.h"
 #include "platform/errors.h"
 
-namespace qdl::fuzz {
+namespace qdl::testing {
 
 namespace {
 
 std::string Key(std::string_view path) {
   std::string key(path);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    if (c == '/') c = '\\';
-  }
+  for (char& c : key) c = c == '/' ? '\\' : FoldByte(c);
   return key;
 }
 
@@ -97,11 +95,4 @@ bool MemoryPlatform::FullPath(std::string_view path, Text* full) {
   return true;
 }
 
-MemoryPlatform& InstalledMemoryPlatform() {
-  static MemoryPlatform platform;
-  static const bool installed = (SetPlatform(&platform), true);
-  (void)installed;
-  return platform;
-}
-
-}  // namespace qdl::fuzz
+}  // namespace qdl::testing

@@ -1,20 +1,11 @@
-#include "platform/posix/full_path.h"
+#include "platform/common/full_path.h"
 
 #include <string>
 #include <vector>
 
-namespace qdl::posix {
+#include "platform/common/path_parts.h"
 
-namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-bool HasDrive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
-}  // namespace
+namespace qdl {
 
 bool ExpandFullPath(std::string_view path, std::string_view cwd, Text* full) {
   std::string joined;
@@ -64,4 +55,4 @@ bool ExpandFullPath(std::string_view path, std::string_view cwd, Text* full) {
   return true;
 }
 
-}  // namespace qdl::posix
+}  // namespace qdl

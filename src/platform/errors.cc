@@ -1,0 +1,28 @@
+#include "platform/errors.h"
+
+namespace qdl {
+
+const char* ErrorMeaning(int code) {
+  switch (code) {
+    case kFileNotFound: return "file not found";
+    case kPathNotFound: return "path not found";
+    case kTooManyOpenFiles: return "too many open files";
+    case kAccessDenied: return "access denied";
+    case kInvalidHandle: return "invalid handle";
+    case kNotEnoughMemory: return "not enough memory";
+    case kWriteProtect: return "write protected";
+    case kGeneralFailure: return "general failure";
+    case kFileExists: return "file exists";
+    case kInvalidParameter: return "invalid parameter";
+    case kRecordNotWhole: return "a record could not be read whole";
+    case kShortWrite: return "a write stored fewer bytes than asked";
+    case kBrokenPipe: return "broken pipe";
+    case kDiskFull: return "disk full";
+    case kInvalidName: return "invalid file name";
+    case kNegativeSeek: return "seek before the start of the file";
+    case kNameTooLong: return "file name too long";
+    default: return nullptr;
+  }
+}
+
+}  // namespace qdl
