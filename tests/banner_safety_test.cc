@@ -103,6 +103,14 @@ class BannerSafety : public ::testing::Test {
     return most;
   }
 
+  void RemoveHiddenFiles() const {
+    for (const char* dir : {"/FILES/AREA1", "/FILES/AREA2"}) {
+      for (const auto& entry : fs::directory_iterator(root_ + dir)) {
+        if (entry.path().filename().string()[0] == '.') fs::remove(entry.path());
+      }
+    }
+  }
+
   std::string root_ = MakeTempDir("qdl-safety");
   Board board_;
   std::map<int, std::string> today_;
@@ -118,7 +126,8 @@ int OutputLines(const RunningProgram& running) {
 
 // Killed at several points of the walk, by SIGKILL or SIGTERM: every
 // banner is yesterday's or today's, whole. SIGTERM leaves nothing behind;
-// a SIGKILL at most one hidden file, which the next run removes.
+// a SIGKILL at most one hidden file (a whole banner, when the kill falls
+// between its link and its rename), which the next run removes.
 TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
   // The header lines come first: an area line is output line 5 on.
   for (const int signal_number : {SIGKILL, SIGTERM}) {
@@ -126,6 +135,7 @@ TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
       SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " +
                    std::to_string(after_lines) + " lines");
       PutBackYesterday();
+      RemoveHiddenFiles();  // what an earlier kill left
       const RunningProgram run = StartProgram(Options());
       while (OutputLines(run) < after_lines && waitpid(run.pid, nullptr, WNOHANG) == 0) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -137,10 +147,10 @@ TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
         EXPECT_EQ(r.signal, signal_number);
       }
       ExpectEveryBannerWhole();
-      const int hidden = HiddenFiles();
-      EXPECT_LE(hidden, signal_number == SIGKILL ? 1 : 0);
+      EXPECT_LE(HiddenFiles(), signal_number == SIGKILL ? 1 : 0);
     }
   }
+  // What the last kill left goes with the next run.
   const RunResult r = RunProgram(Options());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ExpectEveryBannerWhole(), kAreas);

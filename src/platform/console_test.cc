@@ -84,19 +84,7 @@ class TerminalScreen {
   // The row's characters as UTF-8, blanks at the end dropped.
   std::string Row(int row) const {
     std::string text;
-    for (int column = 1; column <= columns_; ++column) {
-      const char32_t c = At(column, row).c;
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
+    for (int column = 1; column <= columns_; ++column) AppendUtf8(text, At(column, row).c);
     return text.erase(text.find_last_not_of(' ') + 1);
   }
 

@@ -40,8 +40,9 @@ char32_t Cp437ToUnicode(std::uint8_t byte) {
   return kHigh[byte - 0x80];
 }
 
-void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
-  const char32_t c = Cp437ToUnicode(byte);
+void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) { AppendUtf8(out, Cp437ToUnicode(byte)); }
+
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {

@@ -13,6 +13,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 
 // Appends the UTF-8 form of one code-page-437 byte.
 void AppendCp437AsUtf8(std::string& out, std::uint8_t byte);
+// A code point of the Basic Multilingual Plane as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // The UTF-8 form of a code-page-437 text.
 std::string Cp437ToUtf8(std::string_view text);

@@ -41,6 +41,7 @@ struct LocalTime {
   int Hour = 0;
   int Minute = 0;
   int Second = 0;
+  bool operator==(const LocalTime&) const = default;
 };
 
 // What the console layer learns of its output at start-up.

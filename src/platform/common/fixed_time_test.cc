@@ -24,12 +24,7 @@ TEST(FixedTime, ParsesRealDatesOnly) {
   }
   LocalTime t;
   ASSERT_TRUE(ParseFixedTime("2011-03-05 07:08:09", &t));
-  EXPECT_EQ(t.Year, 2011);
-  EXPECT_EQ(t.Month, 3);
-  EXPECT_EQ(t.Day, 5);
-  EXPECT_EQ(t.Hour, 7);
-  EXPECT_EQ(t.Minute, 8);
-  EXPECT_EQ(t.Second, 9);
+  EXPECT_EQ(t, (LocalTime{2011, 3, 5, 7, 8, 9}));
 }
 
 }  // namespace

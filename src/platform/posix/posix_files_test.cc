@@ -22,11 +22,9 @@ using testing::WriteFile;
 
 class PosixFiles : public ::testing::Test {
  protected:
-  void SetUp() override { platform_ = MakeSystemPlatform(1, argv_); }
+  void SetUp() override { platform_ = testing::MakeTestPlatform(); }
 
   TempDir dir_;
-  char arg0_[8] = "qdlbanr";
-  char* argv_[2] = {arg0_, nullptr};
   std::unique_ptr<Platform> platform_;
 };
 

@@ -37,7 +37,7 @@ class PosixPaths : public ::testing::Test {
     WriteFile(root_ / "bbs/AREA2/FILES.BBS", "area2 list");
     WriteFile(root_ / "FOO", "upper");
     WriteFile(root_ / "foo", "lower");
-    platform_ = MakeSystemPlatform(1, argv_);
+    platform_ = testing::MakeTestPlatform();
   }
 
   // The board's way of writing a path below the temporary root.
@@ -53,8 +53,6 @@ class PosixPaths : public ::testing::Test {
   TempDir root_;
   testing::ScopedEnv drive_t_{"QDL_DRIVE_T", root_.path().c_str()};
   testing::ScopedEnv drive_q_{"QDL_DRIVE_Q", nullptr};
-  char arg0_[8] = "qdlbanr";
-  char* argv_[2] = {arg0_, nullptr};
   std::unique_ptr<Platform> platform_;
 };
 

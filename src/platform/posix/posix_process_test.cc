@@ -17,17 +17,11 @@
 namespace qdl::posix {
 namespace {
 
-std::unique_ptr<Platform> MakePlatform() {
-  static char arg0[] = "qdlbanr";
-  static char* argv[] = {arg0, nullptr};
-  return MakeSystemPlatform(1, argv);
-}
-
 TEST(PosixProcess, EnvironmentValueIsCutTo255Bytes) {
   const std::string value(300, 'v');
   testing::ScopedEnv long_value("QDL_TEST_LONG", value.c_str());
   testing::ScopedEnv none("QDL_TEST_NONE", nullptr);
-  auto platform = MakePlatform();
+  auto platform = testing::MakeTestPlatform();
   EXPECT_EQ(platform->Environment("qdl_test_long").view(), std::string(255, 'v'));
   EXPECT_TRUE(platform->Environment("QDL_TEST_NONE").empty());
 }
@@ -62,19 +56,14 @@ TEST(PosixProcess, NowIsTheFixedTimeWhenOneIsSet) {
   std::unique_ptr<Platform> fixed, malformed;
   {
     testing::ScopedEnv time("QDL_FIXED_TIME", "1999-12-31 23:59:58");
-    fixed = MakePlatform();
+    fixed = testing::MakeTestPlatform();
   }
   {
     testing::ScopedEnv time("QDL_FIXED_TIME", "yesterday");
-    malformed = MakePlatform();
+    malformed = testing::MakeTestPlatform();
   }
   const LocalTime t = fixed->Now();  // read at construction only
-  EXPECT_EQ(t.Year, 1999);
-  EXPECT_EQ(t.Month, 12);
-  EXPECT_EQ(t.Day, 31);
-  EXPECT_EQ(t.Hour, 23);
-  EXPECT_EQ(t.Minute, 59);
-  EXPECT_EQ(t.Second, 58);
+  EXPECT_EQ(t, (LocalTime{1999, 12, 31, 23, 59, 58}));
   EXPECT_GE(malformed->Now().Year, 2024);
 }
 
@@ -99,7 +88,7 @@ TEST(PosixProcess, SignalLeavesTheTerminalOnTheRestoreRow) {
       dup2(out[1], 1);
       close(out[0]);
       signal(c.signal_number, SIG_DFL);  // as a terminal session starts it
-      auto platform = MakePlatform();
+      auto platform = testing::MakeTestPlatform();
       platform->SetRestoreRow(c.row);
       raise(c.signal_number);
       _exit(99);  // not reached
@@ -121,7 +110,7 @@ TEST(PosixProcess, InterruptKeysCanBeIgnored) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto platform = MakePlatform();
+    auto platform = testing::MakeTestPlatform();
     platform->IgnoreInterruptKeys();
     raise(SIGINT);
     raise(SIGQUIT);

@@ -21,13 +21,11 @@ class PosixShare : public ::testing::Test {
   void SetUp() override {
     path_ = dir_ / "SHARED.DAT";
     WriteFile(path_, "data");
-    platform_ = MakeSystemPlatform(1, argv_);
+    platform_ = testing::MakeTestPlatform();
   }
 
   TempDir dir_;
   std::string path_;
-  char arg0_[8] = "qdlbanr";
-  char* argv_[2] = {arg0_, nullptr};
   std::unique_ptr<Platform> platform_;
 };
 

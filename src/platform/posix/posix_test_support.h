@@ -12,6 +12,7 @@
 
 #include "board_builder.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 
 namespace qdl::posix::testing {
 
@@ -20,6 +21,13 @@ namespace qdl::posix::testing {
 using qdl::testing::ReadFile;
 using qdl::testing::TempDir;
 using qdl::testing::WriteFile;
+
+// The system's platform as the program makes it, one of the test's own.
+inline std::unique_ptr<Platform> MakeTestPlatform() {
+  static char arg0[] = "qdlbanr";
+  static char* argv[] = {arg0, nullptr};
+  return MakeSystemPlatform(1, argv);
+}
 
 // Sets (or, with nullptr, removes) an environment variable for the life
 // of a scope; the value before comes back after.

@@ -31,7 +31,7 @@ class Replacement : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     UseHiddenNamesOnly(GetParam());
-    platform_ = MakeSystemPlatform(1, argv_);
+    platform_ = testing::MakeTestPlatform();
   }
   void TearDown() override { UseHiddenNamesOnly(false); }
 
@@ -46,8 +46,6 @@ class Replacement : public ::testing::TestWithParam<bool> {
   }
 
   TempDir dir_;
-  char arg0_[8] = "qdlbanr";
-  char* argv_[2] = {arg0_, nullptr};
   std::unique_ptr<Platform> platform_;
 };
 
@@ -163,9 +161,7 @@ TEST_P(Replacement, ATerminatedRunLeavesTheOldFileAndNoTemporary) {
   const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(
       [&] {
         UseHiddenNamesOnly(hidden_only);
-        static char name[] = "qdlbanr";
-        static char* argv[] = {name, nullptr};
-        std::unique_ptr<Platform> platform = MakeSystemPlatform(1, argv);
+        std::unique_ptr<Platform> platform = testing::MakeTestPlatform();
         std::unique_ptr<OsFile> file;
         if (platform->Replace(banner, 0x41, &file) != kOk) return 1;
         std::size_t put = 0;
