@@ -86,7 +86,9 @@ class Platform {
   // As Open, positioned at the end, every write landing at the end.
   virtual int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
   // Creates a new file. An existing entry of the name is success with
-  // *file left empty (another program made it first) and is left alone.
+  // *file left empty (another program made it first) and is left alone;
+  // so is a new file that another program opened at once with a share
+  // mode that excludes this open.
   virtual int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
   // Replaces the file at path whole. The existing file, when there is one,
   // is opened first with mode's sharing and refused as Open refuses it (a

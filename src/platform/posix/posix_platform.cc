@@ -149,6 +149,9 @@ int PosixPlatform::Create(std::string_view path, OpenMode mode, std::unique_ptr<
   if (error != 0) return ErrnoCode(error, Missing::kPath);
   resolver_.Created(missing);
   code = Admit(fd, mode, /*can_lock=*/true);
+  // Another node opened the new file in the moment since it was made, and
+  // its share mode excludes this open: the file is there, and another's.
+  if (code == kSharingViolation) return kOk;
   if (code != kOk) return code;
   const Access access = AccessOf(mode);
   *file = std::make_unique<PosixFile>(fd, access != Access::kWrite, access != Access::kRead);
