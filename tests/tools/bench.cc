@@ -225,6 +225,7 @@ struct Timed {
 // argv-style pointers into strings, ending with nullptr.
 std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   std::vector<char*> p;
+  p.reserve(strings.size() + 1);
   for (const std::string& s : strings) p.push_back(const_cast<char*>(s.c_str()));
   p.push_back(nullptr);
   return p;
@@ -296,7 +297,10 @@ struct SyscallCount {
 
 constexpr int kTraceRefused = 126;
 
-void* PtraceData(long value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
+// ptrace takes its integer arguments (a signal, the options) as a pointer.
+void* PtraceData(long value) {
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(value));  // NOLINT(performance-no-int-to-ptr)
+}
 
 // Follows the stopped tracee to its end, counting syscall-entry stops
 // (they alternate with exit stops) and passing other signals on.
