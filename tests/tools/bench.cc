@@ -1,25 +1,36 @@
 // The benchmark of whole runs against their I/O floor (`make bench`).
 //
-//   qdl_bench [--runs N] [--only wide|many|lower] QDLBANR DIRECTORY
+//   qdl_bench [--runs N] [--only wide|many|lower] [--syscalls-only] QDLBANR DIRECTORY
 //
 // Writes three large boards into DIRECTORY with the tests' fixture builder
 // (once; a marker file keeps them), then times whole runs of QDLBANR on
-// each, alternating with the board's I/O floor: `cat` of every file the run
-// reads, to /dev/null, plus creating as many files of the banners' size as
-// the run creates. Prints the medians, their ratio and the run's peak
-// resident memory.
+// each, alternating with the board's I/O floor: this program itself
+// (--floor) reading every file the run reads, whole, through one large
+// buffer, and creating every banner the run writes, at its size. Prints the
+// medians, their ratio, the run's peak resident memory and the system calls
+// of the run and of the floor per area (counted in separate, untimed runs
+// under ptrace), then the goals with pass or fail. --syscalls-only prints
+// just the counts.
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "board_builder.h"
@@ -28,6 +39,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using qdl::testing::AreaEntry;
+using qdl::testing::Board;
 using qdl::testing::BoardPlan;
 using qdl::testing::FileEntry;
 
@@ -70,16 +82,135 @@ BoardPlan PlanFor(const BenchBoard& b) {
   return plan;
 }
 
-// Every file a run reads, as on disk.
-std::vector<std::string> InputsOf(const qdl::testing::Board& board, const BenchBoard& b) {
-  std::vector<std::string> files = {board.SystemFile("CONFIG.QDL"), board.SystemFile("CONSTANT.QDL"),
-                                    board.SystemFile("FILES.QDL"), board.SystemFile("FILEPATH.QDL")};
-  for (int n = 1; n <= b.areas; ++n) {
-    if (n % b.message_every == 0) files.push_back(board.SystemFile("MSG" + qdl::testing::ZeroPad5(n) + ".FAM"));
-    files.push_back(board.HeaderPath(n));
+// The board under DIRECTORY/name, written on first use.
+Board SetUpBoard(const std::string& dir, const BenchBoard& b) {
+  const std::string root = dir + "/" + b.name;
+  const std::string marker = root + "/.complete";
+  if (!fs::exists(marker)) {
+    std::fprintf(stderr, "writing the %s board...\n", b.name.c_str());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    qdl::testing::WriteBoard(root, PlanFor(b));
+    qdl::testing::WriteFile(marker, "");
   }
-  return files;
+  Board board;
+  board.root = root;
+  board.lower_case = b.lower_case;
+  board.system_dir = root + (b.lower_case ? "/qdl/" : "/QDL/");
+  board.files_dir = root + (b.lower_case ? "/files/" : "/FILES/");
+  board.logs_dir = root + (b.lower_case ? "/logs/" : "/LOGS/");
+  return board;
 }
+
+// The floor's work, in the order of the run: "r PATH" for every file the
+// run reads, "w BYTES PATH" for every banner it writes (which must exist:
+// the list is made after a run).
+void WriteFloorList(const Board& board, const BenchBoard& b, const std::string& list) {
+  std::string text;
+  const auto read = [&text](const std::string& path) {
+    if (fs::exists(path)) text += "r " + path + "\n";
+  };
+  for (const char* name : {"CONFIG.QDL", "CONSTANT.QDL", "FILES.QDL", "FILEPATH.QDL", "QDLBANR.CTL"}) {
+    read(board.SystemFile(name));
+  }
+  for (int n = 1; n <= b.areas; ++n) {
+    read(board.SystemFile("MSG" + qdl::testing::ZeroPad5(n) + ".FAM"));
+    read(board.HeaderPath(n));
+    const std::string banner = board.BannerPath(n);
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(banner, error);
+    if (!error) text += "w " + std::to_string(bytes) + " " + banner + "\n";
+  }
+  qdl::testing::WriteFile(list, text);
+}
+
+// --- The floor (qdl_bench --floor LIST) ---
+
+constexpr std::size_t kReadBuffer = std::size_t{1} << 20;
+constexpr std::size_t kListBuffer = std::size_t{256} << 10;
+constexpr std::size_t kBannerMax = std::size_t{64} << 10;
+
+// The floor's list, read through its own buffer a line at a time.
+class ListReader {
+ public:
+  explicit ListReader(const char* path)
+      : fd_(open(path, O_RDONLY | O_CLOEXEC)), buf_(std::make_unique<char[]>(kListBuffer)) {}
+  ~ListReader() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ListReader(const ListReader&) = delete;
+  ListReader& operator=(const ListReader&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+
+  // The next line, NUL-terminated in place of its '\n'; nullptr at the end
+  // (or at a line longer than the buffer, or a read error).
+  char* Next() {
+    for (;;) {
+      char* const begin = buf_.get() + begin_;
+      char* const nl = static_cast<char*>(std::memchr(begin, '\n', end_ - begin_));
+      if (nl != nullptr) {
+        *nl = '\0';
+        begin_ = static_cast<std::size_t>(nl - buf_.get()) + 1;
+        return begin;
+      }
+      std::memmove(buf_.get(), begin, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+      if (end_ == kListBuffer) return nullptr;
+      const ssize_t got = read(fd_, buf_.get() + end_, kListBuffer - end_);
+      if (got <= 0) return nullptr;
+      end_ += static_cast<std::size_t>(got);
+    }
+  }
+
+ private:
+  int fd_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t begin_ = 0, end_ = 0;
+};
+
+// Open, read to the end through buf, close.
+bool ReadWhole(const char* path, char* buf) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t got = 0;
+  while ((got = read(fd, buf, kReadBuffer)) > 0) {
+  }
+  close(fd);
+  return got == 0;
+}
+
+// Open (created or truncated), write bytes of buf, close.
+bool CreateFile(const char* path, const char* buf, std::size_t bytes) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool whole = write(fd, buf, bytes) == static_cast<ssize_t>(bytes);
+  return close(fd) == 0 && whole;
+}
+
+int FloorMain(int argc, char** argv) {
+  if (argc != 3) return 2;
+  ListReader list(argv[2]);
+  if (!list.ok()) return 1;
+  const auto data = std::make_unique<char[]>(kReadBuffer);
+  const auto banner = std::make_unique<char[]>(kBannerMax);
+  std::memset(banner.get(), ' ', kBannerMax);
+  while (char* line = list.Next()) {
+    if (line[0] == 'r' && line[1] == ' ') {
+      if (!ReadWhole(line + 2, data.get())) return 1;
+    } else if (line[0] == 'w' && line[1] == ' ') {
+      char* path = nullptr;
+      const std::size_t bytes = std::strtoul(line + 2, &path, 10);
+      if (bytes > kBannerMax || *path != ' ' || !CreateFile(path + 1, banner.get(), bytes)) return 1;
+    } else {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// --- Starting and measuring commands ---
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -91,16 +222,29 @@ struct Timed {
   int status = 0;
 };
 
-// Runs argv with stdout and stderr to /dev/null and waits: wall time and
-// the child's peak resident memory.
+// argv-style pointers into strings, ending with nullptr.
+std::vector<char*> Pointers(const std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  p.reserve(strings.size() + 1);
+  for (const std::string& s : strings) p.push_back(const_cast<char*>(s.c_str()));
+  p.push_back(nullptr);
+  return p;
+}
+
+// In a child just forked: stdin, stdout and stderr to /dev/null.
+void QuietChild() {
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(null, 2);
+}
+
+// Runs argv and waits: wall time and the child's peak resident memory.
 Timed RunAndWait(char* const* argv, char* const* envp) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    QuietChild();
     execve(argv[0], argv, envp);
     _exit(127);
   }
@@ -123,12 +267,7 @@ Timed Measure(const std::vector<std::string>& command, const std::vector<std::st
               const std::string& report) {
   std::vector<std::string> args = {g_self, "--measure", report};
   args.insert(args.end(), command.begin(), command.end());
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  RunAndWait(argv.data(), envp.data());
+  RunAndWait(Pointers(args).data(), Pointers(env).data());
   Timed t;
   FILE* f = std::fopen(report.c_str(), "r");
   if (f == nullptr || std::fscanf(f, "%lf %ld %d", &t.seconds, &t.peak_kib, &t.status) != 3) {
@@ -149,41 +288,110 @@ int MeasureMain(int argc, char** argv) {
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
-// The floor: cat of every input to /dev/null (in batches that fit on a
-// command line), then as many files of the banner's size created.
-int FloorMain(int argc, char** argv) {
-  // qdl_bench --floor LIST OUTDIR COUNT BYTES
-  if (argc != 6) return 2;
-  std::vector<std::string> inputs;
-  {
-    FILE* list = std::fopen(argv[2], "r");
-    if (list == nullptr) return 1;
-    char line[4096];
-    while (std::fgets(line, sizeof line, list) != nullptr) {
-      line[std::strcspn(line, "\n")] = '\0';
-      inputs.emplace_back(line);
+// --- Counting system calls ---
+
+struct SyscallCount {
+  long calls = -1;      // entries counted; -1: not counted
+  std::string refused;  // why not, when not
+};
+
+constexpr int kTraceRefused = 126;
+
+// ptrace takes its integer arguments (a signal, the options) as a pointer.
+void* PtraceData(long value) {
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(value));  // NOLINT(performance-no-int-to-ptr)
+}
+
+// Follows the stopped tracee to its end, counting syscall-entry stops
+// (they alternate with exit stops) and passing other signals on.
+SyscallCount FollowTracee(pid_t pid) {
+  long entries = 0;
+  bool in_call = false;
+  int status = 0, signal = 0;
+  while (ptrace(PTRACE_SYSCALL, pid, nullptr, PtraceData(signal)) == 0 && waitpid(pid, &status, 0) == pid &&
+         WIFSTOPPED(status)) {
+    signal = 0;
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      in_call = !in_call;
+      if (in_call) ++entries;
+    } else {
+      signal = WSTOPSIG(status);
     }
-    std::fclose(list);
   }
-  const std::string out_dir = argv[3];
-  const int outputs = std::atoi(argv[4]);
-  const std::string bytes(static_cast<std::size_t>(std::atol(argv[5])), 'b');
-  constexpr std::size_t kBatch = 4000;
-  char cat[] = "/bin/cat";
-  for (std::size_t at = 0; at < inputs.size(); at += kBatch) {
-    std::vector<char*> args = {cat};
-    for (std::size_t i = at; i < std::min(inputs.size(), at + kBatch); ++i) args.push_back(inputs[i].data());
-    args.push_back(nullptr);
-    char* no_env[] = {nullptr};
-    if (RunAndWait(args.data(), no_env).status != 0) return 1;
+  if (!WIFEXITED(status)) waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, "the traced run failed"};
+  return {entries, ""};
+}
+
+// The system calls argv makes, in one untimed run under ptrace that
+// follows that process only (not its children).
+SyscallCount CountSyscalls(const std::vector<std::string>& command, const std::vector<std::string>& env) {
+  std::vector<char*> argv = Pointers(command), envp = Pointers(env);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    QuietChild();
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kTraceRefused);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
   }
-  for (int i = 0; i < outputs; ++i) {
-    const std::string path = out_dir + "/FL" + std::to_string(i) + ".ASC";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return 1;
-    close(fd);
+  int status = 0;
+  waitpid(pid, &status, 0);  // stopped by SIGTRAP at the exec
+  if (!WIFSTOPPED(status)) {
+    const bool refused = WIFEXITED(status) && WEXITSTATUS(status) == kTraceRefused;
+    return {-1, refused ? "ptrace refused on this machine" : "the traced command did not start"};
   }
-  return 0;
+  if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PtraceData(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0) {
+    const std::string why = std::string("ptrace refused on this machine (") + std::strerror(errno) + ")";
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return {-1, why};
+  }
+  return FollowTracee(pid);
+}
+
+// --- One board ---
+
+struct Options {
+  int runs = 5;
+  std::string only;
+  bool syscalls_only = false;
+  std::string program, dir;
+};
+
+// What is run on one board: the program in its environment, and its floor.
+struct BoardCommands {
+  std::vector<std::string> run, env, floor;
+  std::string report, log;
+};
+
+BoardCommands CommandsFor(const Board& board, const std::string& program) {
+  BoardCommands c;
+  c.run = {program};
+  c.env = {"QDL=" + board.root + "/QDL", "PATH=/usr/bin:/bin"};
+  c.floor = {g_self, "--floor", board.root + "/floor.txt"};
+  c.report = board.root + "/report.txt";
+  c.log = board.LogPath(1);
+  return c;
+}
+
+// A run that must succeed, with the log removed first so that it stays small.
+Timed MeasureRun(const BoardCommands& c, const std::string& what) {
+  fs::remove(c.log);
+  const Timed t = Measure(c.run, c.env, c.report);
+  if (t.status != 0) {
+    std::fprintf(stderr, "qdl_bench: qdlbanr on the %s board ended with %d\n", what.c_str(), t.status);
+    std::exit(1);
+  }
+  return t;
+}
+
+Timed MeasureFloor(const BoardCommands& c, const std::string& what) {
+  const Timed t = Measure(c.floor, {}, c.report);
+  if (t.status != 0) {
+    std::fprintf(stderr, "qdl_bench: the floor of the %s board ended with %d\n", what.c_str(), t.status);
+    std::exit(1);
+  }
+  return t;
 }
 
 double Median(std::vector<double> v) {
@@ -192,96 +400,153 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+struct BoardResult {
+  int areas = 0, records = 0;
+  double run = 0, floor = 0;
+  long peak_kib = 0;
+  SyscallCount run_calls, floor_calls;
+};
+
+// Medians of runs alternating with the floor, after one of each to warm
+// the page cache and create the banners (a run replaces existing ones).
+void TimeBoard(const BoardCommands& c, const BenchBoard& b, int runs, BoardResult& r) {
+  MeasureFloor(c, b.name);
+  std::vector<double> run_times, floor_times;
+  for (int i = 0; i < runs; ++i) {
+    const Timed t = MeasureRun(c, b.name);
+    run_times.push_back(t.seconds);
+    r.peak_kib = std::max(r.peak_kib, t.peak_kib);
+    floor_times.push_back(MeasureFloor(c, b.name).seconds);
+  }
+  r.run = Median(run_times);
+  r.floor = Median(floor_times);
+}
+
+BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
+  const Board board = SetUpBoard(o.dir, b);
+  const BoardCommands c = CommandsFor(board, o.program);
+  // The floor writes the banners a run wrote; the quick count makes them
+  // only if they are missing.
+  if (!o.syscalls_only || !fs::exists(board.BannerPath(1))) MeasureRun(c, b.name);
+  WriteFloorList(board, b, c.floor[2]);
+  BoardResult r;
+  r.areas = b.areas;
+  r.records = b.areas * b.records_per_area;
+  if (!o.syscalls_only) TimeBoard(c, b, o.runs, r);
+  fs::remove(c.log);
+  r.run_calls = CountSyscalls(c.run, c.env);
+  r.floor_calls = CountSyscalls(c.floor, {});
+  return r;
+}
+
+// --- The report ---
+
+std::string CallsText(const SyscallCount& s, int areas) {
+  if (s.calls < 0) return "- | -";
+  char text[64];
+  std::snprintf(text, sizeof text, "%ld | %.1f", s.calls, static_cast<double>(s.calls) / areas);
+  return text;
+}
+
+void PrintHeader(bool syscalls_only) {
+  if (syscalls_only) {
+    std::printf("| board | areas | run syscalls | per area | floor syscalls | per area |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    return;
+  }
+  std::printf("| board | areas | records | run (median) | floor (median) | ratio | peak memory |"
+              " run syscalls | per area | floor syscalls | per area |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+}
+
+void PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only) {
+  const std::string run_calls = CallsText(r.run_calls, r.areas), floor_calls = CallsText(r.floor_calls, r.areas);
+  if (syscalls_only) {
+    std::printf("| %s | %d | %s | %s |\n", name.c_str(), r.areas, run_calls.c_str(), floor_calls.c_str());
+  } else {
+    std::printf("| %s | %d | %d | %.3f s | %.3f s | %.2f | %.1f MiB | %s | %s |\n", name.c_str(), r.areas,
+                r.records, r.run, r.floor, r.run / r.floor, static_cast<double>(r.peak_kib) / 1024,
+                run_calls.c_str(), floor_calls.c_str());
+  }
+  for (const SyscallCount* s : {&r.run_calls, &r.floor_calls}) {
+    if (s->calls < 0) {
+      std::printf("  (%s: system calls not counted: %s)\n", s == &r.run_calls ? "run" : "floor", s->refused.c_str());
+    }
+  }
+  std::fflush(stdout);
+}
+
+void PrintGoal(const char* what, double value, const char* unit, double limit, bool below) {
+  const bool pass = below ? value < limit : value <= limit;
+  std::printf("  %-28s %6.2f%s  (goal %s %.2f%s)  %s\n", what, value, unit, below ? "<" : "<=", limit, unit,
+              pass ? "pass" : "FAIL");
+}
+
+using Results = std::vector<std::pair<std::string, BoardResult>>;
+
+const BoardResult* Find(const Results& results, const std::string& name) {
+  for (const auto& [n, r] : results) {
+    if (n == name) return &r;
+  }
+  return nullptr;
+}
+
+void PrintGoals(const Results& results) {
+  std::printf("\nGoals:\n");
+  long peak = 0;
+  for (const auto& [name, r] : results) {
+    const std::string what = name + ": run / floor";
+    PrintGoal(what.c_str(), r.run / r.floor, "x", name == "wide" ? 1.5 : 3.0, false);
+    peak = std::max(peak, r.peak_kib);
+  }
+  const BoardResult *many = Find(results, "many"), *lower = Find(results, "lower");
+  if (many != nullptr && lower != nullptr) PrintGoal("lower / many", lower->run / many->run, "x", 1.25, false);
+  if (!results.empty()) PrintGoal("peak memory", static_cast<double>(peak) / 1024, " MiB", 8.0, true);
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options o;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      o.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--only" && i + 1 < argc) {
+      o.only = argv[++i];
+    } else if (a == "--syscalls-only") {
+      o.syscalls_only = true;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  const bool known = o.only.empty() || std::any_of(std::begin(kBoards), std::end(kBoards),
+                                                   [&o](const BenchBoard& b) { return b.name == o.only; });
+  if (positional.size() != 2 || !known) return std::nullopt;
+  o.program = fs::absolute(positional[0]).string();
+  o.dir = fs::absolute(positional[1]).string();
+  return o;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return MeasureMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return FloorMain(argc, argv);
   g_self = fs::canonical("/proc/self/exe").string();
-  int runs = 7;
-  std::string only;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--only" && i + 1 < argc) {
-      only = argv[++i];
-    } else {
-      positional.push_back(a);
-    }
-  }
-  if (positional.size() != 2) {
-    std::fputs("usage: qdl_bench [--runs N] [--only wide|many|lower] QDLBANR DIRECTORY\n", stderr);
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fputs("usage: qdl_bench [--runs N] [--only wide|many|lower] [--syscalls-only] QDLBANR DIRECTORY\n",
+               stderr);
     return 2;
   }
-  const std::string program = fs::absolute(positional[0]).string();
-  const std::string dir = fs::absolute(positional[1]).string();
-
-  std::printf("| board | areas | records | run (median) | floor (median) | ratio | peak memory |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
-  double many_run = 0, lower_run = 0;
+  PrintHeader(options->syscalls_only);
+  Results results;
   for (const BenchBoard& b : kBoards) {
-    if (!only.empty() && only != b.name) continue;
-    const std::string root = dir + "/" + b.name;
-    const std::string marker = root + "/.complete";
-    if (!fs::exists(marker)) {
-      std::fprintf(stderr, "writing the %s board...\n", b.name.c_str());
-      fs::remove_all(root);
-      fs::create_directories(root);
-      qdl::testing::WriteBoard(root, PlanFor(b));
-      qdl::testing::WriteFile(marker, "");
-    }
-    qdl::testing::Board board;
-    board.root = root;
-    board.lower_case = b.lower_case;
-    board.system_dir = root + (b.lower_case ? "/qdl/" : "/QDL/");
-    board.files_dir = root + (b.lower_case ? "/files/" : "/FILES/");
-    board.logs_dir = root + (b.lower_case ? "/logs/" : "/LOGS/");
-    const std::string list = root + "/inputs.txt";
-    {
-      std::string text;
-      for (const std::string& f : InputsOf(board, b)) text += f + "\n";
-      qdl::testing::WriteFile(list, text);
-    }
-    const std::string out_dir = root + "/floor-out";
-    fs::create_directories(out_dir);
-    const std::string report = root + "/report.txt";
-    const std::vector<std::string> env = {"QDL=" + root + "/QDL", "PATH=/usr/bin:/bin"};
-    const auto floor = [&](std::size_t banner_bytes) {
-      return Measure({g_self, "--floor", list, out_dir, std::to_string(b.areas), std::to_string(banner_bytes)},
-                     {}, report);
-    };
-
-    // Warm the page cache and the banners (a run replaces existing ones).
-    floor(1);
-    const Timed warm = Measure({program}, env, report);
-    if (warm.status != 0) {
-      std::fprintf(stderr, "qdlbanr on the %s board ended with %d\n", b.name.c_str(), warm.status);
-      return 1;
-    }
-    const std::size_t banner_bytes = fs::file_size(board.BannerPath(1));
-
-    std::vector<double> run_times, floor_times;
-    long peak = 0;
-    for (int i = 0; i < runs; ++i) {
-      fs::remove(board.LogPath(1));  // the log stays small between runs
-      const Timed t = Measure({program}, env, report);
-      if (t.status != 0) return 1;
-      run_times.push_back(t.seconds);
-      peak = std::max(peak, t.peak_kib);
-      const Timed f = floor(banner_bytes);
-      if (f.status != 0) return 1;
-      floor_times.push_back(f.seconds);
-    }
-    const double run = Median(run_times), floor_median = Median(floor_times);
-    if (b.name == "many") many_run = run;
-    if (b.name == "lower") lower_run = run;
-    std::printf("| %s | %d | %d | %.3f s | %.3f s | %.2f | %.1f MiB |\n", b.name.c_str(), b.areas,
-                b.areas * b.records_per_area, run, floor_median, run / floor_median,
-                static_cast<double>(peak) / 1024);
-    std::fflush(stdout);
+    if (!options->only.empty() && options->only != b.name) continue;
+    const BoardResult r = MeasureBoard(*options, b);
+    PrintRow(b.name, r, options->syscalls_only);
+    results.emplace_back(b.name, r);
   }
-  if (many_run > 0 && lower_run > 0) std::printf("\nlower / many: %.2f\n", lower_run / many_run);
+  if (!options->syscalls_only) PrintGoals(results);
   return 0;
 }
