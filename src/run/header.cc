@@ -47,7 +47,8 @@ void MakeBuildString() { g_build_string = FormatBuildString(kBuildNumber, kBuild
 const ShortString<9>& BuildString() { return g_build_string; }
 
 void ShowHeader() {
-  WriteLine("\xFE Quendle File Area Banner Creator. WIN32 v2.15g3, Build : " + g_build_string);
+  WriteLine(Text("\xFE Quendle File Area Banner Creator. ") + kPlatformName + " " + kProgramVersion +
+            ", Build : " + g_build_string);
   WriteLine("\xFE Writes a statistics banner above the file list of every file area.");
   WriteLine("\xFE Reads the board's data files only; run it after the file-base tools.");
   WriteLine("\xFE Use -? OR /? for Help");

@@ -9,6 +9,11 @@
 
 namespace qdl {
 
+// The program's identity, as the header, the log and --version show it.
+inline constexpr std::string_view kProgramName = "QDLBANR";
+inline constexpr std::string_view kPlatformName = "WIN32";
+inline constexpr std::string_view kProgramVersion = "v2.15g3";
+
 // Switches a console of another shape to 80 by 25 in colour, then sets the
 // attribute to light grey on black.
 void PrepareConsole();

@@ -7,11 +7,16 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "run/long_options.h"
 #include "run/run_driver.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<qdl::Platform> platform = qdl::MakeSystemPlatform(argc, argv);
   qdl::SetPlatform(platform.get());
+  // --help, --version and unknown --options are answered from the command
+  // line alone, before the console or any file is touched.
+  const qdl::LongOptionChoice choice = qdl::ChooseLongOption();
+  if (choice.Kind != qdl::LongOption::kNone) return qdl::AnswerLongOption(choice);
   int code = qdl::kGeneralFailure;
   try {
     qdl::InitConsole();
