@@ -22,7 +22,7 @@ $(BUILD)/CMakeCache.txt:
 # once more first, in case it was installed since.
 NO_GTEST = ! grep -q '^QDL_HAVE_GTEST:INTERNAL=ON' $(BUILD)/CMakeCache.txt
 test: $(BUILD)/CMakeCache.txt
-	@if $(NO_GTEST); then $(CONFIGURE) > /dev/null; fi
+	@if $(NO_GTEST); then ( $(CONFIGURE) ) > /dev/null; fi
 	@if $(NO_GTEST); then echo "make test: GoogleTest is missing; install it with: apt-get install libgtest-dev" >&2; exit 1; fi
 	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -105,4 +105,4 @@ bench: $(BUILD)/CMakeCache.txt
 	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare

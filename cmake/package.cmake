@@ -30,14 +30,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- qdlbanr runs from a Quendle board's nightly maintenance batch. It reads the
- board's area list and each area's file headers, gathers statistics (size
- and number of files online and offline, downloads, the most downloaded
- file and its uploader) and writes a banner in code page 437 with the
- board's colour codes above each file area's list. It never changes the
- board's data.
- .
- qdlview shows such banners on a UTF-8 terminal, as one HTML page or as
- a PNG picture.")
+# CPack puts the summary first and indents each line of this.
+set(CPACK_PACKAGE_DESCRIPTION "qdlbanr runs from a Quendle board's nightly maintenance batch. It reads the
+board's area list and each area's file headers, gathers statistics (size
+and number of files online and offline, downloads, the most downloaded
+file and its uploader) and writes a banner in code page 437 with the
+board's colour codes above each file area's list. It never changes the
+board's data.
+
+qdlview shows such banners on a UTF-8 terminal, as one HTML page or as
+a PNG picture.")
 include(CPack)
