@@ -89,11 +89,9 @@ int ParseArguments(int argc, char** argv, Request* request) {
     const std::string_view arg = argv[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
       request->files.emplace_back(arg);
-    } else if (arg == "-h") {
-      return Write(kHelpText);
     } else if (arg == "--") {
       files_only = true;
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h") {
       return Write(kHelpText);
     } else if (arg == "--version") {
       return Write(qdl::VersionText("qdlview"));
