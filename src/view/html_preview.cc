@@ -22,6 +22,20 @@ void AppendColour(std::string& out, const Rgb& c) {
   }
 }
 
+// .f0{color:#000000} and on, one class for each of the first count colours.
+void AppendColourClasses(std::string& css, char prefix, const char* property, int count) {
+  for (int i = 0; i < count; ++i) {
+    css += '.';
+    css += prefix;
+    AppendNumber(css, i);
+    css += '{';
+    css += property;
+    css += ':';
+    AppendColour(css, kVgaPalette[static_cast<std::size_t>(i)]);
+    css += '}';
+  }
+}
+
 // The fixed geometry and one class per colour: fN the foreground, bN the
 // background.
 std::string StyleSheet() {
@@ -52,20 +66,8 @@ std::string StyleSheet() {
   css += "px;height:";
   AppendNumber(css, kHtmlCellHeight);
   css += "px}";
-  for (int i = 0; i < 16; ++i) {
-    css += ".f";
-    AppendNumber(css, i);
-    css += "{color:";
-    AppendColour(css, kVgaPalette[static_cast<std::size_t>(i)]);
-    css += '}';
-  }
-  for (int i = 0; i < 8; ++i) {
-    css += ".b";
-    AppendNumber(css, i);
-    css += "{background:";
-    AppendColour(css, kVgaPalette[static_cast<std::size_t>(i)]);
-    css += '}';
-  }
+  AppendColourClasses(css, 'f', "color", 16);
+  AppendColourClasses(css, 'b', "background", 8);
   return css;
 }
 
