@@ -39,6 +39,7 @@ constexpr std::string_view kHelpText =
     "  --html          write one self-contained HTML page to standard output that\n"
     "                  shows every FILE on an 80-column screen, titled by its path\n"
     "  --png OUT.png   render FILE to a PNG image in the 8x16 VGA font\n"
+    "                  (also --png=OUT.png)\n"
     "  --              the arguments that follow are files\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
@@ -115,7 +116,7 @@ int ParseArguments(int argc, char** argv, Request* request) {
       return kUsageOrFile;
     }
   }
-  if (modes > 1) return UsageError("--html and --png go alone");
+  if (modes > 1) return UsageError("--html and --png cannot be combined");
   if (!request->colour && request->mode != Mode::kTerminal) {
     return UsageError("--plain is for the terminal, not --html or --png");
   }
