@@ -41,3 +41,16 @@ board's data.
 qdlview shows such banners on a UTF-8 terminal, as one HTML page or as
 a PNG picture.")
 include(CPack)
+
+# The hardening Debian builds its packages with: fortified libc calls and
+# all symbols bound at start-up (not in the sanitizer and fuzz builds,
+# whose runtimes replace those calls).
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
+  foreach(target qdlcore qdlbanr qdlview)
+    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+  endforeach()
+  if(TARGET qdlpng)
+    target_compile_definitions(qdlpng PRIVATE _FORTIFY_SOURCE=2)
+  endif()
+endif()
