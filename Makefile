@@ -3,15 +3,27 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test sanitize lint fuzz demo bench clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all test sanitize lint fuzz demo preview install package bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
 
+# A configure that fails keeps no cache, so that the next make configures
+# again instead of building in a half-made directory.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
+  || { rm -f $(BUILD)/CMakeCache.txt; echo "make: configuring $(BUILD)/ failed (see above); it will be configured again" >&2; exit 1; }
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(CONFIGURE)
 
+# Without GoogleTest the programs build but the tests cannot; configured
+# once more first, in case it was installed since.
+NO_GTEST = ! grep -q '^QDL_HAVE_GTEST:INTERNAL=ON' $(BUILD)/CMakeCache.txt
 test: $(BUILD)/CMakeCache.txt
+	@if $(NO_GTEST); then ( $(CONFIGURE) ) > /dev/null; fi
+	@if $(NO_GTEST); then echo "make test: GoogleTest is missing; install it with: apt-get install libgtest-dev" >&2; exit 1; fi
 	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
@@ -53,16 +65,39 @@ fuzz:
 
 # A sample board in build/demo, one run on it as the nightly batch would
 # make it, then its first banner as the board shows it.
+DEMO := $(BUILD)/demo
+DEMO_BOARD = cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_demo_board && \
+  rm -rf $(DEMO) && $(BUILD)/qdl_demo_board $(DEMO)
+DEMO_RUN = cd $(DEMO) && QDL_DRIVE_C="$(abspath $(DEMO))" QDL='C:\QDL' TASK=1 $(abspath $(BUILD))/qdlbanr
 demo: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_demo_board
-	rm -rf $(BUILD)/demo
-	$(BUILD)/qdl_demo_board $(BUILD)/demo
-	cd $(BUILD)/demo && QDL_DRIVE_C="$(CURDIR)/$(BUILD)/demo" QDL='C:\QDL' TASK=1 ../qdlbanr
+	$(DEMO_BOARD)
+	@echo "Area 4 of the sample board, Lost and Found, has no file list on purpose:"
+	@echo "the run reports its FLH00004.BBS as not found, leaves its banner empty and goes on."
+	$(DEMO_RUN)
 	@echo
-	@echo "Banner of area 1, $(BUILD)/demo/FILES/AREA1/FL00001.ASC:"
-	$(BUILD)/qdlview $(BUILD)/demo/FILES/AREA1/FL00001.ASC
-	@echo "Activity log, $(BUILD)/demo/LOGS/QDL1.LOG:"
-	@cat $(BUILD)/demo/LOGS/QDL1.LOG
+	@echo "Banner of area 1, $(DEMO)/FILES/AREA1/FL00001.ASC:"
+	$(BUILD)/qdlview $(DEMO)/FILES/AREA1/FL00001.ASC
+	@echo "Activity log, $(DEMO)/LOGS/QDL1.LOG:"
+	@cat $(DEMO)/LOGS/QDL1.LOG
+
+# The sample board's banners on one page, build/demo/preview.html.
+preview: $(BUILD)/CMakeCache.txt
+	$(DEMO_BOARD)
+	$(DEMO_RUN) > run.txt
+	$(BUILD)/qdlview --html $(DEMO)/FILES/AREA*/FL*.ASC > $(DEMO)/preview.html
+	@echo "Wrote $(DEMO)/preview.html"
+
+# make install PREFIX=/usr DESTDIR=/tmp/root: the programs, the manual
+# pages, the README and an example QDLBANR.CTL (CMake's GNUInstallDirs).
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_docs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A .deb of the same in build/package/ (CPack), for /usr.
+package: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_docs
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
 
 # Whole runs on three large boards in build/bench, against their I/O floor.
 bench: $(BUILD)/CMakeCache.txt
@@ -70,4 +105,4 @@ bench: $(BUILD)/CMakeCache.txt
 	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "run/identity.h"
+#include "run/long_options.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   try {
     platform = qdl::MakeSystemPlatform(argc, argv);
     qdl::SetPlatform(platform.get());
+    // --help, --version and unknown --options are answered from the command
+    // line alone, before the console or any file is touched.
+    const qdl::LongOptionChoice choice = qdl::ChooseLongOption();
+    if (choice.Kind != qdl::LongOption::kNone) return qdl::AnswerLongOption(choice);
     qdl::InitConsole();
     qdl::RunDriver();
   } catch (const qdl::RunEnd& end) {

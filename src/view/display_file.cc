@@ -2,32 +2,16 @@
 
 #include <cstdint>
 
+#include "host/text_file.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "view/colour_code.h"
 
 namespace qdl {
 
 namespace {
 
-constexpr char kColourCode = 0x0B;
-constexpr char kEndOfText = 0x1A;
 constexpr const char* kReset = "\x1b[0m";
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The attribute of a colour code at bytes[i], or -1 when none stands there.
-int CodeAt(std::string_view bytes, std::size_t i) {
-  if (i + 3 >= bytes.size() || bytes[i] != kColourCode || bytes[i + 1] != 'b') return -1;
-  const int high = HexDigit(bytes[i + 2]);
-  const int low = HexDigit(bytes[i + 3]);
-  if (high < 0 || low < 0) return -1;
-  return high * 16 + low;
-}
 
 }  // namespace
 
@@ -39,11 +23,11 @@ std::string RenderDisplayFile(std::string_view bytes, bool colour) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     if (c == kEndOfText) break;
-    const int code = CodeAt(bytes, i);
+    const int code = ColourCodeAt(bytes, i);
     if (code >= 0) {
       attribute = code;
       resume = colour;
-      i += 3;
+      i += kColourCodeBytes - 1;
       continue;
     }
     if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;

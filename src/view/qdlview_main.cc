@@ -1,46 +1,206 @@
 // qdlview FILE...: shows banners and other display files of the board as
-// the board would, in colour on a UTF-8 terminal; --plain strips the
-// colour codes instead.
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+// the board would, in colour on a UTF-8 terminal (--plain strips the
+// colour codes instead); --html writes one page that shows them all,
+// --png one banner as a picture.
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "platform/view_files.h"
+#include "run/long_options.h"
 #include "view/display_file.h"
+#include "view/html_preview.h"
+#include "view/screen_layout.h"
+#ifdef QDL_HAVE_PNG
+#include "view/png_preview.h"
+#endif
+
+namespace {
+
+constexpr int kOutputFailed = 1;
+constexpr int kUsageOrFile = 2;
+
+constexpr std::string_view kUsage = "usage: qdlview [--plain] FILE...\n";
+
+constexpr std::string_view kHelpText =
+    "Usage: qdlview [--plain] FILE...\n"
+    "       qdlview --html FILE... > PAGE.html\n"
+    "       qdlview --png OUT.png FILE\n"
+    "       qdlview --help | -h | --version\n"
+    "Shows banners (FLnnnnn.ASC) and other display files of a Quendle board as\n"
+    "the board shows them: code page 437, the colour codes (0x0B, 'b' and two\n"
+    "hexadecimal digits) as colours.\n"
+    "\n"
+    "Options:\n"
+    "  --plain         on the terminal, strip the colour codes instead\n"
+    "  --html          write one self-contained HTML page to standard output that\n"
+    "                  shows every FILE on an 80-column screen, titled by its path\n"
+    "  --png OUT.png   render FILE to a PNG image in the 8x16 VGA font\n"
+    "                  (also --png=OUT.png)\n"
+    "  --              the arguments that follow are files\n"
+    "  --help, -h      show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "Any other argument that begins with \"--\" is refused (exit code 2).\n"
+    "\n"
+    "Environment: none is read. Files: each FILE is read (a regular file or a\n"
+    "character device; a directory or a FIFO is refused without waiting);\n"
+    "--png writes OUT.png, nothing else is written.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  every file was shown\n"
+    "  1  standard output could not be written\n"
+    "  2  a usage error, or a file could not be read or written (the rest are\n"
+    "     still shown on the terminal; --html and --png then write nothing)\n";
+
+enum class Mode { kTerminal, kHtml, kPng };
+
+struct Request {
+  Mode mode = Mode::kTerminal;
+  bool colour = true;
+  std::string png_out;
+  std::vector<std::string> files;
+};
+
+void Error(std::string_view text) {
+  std::string line = "qdlview: ";
+  line += text;
+  line += '\n';
+  qdl::Os().WriteError(line);
+}
+
+void FileError(const std::string& path, const std::string& why) {
+  Error(qdl::ShownArgument(path) + ": " + why);
+}
+
+int UsageError(std::string_view text) {
+  Error(std::string(text) + "; see 'qdlview --help'");
+  return kUsageOrFile;
+}
+
+int Write(std::string_view text) { return qdl::WriteText(text) == 0 ? 0 : kOutputFailed; }
+
+// Reads the arguments into *request; returns -1 to go on, or the exit code.
+int ParseArguments(int argc, char** argv, Request* request) {
+  int modes = 0;
+  bool files_only = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (files_only || (!arg.starts_with("--") && arg != "-h")) {
+      request->files.emplace_back(arg);
+    } else if (arg == "--") {
+      files_only = true;
+    } else if (arg == "--help" || arg == "-h") {
+      return Write(kHelpText);
+    } else if (arg == "--version") {
+      return Write(qdl::VersionText("qdlview"));
+    } else if (arg == "--plain") {
+      request->colour = false;
+    } else if (arg == "--html") {
+      request->mode = Mode::kHtml;
+      ++modes;
+    } else if (arg == "--png" || arg.starts_with("--png=")) {
+      if (arg == "--png") {
+        if (i + 1 >= argc) return UsageError("--png needs the name of the picture to write");
+        request->png_out = argv[++i];
+      } else {
+        request->png_out = arg.substr(6);
+      }
+      if (request->png_out.empty()) return UsageError("--png needs the name of the picture to write");
+      request->mode = Mode::kPng;
+      ++modes;
+    } else {
+      qdl::Os().WriteError(qdl::RefusalLine("qdlview", arg));
+      return kUsageOrFile;
+    }
+  }
+  if (modes > 1) return UsageError("--html and --png cannot be combined");
+  if (!request->colour && request->mode != Mode::kTerminal) {
+    return UsageError("--plain is for the terminal, not --html or --png");
+  }
+  if (request->files.empty()) {
+    qdl::Os().WriteError(kUsage);
+    return kUsageOrFile;
+  }
+  if (request->mode == Mode::kPng && request->files.size() != 1) {
+    return UsageError("--png renders one file");
+  }
+  return -1;
+}
+
+int ShowOnTerminal(const Request& request) {
+  int status = 0;
+  for (const std::string& path : request.files) {
+    std::string bytes, why;
+    if (!qdl::ReadViewFile(path, &bytes, &why)) {
+      FileError(path, why);
+      status = kUsageOrFile;
+      continue;
+    }
+    if (Write(qdl::RenderDisplayFile(bytes, request.colour)) != 0) return kOutputFailed;
+  }
+  return status;
+}
+
+// Every file, or none: one that cannot be read leaves the page unwritten.
+bool ReadAll(const std::vector<std::string>& paths, std::vector<qdl::ShownFile>* files) {
+  bool ok = true;
+  for (const std::string& path : paths) {
+    qdl::ShownFile file{path, {}};
+    std::string why;
+    if (!qdl::ReadViewFile(path, &file.Bytes, &why)) {
+      FileError(path, why);
+      ok = false;
+    }
+    files->push_back(std::move(file));
+  }
+  return ok;
+}
+
+int WriteHtml(const Request& request) {
+  std::vector<qdl::ShownFile> files;
+  if (!ReadAll(request.files, &files)) return kUsageOrFile;
+  return Write(qdl::HtmlPreview(files));
+}
+
+int WritePng(const Request& request) {
+#ifdef QDL_HAVE_PNG
+  std::vector<qdl::ShownFile> files;
+  if (!ReadAll(request.files, &files)) return kUsageOrFile;
+  const std::string png = qdl::EncodePng(qdl::RenderScreen(qdl::LayOutDisplayFile(files[0].Bytes)));
+  if (png.empty()) {
+    Error("the PNG library could not encode the picture");
+    return kUsageOrFile;
+  }
+  std::string why;
+  if (!qdl::WriteViewFile(request.png_out, png, &why)) {
+    FileError(request.png_out, why);
+    return kUsageOrFile;
+  }
+  return 0;
+#else
+  (void)request;
+  Error("this build has no PNG output (it was built without libpng or the console fonts)");
+  return kUsageOrFile;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  bool colour = true;
-  int shown = 0;
-  int status = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--plain") {
-      colour = false;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      std::fputs("usage: qdlview [--plain] FILE...\n", stdout);
-      return 0;
-    }
+  std::unique_ptr<qdl::Platform> platform = qdl::MakeSystemPlatform(argc, argv);
+  qdl::SetPlatform(platform.get());
+  Request request;
+  if (const int code = ParseArguments(argc, argv, &request); code >= 0) return code;
+  switch (request.mode) {
+    case Mode::kHtml:
+      return WriteHtml(request);
+    case Mode::kPng:
+      return WritePng(request);
+    case Mode::kTerminal:
+      break;
   }
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--plain") continue;
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "qdlview: cannot read %s\n", argv[i]);
-      status = 2;
-      continue;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text = qdl::RenderDisplayFile(bytes, colour);
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return 1;
-    ++shown;
-  }
-  if (shown == 0 && status == 0) {
-    std::fputs("usage: qdlview [--plain] FILE...\n", stderr);
-    return 2;
-  }
-  return std::fflush(stdout) == 0 ? status : 1;
+  return ShowOnTerminal(request);
 }

@@ -88,8 +88,8 @@ void KeepOwner(int fd, const ReplaceTarget& target) {
   const bool root = target.euid == 0;
   const uid_t uid = root && target.old.st_uid != target.euid ? target.old.st_uid : static_cast<uid_t>(-1);
   const gid_t gid = target.old.st_gid != target.egid ? target.old.st_gid : static_cast<gid_t>(-1);
-  if (uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) {
-    static_cast<void>(fchown(fd, uid, gid));
+  if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) && fchown(fd, uid, gid) != 0) {
+    return;  // refused: the program's own
   }
 }
 

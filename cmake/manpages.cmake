@@ -1,0 +1,33 @@
+# The manual pages man/*.1: gzip'ed for installing (gzip -9n, as Debian
+# wants them), and checked by man's own warnings and by lexgrog.
+set(QDL_MAN_PAGES qdlbanr.1 qdlview.1)
+set(QDL_MAN_GZ)
+foreach(page IN LISTS QDL_MAN_PAGES)
+  set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/man/${page} ${out}
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+    VERBATIM)
+  list(APPEND QDL_MAN_GZ ${out})
+endforeach()
+# The package's changelog, compressed the same way.
+set(QDL_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${QDL_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/doc/changelog ${QDL_CHANGELOG_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(qdl_docs ALL DEPENDS ${QDL_MAN_GZ} ${QDL_CHANGELOG_GZ})
+
+find_program(QDL_MAN man)
+find_program(QDL_LEXGROG lexgrog)
+if(QDL_MAN AND QDL_LEXGROG)
+  foreach(page IN LISTS QDL_MAN_PAGES)
+    add_test(NAME manpage.${page}
+      COMMAND ${CMAKE_COMMAND} -DMAN=${QDL_MAN} -DLEXGROG=${QDL_LEXGROG}
+        -DPAGE=${CMAKE_SOURCE_DIR}/man/${page} -P ${CMAKE_SOURCE_DIR}/cmake/check_manpage.cmake)
+  endforeach()
+else()
+  message(STATUS "The manual pages are not checked: man or lexgrog is missing (apt-get install man-db)")
+endif()

@@ -1,0 +1,128 @@
+#include "run/long_options.h"
+
+#include "platform/platform.h"
+#include "run/header.h"
+#include "run/identity.h"
+
+namespace qdl {
+
+namespace {
+
+constexpr std::string_view kHelpText =
+    "Usage: qdlbanr [-FROM<area>] [-TO<area>] [-N<node>] [-?]\n"
+    "       qdlbanr --help | --version\n"
+    "Writes a statistics banner (FLnnnnn.ASC) above the file list of every file\n"
+    "area of a Quendle board. Run it from the nightly batch, after the file-base\n"
+    "maintenance tool. It only reads the board's data files.\n"
+    "\n"
+    "Options (keys match the start of an argument, in either case: -from12):\n"
+    "  -FROM<area>     start at this area number (default 1)\n"
+    "  -TO<area>       stop after this area number (default: the last area)\n"
+    "  -N<node>        node number, 1 to 255; overrides TASK\n"
+    "  -? or /?        the board's help screen; like every run it first loads\n"
+    "                  the configuration and logs its start\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "Any other argument that begins with \"--\" is refused (exit code 2) before\n"
+    "anything is read or written; other arguments are ignored.\n"
+    "\n"
+    "Environment:\n"
+    "  QDL             the board's system directory (default: the current one)\n"
+    "  TASK            the node number, 1 to 250 (default 1)\n"
+    "  QDL_DRIVE_<X>   the directory that the board's drive X: stands for,\n"
+    "                  e.g. QDL_DRIVE_C=/srv/bbs\n"
+    "  QDL_FIXED_TIME  YYYY-MM-DD HH:MM:SS: use this as the local time\n"
+    "                  (tests, reproducible output)\n"
+    "\n"
+    "Files (in the system directory unless another place is named):\n"
+    "  read      CONFIG.<node> or CONFIG.QDL, CONSTANT.QDL, FILES.QDL,\n"
+    "            FILEPATH.QDL, QDLBANR.CTL (colours, optional),\n"
+    "            MSGnnnnn.FAM (area messages, optional),\n"
+    "            FLHnnnnn.BBS in each area's directory under the file base\n"
+    "  written   FLnnnnn.ASC, the banner, in each area's directory\n"
+    "  appended  the activity log named by the configuration\n"
+    "\n"
+    "Exit codes:\n"
+    "  0        the run ended normally, or the help or version was shown\n"
+    "  1        too little free disk space, no configuration or constants file,\n"
+    "           an invalid system directory or log path, or FILES.QDL or\n"
+    "           FILEPATH.QDL could not be opened\n"
+    "  2        an unknown --option was refused (nothing was read or written)\n"
+    "  2-255    a file operation failed: its DOS and Windows code, named on\n"
+    "           standard error (2 file not found, 3 path not found, 5 access\n"
+    "           denied, 112 disk full, ...; see qdlbanr(1))\n";
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+LongOptionChoice ChooseLongOption() {
+  const int count = Os().ArgumentCount();
+  for (int i = 1; i <= count; ++i) {
+    const Text argument = Os().Argument(i);
+    const std::string_view a = argument.view();
+    if (!a.starts_with("--")) continue;
+    if (a == "--help") return {LongOption::kShowHelp, Text()};
+    if (a == "--version") return {LongOption::kShowVersion, Text()};
+    return {LongOption::kRefused, argument};
+  }
+  return {};
+}
+
+int AnswerLongOption(const LongOptionChoice& choice) {
+  switch (choice.Kind) {
+    case LongOption::kShowHelp:
+      return WriteText(kHelpText);
+    case LongOption::kShowVersion:
+      return WriteText(VersionText("qdlbanr"));
+    case LongOption::kRefused:
+      Os().WriteError(RefusalLine("qdlbanr", choice.Option.view()));
+      return kRefusedOption;
+    case LongOption::kNone:
+      break;
+  }
+  return 0;
+}
+
+std::string VersionText(std::string_view program) {
+  std::string out(program);
+  out += " (";
+  out += kProgramName;
+  out += ' ';
+  out += kEdition;
+  out += ") ";
+  out += kVersion;
+  out += ", build ";
+  out += FormatBuildString(kBuildNumber, kBuildYear).view();
+  out += '\n';
+  return out;
+}
+
+std::string ShownArgument(std::string_view argument) {
+  std::string out;
+  for (const char c : argument) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string RefusalLine(std::string_view program, std::string_view option) {
+  std::string out(program);
+  out += ": unknown option '";
+  out += ShownArgument(option);
+  out += "'; see '";
+  out += program;
+  out += " --help'\n";
+  return out;
+}
+
+int WriteText(std::string_view text) { return Os().WriteOutput(text); }
+
+}  // namespace qdl

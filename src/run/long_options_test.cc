@@ -1,0 +1,87 @@
+#include "run/long_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "platform/errors.h"
+
+namespace qdl {
+namespace {
+
+struct Answer {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+Answer Answered(std::vector<std::string> arguments, int output_error = 0) {
+  FakePlatform fake;
+  fake.arguments = std::move(arguments);
+  fake.output_error = output_error;
+  ScopedPlatform scoped(&fake);
+  Answer a;
+  const LongOptionChoice choice = ChooseLongOption();
+  a.code = choice.Kind == LongOption::kNone ? -1 : AnswerLongOption(choice);
+  a.out = fake.output;
+  a.err = fake.error;
+  return a;
+}
+
+TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;  // -1: not answered, the run goes on
+    std::string out_starts;
+    std::string err;
+  };
+  const Case cases[] = {
+      // The board's own keys and every other argument are left to the run.
+      {{}, -1, "", ""},
+      {{"-?", "/?", "-FROM3", "-to5", "-N2", "-h", "-", "x--help"}, -1, "", ""},
+      {{"-FROM3", "--help"}, 0, "Usage: qdlbanr ", ""},
+      {{"--version", "--bogus"}, 0, "qdlbanr (QDLBANR WIN32) v2.15g3, build 11.01.14\n", ""},
+      {{"--from=5"}, 2, "", "qdlbanr: unknown option '--from=5'; see 'qdlbanr --help'\n"},
+      {{"--bogus", "--help"}, 2, "", "qdlbanr: unknown option '--bogus'; see 'qdlbanr --help'\n"},
+      // Exact, case-sensitive names; "--" alone names no option of this program.
+      {{"--HELP"}, 2, "", "qdlbanr: unknown option '--HELP'; see 'qdlbanr --help'\n"},
+      {{"--help=yes"}, 2, "", "qdlbanr: unknown option '--help=yes'; see 'qdlbanr --help'\n"},
+      {{"--"}, 2, "", "qdlbanr: unknown option '--'; see 'qdlbanr --help'\n"},
+      // Nothing of an argument can act on the terminal.
+      {{std::string("--\x1b[2J\xFE", 7)}, 2, "",
+       "qdlbanr: unknown option '--\\x1B[2J\\xFE'; see 'qdlbanr --help'\n"},
+  };
+  for (const Case& c : cases) {
+    const Answer a = Answered(c.args);
+    const std::string label = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(a.code, c.code) << label;
+    EXPECT_EQ(a.out.substr(0, c.out_starts.size()), c.out_starts) << label;
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(a.out, "") << label;
+    }
+    EXPECT_EQ(a.err, c.err) << label;
+  }
+}
+
+TEST(LongOptionsTest, HelpNamesEveryOptionVariableAndExitCode) {
+  const std::string help = Answered({"--help"}).out;
+  for (const char* word : {"-FROM<area>", "-TO<area>", "-N<node>", "-? or /?", "--help", "--version",
+                           "QDL ", "TASK", "QDL_DRIVE_<X>", "QDL_FIXED_TIME", "QDLBANR.CTL",
+                           "FLnnnnn.ASC", "FLHnnnnn.BBS", "activity log", "\n  0 ", "\n  1 ",
+                           "\n  2 ", "2-255"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  for (const char c : help) {
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII only: " << int{c};
+  }
+}
+
+TEST(LongOptionsTest, AFailedOutputGivesItsCode) {
+  EXPECT_EQ(Answered({"--help"}, kBrokenPipe).code, kBrokenPipe);
+  EXPECT_EQ(Answered({"--version"}, kDiskFull).code, kDiskFull);
+}
+
+}  // namespace
+}  // namespace qdl

@@ -1,0 +1,68 @@
+// --help, --version and unknown --options of the built qdlbanr: answered
+// before anything is read or written, in an empty directory as on a board.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "board_builder.h"
+#include "run_program.h"
+
+namespace qdl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry under root with its bytes (directories with none).
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    tree[e.path().string()] = e.is_regular_file() ? ReadFile(e.path().string()) : "";
+  }
+  return tree;
+}
+
+TEST(OptionsTest, HelpAndVersionInAnEmptyDirectoryCreateNothing) {
+  const std::string dir = MakeTempDir("qdl-empty");
+  for (const char* option : {"--help", "--version"}) {
+    RunOptions options;
+    options.args = {"-FROM2", option};
+    options.cwd = dir;
+    options.env = {"QDL=" + dir + "/nowhere", "QDL_DRIVE_C=" + dir};
+    const RunResult r = RunProgram(options);
+    EXPECT_EQ(r.exit_code, 0) << option;
+    EXPECT_EQ(r.err, "") << option;
+    EXPECT_TRUE(r.out.starts_with(std::string(option) == "--help" ? "Usage: qdlbanr" : "qdlbanr ("))
+        << r.out;
+    EXPECT_TRUE(fs::is_empty(dir)) << option;
+  }
+  RemoveTree(dir);
+}
+
+TEST(OptionsTest, AnUnknownOptionOnABoardEndsWithTwoAndChangesNothing) {
+  const std::string root = MakeTempDir("qdl-board");
+  BoardPlan plan;
+  AreaEntry area;
+  area.name = "One";
+  area.files = std::vector<FileEntry>{FileEntry{"A.ZIP", 2048, 3}};
+  plan.areas = {area};
+  const Board board = WriteBoard(root, plan);
+  const auto before = Tree(root);
+  for (const char* option : {"--bogus", "--from=5", "--HELP", "--"}) {
+    RunOptions options;
+    options.args = {"-FROM1", option, "--help"};
+    options.env = {"QDL=" + root + "/QDL"};
+    const RunResult r = RunProgram(options);
+    EXPECT_EQ(r.exit_code, 2) << option;
+    EXPECT_EQ(r.out, "") << option;
+    EXPECT_EQ(r.err, "qdlbanr: unknown option '" + std::string(option) + "'; see 'qdlbanr --help'\n");
+  }
+  EXPECT_EQ(Tree(root), before);  // no banner, no log
+  EXPECT_FALSE(Exists(board.BannerPath(1)));
+  EXPECT_FALSE(Exists(board.LogPath(1)));
+  RemoveTree(root);
+}
+
+}  // namespace
+}  // namespace qdl::testing
