@@ -49,6 +49,7 @@ class MemoryFile final : public OsFile {
     *size = bytes_.size();
     return kOk;
   }
+  int Truncate(std::uint64_t) override { return kAccessDenied; }
   int Close() override { return kOk; }
 
  private:
@@ -78,6 +79,11 @@ int MemoryPlatform::OpenAppend(std::string_view, OpenMode, std::unique_ptr<OsFil
 }
 
 int MemoryPlatform::Create(std::string_view, OpenMode, CreateKind, std::unique_ptr<OsFile>* file) {
+  file->reset();
+  return kWriteProtect;
+}
+
+int MemoryPlatform::Replace(std::string_view, OpenMode, std::unique_ptr<OsFile>* file) {
   file->reset();
   return kWriteProtect;
 }

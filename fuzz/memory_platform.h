@@ -29,6 +29,7 @@ class MemoryPlatform final : public Platform {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Create(std::string_view path, OpenMode mode, CreateKind kind,
              std::unique_ptr<OsFile>* file) override;
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   // Exact names only: a wildcard matches nothing.
   int Search(std::string_view pattern) override;
 

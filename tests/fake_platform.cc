@@ -65,6 +65,7 @@ class RecordingFile : public OsFile {
   int Seek(std::uint64_t position) override { return file_->Seek(position); }
   int SeekEnd(std::uint64_t* position) override { return file_->SeekEnd(position); }
   int Size(std::uint64_t* size) override { return file_->Size(size); }
+  int Truncate(std::uint64_t size) override { return file_->Truncate(size); }
   int Close() override { return file_->Close(); }
 
  private:

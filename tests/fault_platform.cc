@@ -64,6 +64,7 @@ class FaultFile : public OsFile {
     if (platform_->Strike(FileOp::kSize, path_)) return platform_->Result(platform_->fail_code);
     return platform_->Result(file_->Size(size));
   }
+  int Truncate(std::uint64_t size) override { return file_->Truncate(size); }
   // The file is closed either way, as a failing close still releases it.
   int Close() override {
     const bool strike = platform_->Strike(FileOp::kClose, path_);

@@ -48,6 +48,9 @@ struct ConsoleShape {
   bool Terminal = false;  // false: a pipe or a file
   int Columns = 80;
   int Rows = 25;
+  // A pipe or a file takes each line's code-page-437 bytes as they are and
+  // CR LF, as a Windows console program writes them; otherwise UTF-8 and LF.
+  bool PlainCp437 = false;
 };
 
 // An open file. Destroying it closes it without a report; Close() reports.
@@ -62,6 +65,9 @@ class OsFile {
   virtual int Seek(std::uint64_t position) = 0;
   virtual int SeekEnd(std::uint64_t* position) = 0;
   virtual int Size(std::uint64_t* size) = 0;
+  // Cuts the file to size bytes (the log is cut back to where it stood when an append
+  // failed part way).
+  virtual int Truncate(std::uint64_t size) = 0;
   virtual int Close() = 0;
 };
 
@@ -85,6 +91,13 @@ class Platform {
   // left empty (another program made it first).
   virtual int Create(std::string_view path, OpenMode mode, CreateKind kind,
                      std::unique_ptr<OsFile>* file) = 0;
+  // Replaces the file at path whole. The existing file, when there is one, is opened
+  // with mode's sharing first (refused, as Open is, when another program's share mode
+  // excludes this one: code 32 raw); the returned file takes the new content and its
+  // Close() puts it in path's place in one step, keeping the old file's attributes.
+  // Until that Close the old file is untouched; a file destroyed without Close leaves
+  // path as it was and nothing behind. 3 when the directory does not exist.
+  virtual int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
   // The directory search for a name (wildcards * and ? in its last
   // component), every kind of entry counting: 0 found, 2 no such entry in
   // an existing directory, 3 a directory on the way does not exist.
@@ -138,6 +151,9 @@ class PlatformWrapper : public Platform {
   int Create(std::string_view path, OpenMode mode, CreateKind kind,
              std::unique_ptr<OsFile>* file) override {
     return target_->Create(path, mode, kind, file);
+  }
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override {
+    return target_->Replace(path, mode, file);
   }
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
   int ArgumentCount() override { return target_->ArgumentCount(); }

@@ -81,6 +81,16 @@ int PosixFile::Size(std::uint64_t* size) {
   return kOk;
 }
 
+int PosixFile::Truncate(std::uint64_t size) {
+  if (fd_ < 0) return kInvalidHandle;
+  if (!can_write_) return kAccessDenied;
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return kInvalidParameter;
+  }
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return ErrnoCode(errno);
+  return kOk;
+}
+
 int PosixFile::Close() {
   if (fd_ < 0) return kInvalidHandle;
   const int fd = fd_;

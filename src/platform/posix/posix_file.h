@@ -21,6 +21,7 @@ class PosixFile final : public OsFile {
   int Seek(std::uint64_t position) override;
   int SeekEnd(std::uint64_t* position) override;
   int Size(std::uint64_t* size) override;
+  int Truncate(std::uint64_t size) override;
   int Close() override;
 
  private:

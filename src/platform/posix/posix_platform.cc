@@ -152,6 +152,12 @@ int PosixPlatform::Create(std::string_view path, OpenMode mode, CreateKind kind,
   return kOk;
 }
 
+// Not offered yet: whole-file replacement comes with the banners' switch to it.
+int PosixPlatform::Replace(std::string_view, OpenMode, std::unique_ptr<OsFile>* file) {
+  file->reset();
+  return kInvalidFunction;
+}
+
 int PosixPlatform::Search(std::string_view pattern) {
   // The wildcards of the last component only: look at what follows the
   // last separator.

@@ -28,6 +28,7 @@ class PosixPlatform final : public Platform {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Create(std::string_view path, OpenMode mode, CreateKind kind,
              std::unique_ptr<OsFile>* file) override;
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Search(std::string_view pattern) override;
 
   int ArgumentCount() override;
