@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace qdl::testing {
@@ -56,6 +57,16 @@ std::string Upper(std::string_view s) {
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   }
+  return out;
+}
+
+std::string FullPathForm(std::string_view path) {
+  std::string out(path);
+#ifdef _WIN32
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+#endif
   return out;
 }
 
@@ -178,11 +189,23 @@ Board WriteBoard(const std::string& root, const BoardPlan& plan) {
   return b;
 }
 
+#ifdef _WIN32
+// Windows has no mkdtemp: random names, each made only if it is new.
+std::string MakeTempDir(std::string_view tag) {
+  static std::mt19937 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path dir = fs::temp_directory_path() / (std::string(tag) + "-" + std::to_string(random()));
+    if (fs::create_directory(dir)) return dir.string();
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+}
+#else
 std::string MakeTempDir(std::string_view tag) {
   std::string pattern = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
+#endif
 
 void RemoveTree(const std::string& path) {
   std::error_code ignored;
