@@ -64,15 +64,31 @@ class ReplacementFile final : public Win32File {
   int Swap() {
     const bool had_old = old_attributes_ != INVALID_FILE_ATTRIBUTES;
     SetFileAttributesA(temporary_name_.c_str(), had_old ? old_attributes_ : FILE_ATTRIBUTE_ARCHIVE);
-    if (had_old && ReplaceFileA(target_.c_str(), temporary_name_.c_str(), nullptr,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
-      return kOk;
+    if (had_old) {
+      const int code = Replaceable();
+      if (code == kOk && ReplaceFileA(target_.c_str(), temporary_name_.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+        return kOk;
+      }
+      // No old file any more: a plain move. Anything else is a failure.
+      const int failed = code != kOk ? code : LastErrorCode();
+      if (failed != kFileNotFound) return failed;
     }
-    // No old file, or it went meanwhile: a plain move.
-    if (had_old && GetLastError() != ERROR_FILE_NOT_FOUND) return LastErrorCode();
     if (MoveFileExA(temporary_name_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
       return LastErrorCode();
     }
+    return kOk;
+  }
+
+  // ReplaceFileA needs every open of the old file to share deletion. Asked
+  // first, because a refused ReplaceFileA may leave a copy of the old file
+  // behind (wine's does).
+  int Replaceable() const {
+    HANDLE probe = CreateFileA(target_.c_str(), DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return LastErrorCode();
+    CloseHandle(probe);
     return kOk;
   }
 
