@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test sanitize lint fuzz demo bench clean windows test-windows package-windows
+.PHONY: all test sanitize lint fuzz demo bench clean windows test-windows demo-windows package-windows
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
@@ -92,6 +92,28 @@ test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
 	cmake --build $(WIN_BUILD) -j$(JOBS)
 	cd $(WIN_BUILD) && $(WIN_RUN) qdl_tests.exe
 
+# The demo board under both builds: the same board written twice, named
+# as drive Q: (on Linux QDL_DRIVE_Q, under wine a drive of the scratch
+# prefix), the same clock. The banners and the log must be byte for byte
+# the Linux build's, and the console lines the Linux build's text in code
+# page 437 with CR LF.
+WIN_DEMO := $(CURDIR)/$(WIN_BUILD)/demo
+DEMO_TIME := 2011-03-05 07:08:09
+demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_demo_board
+	rm -rf $(WIN_DEMO)
+	$(BUILD)/qdl_demo_board $(WIN_DEMO)/linux Q
+	$(BUILD)/qdl_demo_board $(WIN_DEMO)/windows Q
+	cd $(WIN_DEMO)/linux && QDL_DRIVE_Q=$(WIN_DEMO)/linux QDL='Q:\QDL' TASK=1 \
+	  QDL_FIXED_TIME='$(DEMO_TIME)' $(CURDIR)/$(BUILD)/qdlbanr > $(WIN_DEMO)/linux.out
+	ln -sfn $(WIN_DEMO)/windows $(WIN_PREFIX)/dosdevices/q:
+	cd $(WIN_DEMO)/windows && QDL='Q:\QDL' TASK=1 QDL_FIXED_TIME='$(DEMO_TIME)' \
+	  $(WIN_RUN) $(CURDIR)/$(WIN_BUILD)/qdlbanr.exe > $(WIN_DEMO)/windows.out
+	rm -f $(WIN_PREFIX)/dosdevices/q:
+	diff -r $(WIN_DEMO)/linux $(WIN_DEMO)/windows
+	iconv -f UTF-8 -t CP437 $(WIN_DEMO)/linux.out | sed 's/$$/\r/' | cmp - $(WIN_DEMO)/windows.out
+	@echo "demo-windows: the same banners, log and console text from both builds"
+
 # The Windows programs, the README and the manual pages as text (when they
 # are there) in build-win/qdlbanr-windows.zip.
 WIN_PACKAGE := $(WIN_BUILD)/package
@@ -104,7 +126,7 @@ package-windows: windows
 	  [ -f $$page ] || { echo "package-windows: no $$page, left out"; continue; }; \
 	  out=$(WIN_PACKAGE)/$$(basename $$page .1).txt; \
 	  if command -v mandoc >/dev/null 2>&1; then mandoc -Tascii $$page; \
-	  else groff -man -Tutf8 -P-c $$page; fi | col -bx | sed 's/$$/\r/' > $$out || exit 1; \
+	  else groff -man -Tascii -P-cbou $$page; fi | sed 's/$$/\r/' > $$out || exit 1; \
 	  echo "package-windows: $$page as $$out"; \
 	done
 	cd $(WIN_PACKAGE) && zip -q -X ../qdlbanr-windows.zip *
