@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test sanitize lint fuzz demo bench clean windows test-windows demo-windows package-windows
+.PHONY: all test sanitize lint fuzz demo bench clean windows test-windows demo-windows package-windows lint-windows
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
@@ -30,6 +30,21 @@ lint:
 	printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(LINT_BUILD) --quiet
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 \
 	  --inline-suppr --quiet -I src -j $(JOBS) $(LINT_SOURCES)
+
+# The same over the Win32 backend, against mingw-w64's headers (clang
+# takes GCC's C++ library headers; its own stand in for GCC's intrinsics).
+LINT_WIN_BUILD := build-lint-win
+LINT_WIN_SOURCES = $(shell find src/platform/win32 -name '*.cc' ! -name '*_test.cc')
+MINGW_INCLUDES = $(shell echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 \
+  | sed -n '/<...> search starts/,/End of search/p' | grep '^ /' \
+  | grep -v 'gcc/x86_64-w64-mingw32/[^/]*/include\(-fixed\)*$$' | sed 's/^ /--extra-arg=-isystem/')
+lint-windows:
+	cmake -S . -B $(LINT_WIN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	printf '%s\n' $(LINT_WIN_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(LINT_WIN_BUILD) --quiet \
+	  --extra-arg=--target=x86_64-w64-mingw32 $(MINGW_INCLUDES)
+	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 \
+	  --inline-suppr --quiet -I src -D_WIN32 -j $(JOBS) $(LINT_WIN_SOURCES)
 
 # Each libFuzzer target of fuzz/ (clang, AddressSanitizer and UBSan) for
 # FUZZ_SECONDS, from its seeds in fuzz/corpus/<target>/; what it learns goes
@@ -133,4 +148,4 @@ package-windows: windows
 	@echo "package-windows: $(WIN_BUILD)/qdlbanr-windows.zip"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(LINT_WIN_BUILD)

@@ -24,7 +24,8 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${QDL_SAVED_OPTIONS}")
 
 # The unit tests that need no fork, pseudo-terminal or POSIX file system,
 # the backend's own tests, and the end-to-end runs of tests/run_test.cc
-# (started with CreateProcess by tests/win32/run_program.cc).
+# (started with CreateProcess by tests/win32/run_program.cc), and runs beside
+# other programs with Windows share modes between them (tests/win32/).
 file(GLOB_RECURSE QDL_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*_test.cc)
 list(FILTER QDL_WIN_TESTS EXCLUDE REGEX "/src/platform/posix/")
 list(APPEND QDL_WIN_TESTS
@@ -34,6 +35,7 @@ list(APPEND QDL_WIN_TESTS
   ${CMAKE_SOURCE_DIR}/tests/fault_platform.cc
   ${CMAKE_SOURCE_DIR}/tests/test_env.cc
   ${CMAKE_SOURCE_DIR}/tests/win32/run_program.cc
+  ${CMAKE_SOURCE_DIR}/tests/win32/share_run_test.cc
   ${CMAKE_SOURCE_DIR}/tests/run_test.cc)
 add_executable(qdl_tests ${QDL_WIN_TESTS})
 target_include_directories(qdl_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
