@@ -95,7 +95,7 @@ TEST_F(Win32Files, CreateKinds) {
   EXPECT_EQ(file, nullptr);
   // Replace: the existing file emptied and reused, whatever the case of
   // the name on disk.
-  WriteFile(Path("lower.asc"), "old");
+  WriteFile(Path("lower.asc"), "older and longer");
   ASSERT_EQ(platform_->Create(Path("LOWER.ASC"), 0x41, CreateKind::kReplace, &file), kOk);
   std::size_t put = 0;
   ASSERT_EQ(file->Write("new", 3, &put), kOk);
