@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/win32/win32_error.h"
@@ -54,8 +55,9 @@ class ReplacementFile final : public Win32File {
       if (code == kOk || !HeldByAnother(code)) break;
       if (attempt < kSwapAttempts) Sleep(kSwapIntervalMs);
     }
-    if (code != kOk) DeleteFileA(temporary_name_.c_str());
-    return code;
+    if (code == kOk) return kOk;
+    DeleteFileA(temporary_name_.c_str());
+    return HeldByAnother(code) ? kSharingViolation : code;
   }
 
  private:

@@ -5,10 +5,12 @@
 // place with ReplaceFileA (full paths: relative ones fail with 267 under
 // wine), or MoveFileExA(MOVEFILE_REPLACE_EXISTING) when there is no old
 // file, and gives it the old file's attributes. Windows cannot replace a
-// file that another program holds open: the swap is tried again a few
-// times over about a second, then the old file is kept, the temporary
-// removed and the failure's code returned, so the caller can pass the
-// file over.
+// file that another program holds open without sharing deletion: the swap
+// is tried again a few times over about a second, then the old file is
+// kept, the temporary removed and Close fails with the raw sharing code
+// kSharingViolation (as an open refused by a share mode does), so the
+// caller can pass the file over. Any other failure of the swap is its own
+// code.
 #pragma once
 
 #include <memory>
