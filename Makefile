@@ -140,8 +140,9 @@ package-windows: windows
 	@for page in man/qdlbanr.1 man/qdlview.1; do \
 	  [ -f $$page ] || { echo "package-windows: no $$page, left out"; continue; }; \
 	  out=$(WIN_PACKAGE)/$$(basename $$page .1).txt; \
-	  if command -v mandoc >/dev/null 2>&1; then mandoc -Tascii $$page; \
-	  else groff -man -Tascii -P-cbou $$page; fi | sed 's/$$/\r/' > $$out || exit 1; \
+	  if command -v mandoc >/dev/null 2>&1; then mandoc -Tascii $$page > $$out.lf; \
+	  else groff -man -Tascii -P-cbou $$page > $$out.lf; fi || exit 1; \
+	  sed 's/$$/\r/' $$out.lf > $$out && rm $$out.lf || exit 1; \
 	  echo "package-windows: $$page as $$out"; \
 	done
 	cd $(WIN_PACKAGE) && zip -q -X ../qdlbanr-windows.zip *
