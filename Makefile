@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all test sanitize lint fuzz demo preview install package bench clean
+.PHONY: all test sanitize lint fuzz demo preview install package bench clean \
+  windows test-windows demo-windows package-windows lint-windows
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
@@ -34,14 +35,29 @@ sanitize:
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
 # clang-tidy (.clang-tidy: bug-prone and performance checks) and cppcheck
-# over the program's sources.
+# over the program's sources (the Win32 backend's under lint-windows).
 LINT_BUILD := build-lint
-LINT_SOURCES = $(shell find src -name '*.cc' ! -name '*_test.cc')
+LINT_SOURCES = $(shell find src -name '*.cc' ! -name '*_test.cc' ! -path 'src/platform/win32/*')
 lint:
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(LINT_BUILD) --quiet
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 \
 	  --inline-suppr --quiet -I src -j $(JOBS) $(LINT_SOURCES)
+
+# The same over the Win32 backend, against mingw-w64's headers (clang
+# takes GCC's C++ library headers; its own stand in for GCC's intrinsics).
+LINT_WIN_BUILD := build-lint-win
+LINT_WIN_SOURCES = $(shell find src/platform/win32 -name '*.cc' ! -name '*_test.cc')
+MINGW_INCLUDES = $(shell echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 \
+  | sed -n '/<...> search starts/,/End of search/p' | grep '^ /' \
+  | grep -v 'gcc/x86_64-w64-mingw32/[^/]*/include\(-fixed\)*$$' | sed 's/^ /--extra-arg=-isystem/')
+lint-windows:
+	cmake -S . -B $(LINT_WIN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	printf '%s\n' $(LINT_WIN_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(LINT_WIN_BUILD) --quiet \
+	  --extra-arg=--target=x86_64-w64-mingw32 $(MINGW_INCLUDES)
+	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 \
+	  --inline-suppr --quiet -I src -D_WIN32 -j $(JOBS) $(LINT_WIN_SOURCES)
 
 # Each libFuzzer target of fuzz/ (clang, AddressSanitizer and UBSan) for
 # FUZZ_SECONDS, from its seeds in fuzz/corpus/<target>/; what it learns goes
@@ -104,5 +120,69 @@ bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_bench
 	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
 
+# Windows: cross-built with mingw-w64 into build-win/, tested under wine64
+# headless in a scratch prefix of its own (made once: its first start
+# prints set-up messages).
+WIN_BUILD := build-win
+WINE ?= $(shell command -v wine64 2>/dev/null || echo /usr/lib/wine/wine64)
+WIN_PREFIX := $(CURDIR)/$(WIN_BUILD)/wineprefix
+WIN_RUN := WINEDEBUG=-all WINEPREFIX=$(WIN_PREFIX) $(WINE)
+
+windows: $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target qdlbanr qdlview
+
+$(WIN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+
+$(WIN_PREFIX)/system.reg: | $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target qdlview
+	$(WIN_RUN) $(WIN_BUILD)/qdlview.exe --help >/dev/null 2>&1
+
+test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
+	cmake --build $(WIN_BUILD) -j$(JOBS)
+	cd $(WIN_BUILD) && $(WIN_RUN) qdl_tests.exe
+
+# The demo board under both builds: the same board written twice, named
+# as drive Q: (on Linux QDL_DRIVE_Q, under wine a drive of the scratch
+# prefix), the same clock. The banners and the log must be byte for byte
+# the Linux build's, and the console lines the Linux build's text in code
+# page 437 with CR LF.
+WIN_DEMO := $(CURDIR)/$(WIN_BUILD)/demo
+DEMO_TIME := 2011-03-05 07:08:09
+demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_demo_board
+	rm -rf $(WIN_DEMO)
+	$(BUILD)/qdl_demo_board $(WIN_DEMO)/linux Q
+	$(BUILD)/qdl_demo_board $(WIN_DEMO)/windows Q
+	cd $(WIN_DEMO)/linux && QDL_DRIVE_Q=$(WIN_DEMO)/linux QDL='Q:\QDL' TASK=1 \
+	  QDL_FIXED_TIME='$(DEMO_TIME)' $(CURDIR)/$(BUILD)/qdlbanr > $(WIN_DEMO)/linux.out
+	ln -sfn $(WIN_DEMO)/windows $(WIN_PREFIX)/dosdevices/q:
+	cd $(WIN_DEMO)/windows && QDL='Q:\QDL' TASK=1 QDL_FIXED_TIME='$(DEMO_TIME)' \
+	  $(WIN_RUN) $(CURDIR)/$(WIN_BUILD)/qdlbanr.exe > $(WIN_DEMO)/windows.out
+	rm -f $(WIN_PREFIX)/dosdevices/q:
+	diff -r $(WIN_DEMO)/linux $(WIN_DEMO)/windows
+	iconv -f UTF-8 -t CP437 $(WIN_DEMO)/linux.out | sed 's/$$/\r/' | cmp - $(WIN_DEMO)/windows.out
+	@echo "demo-windows: the same banners, log and console text from both builds"
+
+# The Windows programs, the README and the manual pages as text (when they
+# are there) in build-win/qdlbanr-windows.zip.
+WIN_PACKAGE := $(WIN_BUILD)/package
+package-windows: windows
+	rm -rf $(WIN_PACKAGE) $(WIN_BUILD)/qdlbanr-windows.zip
+	mkdir -p $(WIN_PACKAGE)
+	cp $(WIN_BUILD)/qdlbanr.exe $(WIN_BUILD)/qdlview.exe $(WIN_PACKAGE)/
+	sed 's/$$/\r/' README.md > $(WIN_PACKAGE)/README.txt
+	@for page in man/qdlbanr.1 man/qdlview.1; do \
+	  [ -f $$page ] || { echo "package-windows: no $$page, left out"; continue; }; \
+	  out=$(WIN_PACKAGE)/$$(basename $$page .1).txt; \
+	  if command -v mandoc >/dev/null 2>&1; then mandoc -Tascii $$page > $$out.lf; \
+	  else groff -man -Tascii -P-cbou $$page > $$out.lf; fi || exit 1; \
+	  sed 's/$$/\r/' $$out.lf > $$out && rm $$out.lf || exit 1; \
+	  echo "package-windows: $$page as $$out"; \
+	done
+	cd $(WIN_PACKAGE) && zip -q -X ../qdlbanr-windows.zip *
+	@echo "package-windows: $(WIN_BUILD)/qdlbanr-windows.zip"
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare $(WIN_BUILD) $(LINT_WIN_BUILD)

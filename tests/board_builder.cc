@@ -59,6 +59,16 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
+std::string FullPathForm(std::string_view path) {
+  std::string out(path);
+#ifdef _WIN32
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return out;
+}
+
 std::string ZeroPad5(int n) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%05d", n);
@@ -178,6 +188,17 @@ Board WriteBoard(const std::string& root, const BoardPlan& plan) {
   return b;
 }
 
+#ifdef _WIN32
+// Windows has no mkdtemp: random names, each made only if it is new.
+std::string MakeTempDir(std::string_view tag) {
+  static std::mt19937 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path dir = fs::temp_directory_path() / (std::string(tag) + "-" + std::to_string(random()));
+    if (fs::create_directory(dir)) return dir.string();
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+}
+#else
 std::string MakeTempDir(std::string_view tag) {
   // Making the directory is what claims the name: another process that
   // drew the same one (a forked child goes on with its parent's draws)
@@ -195,6 +216,7 @@ std::string MakeTempDir(std::string_view tag) {
   }
   throw std::runtime_error("cannot make a temporary directory in " + base.string());
 }
+#endif
 
 void RemoveTree(const std::string& path) {
   std::error_code ignored;

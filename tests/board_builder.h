@@ -109,6 +109,9 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 std::string Lower(std::string_view s);
 std::string Upper(std::string_view s);  // a to z only, as the program upper-cases
+// A path as the system's full-path expansion writes it: on Windows every
+// "/" becomes "\"; elsewhere the path as it is.
+std::string FullPathForm(std::string_view path);
 std::string ZeroPad5(int n);
 
 }  // namespace qdl::testing

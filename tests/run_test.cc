@@ -16,12 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The console shows code page 437 as UTF-8.
+// Plain console lines: code page 437 as UTF-8 and LF, or on Windows the
+// bytes as they are and CR LF, as a Windows console program writes them.
+#ifdef _WIN32
+std::string Shown(std::string_view cp437) { return std::string(cp437); }
+constexpr char kLineEnd[] = "\r\n";
+#else
 std::string Shown(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+constexpr char kLineEnd[] = "\n";
+#endif
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string out;
-  for (const std::string& l : lines) out += Shown(l) + "\n";
+  for (const std::string& l : lines) out += Shown(l) + kLineEnd;
   return out;
 }
 
@@ -239,7 +246,7 @@ TEST_F(RunTest, MissingAreaListEndsWithExitCodeOneAfterTheClosingEntry) {
   const RunResult r = Run();
   EXPECT_EQ(r.exit_code, 1);
   const std::string root_upper = Upper(root_);
-  const std::string name = root_upper + "/QDL\\FILES.QDL";
+  const std::string name = FullPathForm(root_upper + "/QDL\\FILES.QDL");
   EXPECT_EQ(r.out, Lines(kHeader) + Lines({"\xFE " + name + " not found", "\xFE Exiting at Errorlevel 1"}));
   EXPECT_EQ(Log(), std::string(kOpening) + "> 07:08:09  File " + name + " not found.\r\n" + kClosing);
 }

@@ -13,6 +13,7 @@
 namespace qdl {
 namespace {
 
+using testing::FullPathForm;
 using testing::Upper;
 using testing::WriteFile;
 
@@ -36,7 +37,7 @@ TEST_F(ConfigurationTest, FindsTheBoardWhateverTheCaseOnDisk) {
   ASSERT_EQ(Load(), -1) << Output();
   EXPECT_TRUE(fake_.interrupts_ignored);
   // The part taken from QDL is upper-cased.
-  EXPECT_EQ(std::string(Host().SystemPath), Upper(dir_) + "/BBS\\");
+  EXPECT_EQ(std::string(Host().SystemPath), FullPathForm(Upper(dir_) + "/BBS\\"));
   EXPECT_EQ(Host().NodeNumber, 1);
   EXPECT_EQ(Host().Config.FileBasePath, "D:\\FILES\\");
   EXPECT_EQ(Host().Config.LogPath, "C:\\LOG");
@@ -52,11 +53,11 @@ TEST_F(ConfigurationTest, SystemPathFromQdlOrTheCurrentDirectory) {
     std::string expected;
   };
   const Case cases[] = {
-      {{"qdl=" + dir_ + "/bbs  "}, Upper(dir_) + "/BBS\\"},
-      {{"QDL=" + dir_ + "/bbs\\"}, Upper(dir_) + "/BBS\\"},
+      {{"qdl=" + dir_ + "/bbs  "}, FullPathForm(Upper(dir_) + "/BBS\\")},
+      {{"QDL=" + dir_ + "/bbs\\"}, FullPathForm(Upper(dir_) + "/BBS\\")},
       // A relative path: only the part taken from QDL is upper-cased.
-      {{"QDL=bbs"}, dir_ + "/BBS\\"},
-      {{"QDL=./x/../bbs\\"}, dir_ + "/BBS\\"},
+      {{"QDL=bbs"}, FullPathForm(dir_ + "/BBS\\")},
+      {{"QDL=./x/../bbs\\"}, FullPathForm(dir_ + "/BBS\\")},
       // No QDL, or an empty one: the current directory.
       {{}, Upper(dir_) + "\\"},
       {{"QDL="}, Upper(dir_) + "\\"},

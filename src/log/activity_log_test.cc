@@ -132,6 +132,7 @@ TEST_F(ActivityLogTest, AHoldThatNeverEndsIsGivenUpAfterTenMinutes) {
   ASSERT_EQ(OpenFile(path, 0x10, &other), kOk);  // denies everything
   EXPECT_EQ(Open(), kAccessDenied);
   EXPECT_EQ(fake_.paused_ms, kShareWaitLimitMs);
+  other.reset();  // a real share mode keeps even the test from reading it
   EXPECT_EQ(ReadFile(path), "");
 }
 

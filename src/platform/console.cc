@@ -65,6 +65,7 @@ std::string AttributeSgr(std::uint8_t attribute) {
 Console::Console(ConsoleShape shape)
     : terminal_(shape.Terminal),
       interactive_(shape.Terminal || shape.Interactive),
+      plain_cp437_(shape.PlainCp437),
       terminal_columns_(shape.Terminal ? SideOf(shape.Columns, 80) : 80),
       terminal_rows_(shape.Terminal ? SideOf(shape.Rows, 25) : 25),
       status_columns_(SideOf(shape.Columns, 80) - 1) {
@@ -127,10 +128,14 @@ void Console::WriteLine(std::string_view text) {
     for (const char c : text) {
       const auto byte = static_cast<std::uint8_t>(c);
       PutChar(byte);
-      AppendCp437AsUtf8(pending_, byte);
+      if (plain_cp437_) {
+        pending_ += c;
+      } else {
+        AppendCp437AsUtf8(pending_, byte);
+      }
     }
     LineEnd();
-    pending_ += '\n';
+    pending_ += plain_cp437_ ? "\r\n" : "\n";
     Flush();
     return;
   }

@@ -10,7 +10,9 @@
 //   - a pipe or a file (the batch case): each line's text and LF, nothing
 //     else; clearing, windows and colours write nothing.
 // Text is code page 437 and reaches the output as UTF-8; control bytes are
-// shown as their glyphs and never written raw.
+// shown as their glyphs and never written raw. A platform whose plain output
+// is code page 437 (ConsoleShape::PlainCp437, Windows) takes each line's
+// bytes as they are and CR LF instead.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +111,7 @@ class Console {
 
   bool terminal_;
   bool interactive_;      // someone watches: status lines are shown
+  bool plain_cp437_;      // plain lines as code-page-437 bytes and CR LF
   int terminal_columns_;  // the terminal's size; the model is drawn at its top left
   int terminal_rows_;
   int status_columns_;    // what a status line may take

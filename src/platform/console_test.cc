@@ -460,6 +460,22 @@ TEST_F(ConsoleTest, PlainOutputIsTheTextAndLineFeedOnly) {
   EXPECT_EQ(fake.restore_row, 0);
 }
 
+// Windows: the same lines as their code-page-437 bytes, each ending CR LF;
+// the model is the same either way.
+TEST_F(ConsoleTest, PlainCp437OutputIsTheBytesAndCrLf) {
+  ConsoleShape shape = kPlain;
+  shape.PlainCp437 = true;
+  Console console(shape);
+  console.SetWindow(1, 5, 80, 6);
+  const std::string odd("A\x1b[2J\x01\x7f\xfe\n\r\0z", 12);
+  for (const std::string& line : {odd, std::string(), std::string(100, 'w')}) console.WriteLine(line);
+  console.Restore();
+  EXPECT_EQ(fake.output, odd + "\r\n\r\n" + std::string(100, 'w') + "\r\n");
+  // The long line took two rows of the window and scrolled it.
+  EXPECT_EQ(console.RowText(5), std::string(20, 'w') + std::string(60, ' '));
+  EXPECT_EQ(fake.writes, 3);
+}
+
 TEST(ConsoleSgr, AttributeSgrMapsCgaColours) {
   struct Case {
     std::uint8_t attribute;

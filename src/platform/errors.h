@@ -6,6 +6,7 @@
 namespace qdl {
 
 inline constexpr int kOk = 0;
+inline constexpr int kInvalidFunction = 1;   // an operation this platform does not offer
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;

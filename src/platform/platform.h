@@ -54,6 +54,9 @@ struct ConsoleShape {
   // Someone watches the output (a terminal of any size): a long wait shows
   // a status line there. Never for a pipe or a file.
   bool Interactive = false;
+  // A pipe or a file takes each line's code-page-437 bytes as they are and
+  // CR LF, as a Windows console program writes them; otherwise UTF-8 and LF.
+  bool PlainCp437 = false;
 };
 
 // An open file. Destroying it closes it without a report; Close() reports.

@@ -1,6 +1,8 @@
 // Writes the sample board of `make demo` into the directory given: a
 // handful of file areas as the board's own tools would leave them, named
-// as on a DOS drive (C:\QDL, C:\FILES); map the drive with QDL_DRIVE_C.
+// as on a DOS drive (C:\QDL, C:\FILES, or another drive letter given
+// second); map the drive with QDL_DRIVE_C (QDL_DRIVE_<letter>).
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -12,15 +14,18 @@ using qdl::testing::BoardPlan;
 using qdl::testing::FileEntry;
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: qdl_demo_board DIRECTORY\n", stderr);
+  const bool drive_given = argc == 3 && std::isalpha(static_cast<unsigned char>(argv[2][0])) != 0 &&
+                           argv[2][1] == '\0';
+  if (argc != 2 && !drive_given) {
+    std::fputs("usage: qdl_demo_board DIRECTORY [DRIVE-LETTER]\n", stderr);
     return 2;
   }
+  const std::string drive = std::string(1, drive_given ? argv[2][0] : 'C') + ":";
   BoardPlan plan;
   plan.system_name = "The Lighthouse BBS";
   plan.use_alias_names = 1;
-  plan.file_base = "C:\\FILES\\";
-  plan.log_path = "C:\\LOGS\\QDL*N.LOG";
+  plan.file_base = drive + "\\FILES\\";
+  plan.log_path = drive + "\\LOGS\\QDL*N.LOG";
 
   AreaEntry utilities;
   utilities.name = "Utilities";

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/posix/posix_test_support.h"
 #include "platform/system.h"
+#include "share_cases.h"
 
 namespace qdl::posix {
 namespace {
@@ -30,40 +31,7 @@ class PosixShare : public ::testing::Test {
 };
 
 TEST_F(PosixShare, SecondOpenConflictsAsTheShareModesSay) {
-  struct Case {
-    OpenMode first, second;
-    bool conflict;
-  };
-  const Case cases[] = {
-      {0x40, 0x40, false},  // read, deny none; twice
-      {0x21, 0x40, false},  // write deny write; read
-      {0x21, 0x21, true},
-      {0x21, 0x41, true},   // the second would write
-      {0x40, 0x21, false},  // first only reads: the second may deny writing
-      {0x41, 0x20, true},   // first writes: the second may not deny writing
-      {0x42, 0x42, false},
-      {0x20, 0x20, false},  // both read, both deny writing
-      {0x30, 0x40, true},   // deny read; read
-      {0x40, 0x30, true},
-      {0x30, 0x41, false},  // deny read; write only
-      {0x10, 0x40, true},   // 0x10 and 0x00 deny both
-      {0x40, 0x10, true},
-      {0x00, 0x41, true},
-      {0x41, 0x00, true},
-      {0x12, 0x12, true},
-  };
-  for (const Case& c : cases) {
-    std::unique_ptr<OsFile> first, second;
-    ASSERT_EQ(platform_->Open(path_, c.first, &first), kOk);
-    const int code = platform_->Open(path_, c.second, &second);
-    EXPECT_EQ(code, c.conflict ? kSharingViolation : kOk)
-        << std::hex << int{c.first} << " then " << int{c.second};
-    EXPECT_EQ(second == nullptr, c.conflict);
-    // Closing the first ends the conflict.
-    first.reset();
-    second.reset();
-    EXPECT_EQ(platform_->Open(path_, c.second, &second), kOk);
-  }
+  qdl::testing::ExpectShareCases(*platform_, path_);
 }
 
 TEST_F(PosixShare, AppendOpensTakePartToo) {

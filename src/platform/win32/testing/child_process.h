@@ -1,0 +1,36 @@
+// Test support: starting a program with an environment of its own and
+// collecting what it writes, for the end-to-end tests on Windows
+// (tests/win32/run_program.cc). Not part of the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qdl::win32::testing {
+
+struct ProcessRequest {
+  std::string program;             // a name without a directory is found beside this executable
+  std::vector<std::string> args;   // quoted for the C runtime's parsing
+  std::vector<std::string> env;    // "NAME=value", the whole environment
+  std::string cwd;                 // empty: this process's own
+  std::string out_path;            // standard output goes to this file
+  std::string err_path;            // and standard error to this one
+};
+
+// Starts the program, standard input from NUL; returns its process id, or
+// -1 when it cannot be started.
+int StartProcess(const ProcessRequest& request);
+
+struct ProcessEnd {
+  int exit_code = -1;
+  bool timed_out = false;  // terminated after the bound
+};
+
+// Waits for a process StartProcess started; after timeout_seconds it is
+// terminated and reported as timed out.
+ProcessEnd WaitProcess(int pid, int timeout_seconds);
+
+// A variable of this process's environment; empty when it has none.
+std::string ParentVariable(const char* name);
+
+}  // namespace qdl::win32::testing

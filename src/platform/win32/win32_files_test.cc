@@ -1,0 +1,154 @@
+// Files through the Win32 platform: opening, creating, reading, writing,
+// cutting, searching, and the codes of what fails.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/win32/win32_test_support.h"
+
+namespace qdl::win32 {
+namespace {
+
+using qdl::testing::ReadFile;
+using qdl::testing::WriteFile;
+
+using Win32Files = Win32Test;
+
+TEST_F(Win32Files, ReadWriteSeekSizeTruncateClose) {
+  const std::string path = Path("DATA.DAT");
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(platform_->Create(path, 0x42, CreateKind::kReplace, &file), kOk);
+  std::size_t put = 0, got = 0;
+  ASSERT_EQ(file->Write("0123456789", 10, &put), kOk);
+  EXPECT_EQ(put, 10u);
+  std::uint64_t size = 0, end = 0;
+  ASSERT_EQ(file->Seek(4), kOk);
+  char buffer[16];
+  ASSERT_EQ(file->Read(buffer, 3, &got), kOk);
+  EXPECT_EQ(std::string(buffer, got), "456");
+  // Cut: the position stays where it was, the size follows.
+  ASSERT_EQ(file->Seek(2), kOk);
+  ASSERT_EQ(file->Truncate(6), kOk);
+  ASSERT_EQ(file->Size(&size), kOk);
+  EXPECT_EQ(size, 6u);
+  ASSERT_EQ(file->Read(buffer, sizeof buffer, &got), kOk);
+  EXPECT_EQ(std::string(buffer, got), "2345");
+  ASSERT_EQ(file->SeekEnd(&end), kOk);
+  EXPECT_EQ(end, 6u);
+  ASSERT_EQ(file->Read(buffer, sizeof buffer, &got), kOk);
+  EXPECT_EQ(got, 0u);  // the end
+  EXPECT_EQ(file->Seek(std::uint64_t{1} << 63), kInvalidParameter);
+  EXPECT_EQ(file->Close(), kOk);
+  EXPECT_EQ(file->Close(), kInvalidHandle);
+  EXPECT_EQ(file->Read(buffer, 1, &got), kInvalidHandle);
+  EXPECT_EQ(ReadFile(path), "012345");
+}
+
+TEST_F(Win32Files, AccessIsWhatTheModeGrants) {
+  const std::string path = Path("DATA.DAT");
+  WriteFile(path, "abc");
+  std::unique_ptr<OsFile> file;
+  char buffer[4];
+  std::size_t got = 0, put = 0;
+  ASSERT_EQ(platform_->Open(path, 0x40, &file), kOk);
+  EXPECT_EQ(file->Write("x", 1, &put), kAccessDenied);
+  ASSERT_EQ(platform_->Open(path, 0x41, &file), kOk);
+  EXPECT_EQ(file->Read(buffer, 1, &got), kAccessDenied);
+  EXPECT_EQ(file->Write("x", 1, &put), kOk);
+  file.reset();
+  EXPECT_EQ(ReadFile(path), "xbc");
+}
+
+// Every write of an appending file lands at the end, wherever the position
+// was put.
+TEST_F(Win32Files, AppendWritesAtTheEnd) {
+  const std::string path = Path("QDL.LOG");
+  WriteFile(path, "one\r\n");
+  std::unique_ptr<OsFile> log;
+  ASSERT_EQ(platform_->OpenAppend(path, 0x21, &log), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(log->Write("two\r\n", 5, &put), kOk);
+  ASSERT_EQ(log->Seek(0), kOk);
+  ASSERT_EQ(log->Write("three\r\n", 7, &put), kOk);
+  ASSERT_EQ(log->Truncate(10), kOk);  // back to where it stood after "two"
+  ASSERT_EQ(log->Write("four\r\n", 6, &put), kOk);
+  log.reset();
+  EXPECT_EQ(ReadFile(path), "one\r\ntwo\r\nfour\r\n");
+}
+
+TEST_F(Win32Files, CreateKinds) {
+  const std::string path = Path("FL00001.ASC");
+  std::unique_ptr<OsFile> file;
+  // New only: made when missing; an existing file or directory is left
+  // alone and reported as made by another program.
+  ASSERT_EQ(platform_->Create(path, 0x42, CreateKind::kNewOnly, &file), kOk);
+  ASSERT_NE(file, nullptr);
+  file.reset();
+  WriteFile(path, "old");
+  EXPECT_EQ(platform_->Create(path, 0x42, CreateKind::kNewOnly, &file), kOk);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(ReadFile(path), "old");
+  ASSERT_TRUE(CreateDirectoryA(Path("SUB").c_str(), nullptr));
+  EXPECT_EQ(platform_->Create(Path("SUB"), 0x42, CreateKind::kNewOnly, &file), kOk);
+  EXPECT_EQ(file, nullptr);
+  // Replace: the existing file emptied and reused, whatever the case of
+  // the name on disk.
+  WriteFile(Path("lower.asc"), "older and longer");
+  ASSERT_EQ(platform_->Create(Path("LOWER.ASC"), 0x41, CreateKind::kReplace, &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("new", 3, &put), kOk);
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(ReadFile(Path("lower.asc")), "new");
+}
+
+TEST_F(Win32Files, FailuresKeepWindowsCodes) {
+  ASSERT_TRUE(CreateDirectoryA(Path("SUB").c_str(), nullptr));
+  const std::string nul("NUL\0.DAT", 8);
+  std::unique_ptr<OsFile> file;
+  struct Case {
+    std::string path;
+    int open, create;
+  };
+  const Case cases[] = {
+      {Path("MISSING.DAT"), kFileNotFound, kOk},
+      {Path("NODIR\\X.DAT"), kPathNotFound, kPathNotFound},
+      {Path("SUB"), kAccessDenied, kAccessDenied},  // a directory is never a file
+      {Path(nul), kInvalidName, kInvalidName},      // the OS would take "NUL"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform_->Open(c.path, 0x40, &file), c.open);
+    EXPECT_EQ(platform_->OpenAppend(c.path, 0x21, &file), c.open);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(platform_->Create(c.path, 0x41, CreateKind::kReplace, &file), c.create);
+    file.reset();
+  }
+  EXPECT_EQ(platform_->Search(Path(nul)), kInvalidName);
+  EXPECT_EQ(platform_->Replace(Path(nul), 0x41, &file), kInvalidName);
+  Text full;
+  EXPECT_FALSE(platform_->FullPath(Path(nul), &full));
+}
+
+TEST_F(Win32Files, SearchFindsEveryKindOfEntry) {
+  WriteFile(Path("plain.dat"), "");
+  WriteFile(Path("HIDDEN.DAT"), "");
+  ASSERT_TRUE(SetFileAttributesA(Path("HIDDEN.DAT").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(CreateDirectoryA(Path("AREA1").c_str(), nullptr));
+  struct Case {
+    std::string pattern;
+    int code;
+  };
+  const Case cases[] = {
+      {Path("PLAIN.DAT"), kOk},         {Path("hidden.dat"), kOk},
+      {Path("AREA1"), kOk},             {Path("*.DAT"), kOk},
+      {Path("PL??N.*"), kOk},           {Path("MISSING.DAT"), kFileNotFound},
+      {Path("*.ZIP"), kFileNotFound},   {Path("NODIR\\*.*"), kPathNotFound},
+      {Path("NODIR\\X.DAT"), kPathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform_->Search(c.pattern), c.code) << c.pattern;
+}
+
+}  // namespace
+}  // namespace qdl::win32

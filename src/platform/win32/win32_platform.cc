@@ -1,0 +1,103 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/posix/fixed_time.h"
+#include "platform/system.h"
+#include "platform/win32/win32_error.h"
+#include "platform/win32/win32_file.h"
+#include "platform/win32/win32_open.h"
+#include "platform/win32/win32_replace.h"
+
+namespace qdl {
+
+std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv) {
+  return std::make_unique<win32::Win32Platform>(argc, argv);
+}
+
+namespace win32 {
+
+Win32Platform::Win32Platform(int argc, char** argv) : argc_(argc), argv_(argv) {
+  const Text fixed = Environment("QDL_FIXED_TIME");
+  if (!fixed.empty()) fixed_time_ = posix::ParseFixedTime(fixed, &fixed_now_);
+}
+
+int Win32Platform::OpenExisting(std::string_view path, OpenMode mode, bool append,
+                                std::unique_ptr<OsFile>* file) {
+  file->reset();
+  std::string name;
+  if (!SystemName(path, &name)) return kInvalidName;
+  void* handle = nullptr;
+  const int code = OpenHandle(name, HandleRequest{mode}, &handle);
+  if (code != kOk) return code;
+  *file = std::make_unique<Win32File>(handle, append);
+  if (!append) return kOk;
+  std::uint64_t end = 0;
+  return (*file)->SeekEnd(&end);
+}
+
+int Win32Platform::Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  return OpenExisting(path, mode, /*append=*/false, file);
+}
+
+int Win32Platform::OpenAppend(std::string_view path, OpenMode mode,
+                              std::unique_ptr<OsFile>* file) {
+  const int code = OpenExisting(path, mode, /*append=*/true, file);
+  if (code != kOk) file->reset();
+  return code;
+}
+
+int Win32Platform::Create(std::string_view path, OpenMode mode, CreateKind kind,
+                          std::unique_ptr<OsFile>* file) {
+  file->reset();
+  std::string name;
+  if (!SystemName(path, &name)) return kInvalidName;
+  const bool new_only = kind == CreateKind::kNewOnly;
+  HandleRequest request{mode, /*write=*/true,
+                        new_only ? Disposition::kNew : Disposition::kOpenOrMake};
+  void* handle = nullptr;
+  const int code = OpenHandle(name, request, &handle);
+  if (code != kOk) {
+    // Something of the name is there already (a file, or a directory):
+    // another program made it first.
+    if (new_only && (code == kFileExists || code == ERROR_ALREADY_EXISTS ||
+                     GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+      return kOk;
+    }
+    return code;
+  }
+  auto created = std::make_unique<Win32File>(handle, /*append=*/false);
+  // Emptied only now that the share modes of other opens have admitted
+  // this one.
+  if (!new_only) {
+    const int cut = created->Truncate(0);
+    if (cut != kOk) return cut;
+  }
+  *file = std::move(created);
+  return kOk;
+}
+
+int Win32Platform::Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  return ReplaceWhole(path, mode, file);
+}
+
+int Win32Platform::Search(std::string_view pattern) {
+  std::string name;
+  if (!SystemName(pattern, &name)) return kInvalidName;
+  // Every entry counts, whatever its attributes: hidden, system,
+  // directories.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(name.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_MORE_FILES ? kFileNotFound : LastErrorCode();
+  }
+  FindClose(search);
+  return kOk;
+}
+
+}  // namespace win32
+}  // namespace qdl

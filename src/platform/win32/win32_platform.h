@@ -1,0 +1,54 @@
+// The Win32 platform: the board's files with real share modes, the
+// process, the clock and the standard streams.
+//
+// Paths are Windows' own: drive letters, "\" or "/", names matched without
+// regard to case by the file system; the QDL_DRIVE_* mapping of the POSIX
+// backend has no part here. Error codes are GetLastError's (win32_error.h).
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace qdl::win32 {
+
+class Win32Platform final : public Platform {
+ public:
+  // argv is the process's own and outlives the platform. Reads
+  // QDL_FIXED_TIME.
+  Win32Platform(int argc, char** argv);
+
+  int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int Create(std::string_view path, OpenMode mode, CreateKind kind,
+             std::unique_ptr<OsFile>* file) override;
+  int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int Search(std::string_view pattern) override;
+
+  int ArgumentCount() override;
+  Text Argument(int index) override;
+  Text Environment(std::string_view name) override;
+  Text CurrentDirectory() override;
+  bool FullPath(std::string_view path, Text* full) override;
+  std::int64_t FreeSpace() override;
+  Text ExecutablePath() override;
+  LocalTime Now() override;
+  void Pause(int milliseconds) override;
+  void IgnoreInterruptKeys() override;
+
+  ConsoleShape QueryConsole() override;
+  int WriteOutput(std::string_view bytes) override;
+  void WriteError(std::string_view bytes) override;
+  void SetRestoreRow(int row) override;
+
+ private:
+  int OpenExisting(std::string_view path, OpenMode mode, bool append,
+                   std::unique_ptr<OsFile>* file);
+
+  int argc_;
+  char** argv_;
+  bool fixed_time_ = false;
+  LocalTime fixed_now_;
+};
+
+}  // namespace qdl::win32

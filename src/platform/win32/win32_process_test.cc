@@ -1,0 +1,74 @@
+// The process through the Win32 platform: the environment, paths, the
+// clock and the machine's answers.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/win32/win32_test_support.h"
+
+namespace qdl::win32 {
+namespace {
+
+// Sets (or, with nullptr, removes) a variable for the life of a scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    SetEnvironmentVariableA(name, value);
+  }
+  ~ScopedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+};
+
+using Win32Process = Win32Test;
+
+TEST_F(Win32Process, EnvironmentMatchesNamesInEitherCaseAndCutsValues) {
+  const std::string longer(300, 'v');
+  const ScopedVariable task("QdlTestTask", "7");
+  const ScopedVariable wide("QDLTESTWIDE", longer.c_str());
+  EXPECT_EQ(std::string(platform_->Environment("QDLTESTTASK")), "7");
+  EXPECT_EQ(std::string(platform_->Environment("qdltesttask")), "7");
+  EXPECT_EQ(std::string(platform_->Environment("QDLTESTTAS")), "");
+  EXPECT_EQ(std::string(platform_->Environment("QDLTESTWIDE")), longer.substr(0, 255));
+  EXPECT_EQ(std::string(platform_->Environment("")), "");
+}
+
+TEST_F(Win32Process, TheClockIsFixedOnlyByAValidTime) {
+  struct Case {
+    const char* fixed;
+    bool taken;
+  };
+  const Case cases[] = {{"2011-03-05 07:08:09", true}, {"2011-02-29 07:08:09", false}, {"soon", false}};
+  for (const Case& c : cases) {
+    const ScopedVariable fixed("QDL_FIXED_TIME", c.fixed);
+    const LocalTime now = MakeSystemPlatform(1, argv_)->Now();
+    const bool is_fixed = now.Year == 2011 && now.Month == 3 && now.Day == 5 && now.Hour == 7 &&
+                          now.Minute == 8 && now.Second == 9;
+    EXPECT_EQ(is_fixed, c.taken) << c.fixed;
+    EXPECT_GE(now.Year, 2011);
+    EXPECT_GE(now.Month, 1);
+  }
+}
+
+TEST_F(Win32Process, PathsAndTheMachine) {
+  Text full;
+  ASSERT_TRUE(platform_->FullPath(dir_ + "/sub/../X.DAT", &full));
+  EXPECT_EQ(std::string(full), dir_ + "\\X.DAT");
+  EXPECT_FALSE(platform_->FullPath(dir_ + "\\" + std::string(300, 'x'), &full));
+  const std::string cwd(platform_->CurrentDirectory());
+  ASSERT_TRUE(platform_->FullPath("X.DAT", &full));
+  EXPECT_EQ(std::string(full), cwd + (cwd.back() == '\\' ? "" : "\\") + "X.DAT");
+  const std::string exe(platform_->ExecutablePath());
+  EXPECT_NE(exe.find("qdl_tests.exe"), std::string::npos) << exe;
+  const std::int64_t free = platform_->FreeSpace();
+  EXPECT_GE(free, 0);
+  EXPECT_LE(free, 2147483647);
+  EXPECT_EQ(platform_->QueryConsole().PlainCp437, true);
+}
+
+}  // namespace
+}  // namespace qdl::win32

@@ -1,0 +1,101 @@
+// Replacing a file whole: the old file untouched until the swap, its
+// attributes kept, nothing left behind, and a file another program holds
+// kept as it was.
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/win32/win32_test_support.h"
+
+namespace qdl::win32 {
+namespace {
+
+using qdl::testing::ReadFile;
+using qdl::testing::WriteFile;
+
+class Win32Replace : public Win32Test {
+ protected:
+  int Replace(std::string_view content) {
+    std::unique_ptr<OsFile> file;
+    const int code = platform_->Replace(banner_, kWriteShared, &file);
+    if (code != kOk) return code;
+    std::size_t put = 0;
+    EXPECT_EQ(file->Write(content.data(), content.size(), &put), kOk);
+    return file->Close();
+  }
+
+  // The names in the directory: the banner alone, no temporary.
+  int Entries() const {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      static_cast<void>(entry);
+      ++n;
+    }
+    return n;
+  }
+
+  DWORD Attributes() const { return GetFileAttributesA(banner_.c_str()); }
+
+  std::string banner_ = Path("FL00001.ASC");
+};
+
+TEST_F(Win32Replace, ANewFileAndAReplacedOneKeepTheirAttributes) {
+  ASSERT_EQ(Replace("first"), kOk);
+  EXPECT_EQ(ReadFile(banner_), "first");
+  EXPECT_EQ(Attributes() & FILE_ATTRIBUTE_HIDDEN, 0u);
+  ASSERT_TRUE(SetFileAttributesA(banner_.c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_EQ(Replace("second"), kOk);
+  EXPECT_EQ(ReadFile(banner_), "second");
+  EXPECT_EQ(Attributes(), static_cast<DWORD>(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(Win32Replace, TheOldFileStaysUntilCloseAndWithoutCloseNothingChanges) {
+  WriteFile(banner_, "old");
+  {
+    std::unique_ptr<OsFile> file;
+    ASSERT_EQ(platform_->Replace(banner_, kWriteShared, &file), kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(file->Write("new", 3, &put), kOk);
+    EXPECT_EQ(ReadFile(banner_), "old");
+    EXPECT_EQ(Entries(), 2);  // the hidden temporary beside it
+  }
+  EXPECT_EQ(ReadFile(banner_), "old");
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(Win32Replace, RefusedOrFailingReplacementsKeepTheOldFile) {
+  std::unique_ptr<OsFile> file;
+  EXPECT_EQ(platform_->Replace(Path("NODIR\\FL00001.ASC"), kWriteShared, &file), kPathNotFound);
+  EXPECT_EQ(file, nullptr);
+
+  WriteFile(banner_, "old");
+  // A node reading the banner and denying writes: refused at once, as an
+  // open would be.
+  HANDLE reader = CreateFileA(banner_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform_->Replace(banner_, kWriteShared, &file), kSharingViolation);
+  EXPECT_EQ(file, nullptr);
+  CloseHandle(reader);
+
+  // A node that opens the banner after the replacement began and holds it
+  // (sharing reading and writing, but not deletion) through the swap: the
+  // swap is tried for a while, then given up.
+  ASSERT_EQ(platform_->Replace(banner_, kWriteShared, &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("new", 3, &put), kOk);
+  reader = CreateFileA(banner_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(file->Close(), kSharingViolation);
+  CloseHandle(reader);
+  EXPECT_EQ(ReadFile(banner_), "old");
+  EXPECT_EQ(Entries(), 1);
+}
+
+}  // namespace
+}  // namespace qdl::win32

@@ -1,0 +1,84 @@
+// Runs of the built qdlbanr.exe beside other programs of the board, with
+// Windows' own share modes between the processes: a banner a node holds is
+// passed over, and two nodes sharing one log take turns with it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+#include "platform/files.h"
+#include "run_program.h"
+#include "test_env.h"
+
+namespace qdl::testing {
+namespace {
+
+class WindowsShareRun : public ::testing::Test {
+ protected:
+  ~WindowsShareRun() override { RemoveTree(root_); }
+
+  RunOptions Options(std::vector<std::string> env = {}) const {
+    RunOptions options;
+    options.env = std::move(env);
+    options.env.push_back("QDL=" + root_ + "/QDL");
+    options.cwd = root_;
+    return options;
+  }
+
+  std::string root_ = MakeTempDir("qdl-share");
+};
+
+AreaEntry Area(const std::string& name, int files = 0) {
+  AreaEntry a;
+  a.name = name;
+  a.files = std::vector<FileEntry>(static_cast<std::size_t>(files), FileEntry{});
+  return a;
+}
+
+TEST_F(WindowsShareRun, ABannerANodeHoldsFromWritersIsPassedOver) {
+  BoardPlan plan;
+  plan.areas = {Area("One"), Area("Two")};
+  const Board board = WriteBoard(root_, plan);
+  WriteFile(board.BannerPath(1), "old");
+  ScopedPlatform system(SystemPlatform());
+  std::unique_ptr<OsFile> reader;
+  ASSERT_EQ(OpenFile(board.BannerPath(1), 0x20, &reader), 0);  // read, deny writing
+
+  const RunResult r = RunProgram(Options());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.find("\xFE One\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\xFE Two\r\n"), std::string::npos) << r.out;
+  reader.reset();
+  EXPECT_EQ(ReadFile(board.BannerPath(1)), "old");
+  EXPECT_GT(ReadFile(board.BannerPath(2)).size(), 500u);
+}
+
+TEST_F(WindowsShareRun, TwoNodesShareOneLogSectionBySection) {
+  BoardPlan plan;
+  plan.log_path = root_ + "/LOGS/SHARED.LOG";
+  for (int i = 1; i <= 120; ++i) plan.areas.push_back(Area("Area " + std::to_string(i), 200));
+  plan.areas[1].files.reset();  // a log entry of its own in every section
+  const Board board = WriteBoard(root_, plan);
+  const std::string log = root_ + "/LOGS/SHARED.LOG";
+
+  ASSERT_EQ(RunProgram(Options({"TASK=1"})).exit_code, 0);
+  const std::string section = ReadFile(log);
+  const std::string banner = ReadFile(board.BannerPath(120));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RemoveTree(log);  // both nodes may race to create it
+    const RunningProgram one = StartProgram(Options({"TASK=1"}));
+    const RunningProgram two = StartProgram(Options({"TASK=2"}));
+    const RunResult r1 = FinishProgram(one, 120);
+    const RunResult r2 = FinishProgram(two, 120);
+    EXPECT_EQ(r1.exit_code, 0) << r1.err;
+    EXPECT_EQ(r2.exit_code, 0) << r2.err;
+    EXPECT_EQ(ReadFile(log), section + section);
+    EXPECT_EQ(ReadFile(board.BannerPath(120)), banner);
+  }
+}
+
+}  // namespace
+}  // namespace qdl::testing
