@@ -20,8 +20,7 @@ class Win32Platform final : public Platform {
 
   int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
-  int Create(std::string_view path, OpenMode mode, CreateKind kind,
-             std::unique_ptr<OsFile>* file) override;
+  int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Search(std::string_view pattern) override;
 
@@ -40,6 +39,9 @@ class Win32Platform final : public Platform {
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
   void SetRestoreRow(int row) override;
+  // Always false: nothing stops the process and gives its console to
+  // another program meanwhile.
+  bool ScreenLost() override { return false; }
 
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
