@@ -165,8 +165,8 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 	iconv -f UTF-8 -t CP437 $(WIN_DEMO)/linux.out | sed 's/$$/\r/' | cmp - $(WIN_DEMO)/windows.out
 	@echo "demo-windows: the same banners, log and console text from both builds"
 
-# The Windows programs, the README and the manual pages as text (when they
-# are there) in build-win/qdlbanr-windows.zip.
+# The Windows programs, the README and the manual pages as text, with CR LF
+# line ends, in build-win/qdlbanr-windows.zip.
 WIN_PACKAGE := $(WIN_BUILD)/package
 package-windows: windows
 	rm -rf $(WIN_PACKAGE) $(WIN_BUILD)/qdlbanr-windows.zip
@@ -174,7 +174,6 @@ package-windows: windows
 	cp $(WIN_BUILD)/qdlbanr.exe $(WIN_BUILD)/qdlview.exe $(WIN_PACKAGE)/
 	sed 's/$$/\r/' README.md > $(WIN_PACKAGE)/README.txt
 	@for page in man/qdlbanr.1 man/qdlview.1; do \
-	  [ -f $$page ] || { echo "package-windows: no $$page, left out"; continue; }; \
 	  out=$(WIN_PACKAGE)/$$(basename $$page .1).txt; \
 	  if command -v mandoc >/dev/null 2>&1; then mandoc -Tascii $$page > $$out.lf; \
 	  else groff -man -Tascii -P-cbou $$page > $$out.lf; fi || exit 1; \

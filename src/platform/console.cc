@@ -62,7 +62,7 @@ std::string AttributeSgr(std::uint8_t attribute) {
   return out;
 }
 
-Console::Console(ConsoleShape shape)
+Console::Console(const ConsoleShape& shape)
     : terminal_(shape.Terminal),
       surface_(shape.Terminal ? shape.Surface : nullptr),
       interactive_(shape.Terminal || shape.Interactive),

@@ -38,7 +38,7 @@ class Console {
   // The model starts with the output's shape, the whole screen as the
   // window, the cursor at the top left and attribute 7. A pipe or a file
   // is an 80 by 25 screen.
-  explicit Console(ConsoleShape shape);
+  explicit Console(const ConsoleShape& shape);
 
   int CurrentTextMode() const;
   // Mode 3: 80 by 25, attribute 7, the whole screen the window, cleared.

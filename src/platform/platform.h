@@ -59,9 +59,9 @@ struct ConsoleShape {
   // A pipe or a file takes each line's code-page-437 bytes as they are and
   // CR LF, as a Windows console program writes them; otherwise UTF-8 and LF.
   bool PlainCp437 = false;
-  // With Terminal: the console takes cells and attributes itself and the
-  // screen is drawn on it (a Windows console; console_surface.h), owned by
-  // the platform. Null: a terminal gets ECMA-48 sequences.
+  // The console takes cells and attributes itself (a Windows console;
+  // console_surface.h), owned by the platform; with Terminal the screen is
+  // drawn on it. Null: a terminal gets ECMA-48 sequences.
   ConsoleSurface* Surface = nullptr;
 };
 

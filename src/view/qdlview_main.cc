@@ -135,10 +135,11 @@ int ParseArguments(int argc, char** argv, Request* request) {
 }
 
 // A console that takes cells itself (Windows): the files drawn through the
-// console model from the top of the cleared console, and what could not
-// be read reported below them once they are shown, so that no report
-// lands inside the screen.
-int ShowOnSurface(const Request& request, const qdl::ConsoleShape& shape) {
+// console model from the top of the cleared console, whatever its size,
+// and what could not be read reported below them once they are shown, so
+// that no report lands inside what is drawn.
+int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
+  shape.Terminal = true;
   qdl::Console console(shape);
   std::vector<std::pair<std::string, std::string>> refused;
   int status = 0;

@@ -88,7 +88,8 @@ int Win32Console::PutCells(int column, int row, const ConsoleCell* cells, int co
 }
 
 int Win32Console::Fill(const ConsoleWindow& area, ConsoleCell cell) {
-  const auto width = static_cast<DWORD>(area.X2 - area.X1 + 1);
+  const int columns = area.X2 - area.X1 + 1;
+  const auto width = static_cast<DWORD>(columns);
   for (int row = area.Y1; row <= area.Y2; ++row) {
     DWORD done = 0;
     const COORD from = At(area.X1, row);

@@ -3,7 +3,7 @@
 // Output that is a console of at least 80 by 25 (after Win32Console has
 // tried to make it so) gets the screen drawn through the console API;
 // a smaller console gets plain lines, and a status line while a file is
-// waited on. Output that is not a console (a pipe or a file) takes plain
+// waited on (the viewer draws on any console). Output that is not a console (a pipe or a file) takes plain
 // lines in code page 437 with CR LF, the bytes a Windows console program
 // writes.
 #include <windows.h>
@@ -29,10 +29,8 @@ ConsoleShape Win32Platform::QueryConsole() {
   shape.Interactive = true;
   shape.Columns = console_->Columns();
   shape.Rows = console_->Rows();
-  if (shape.Columns >= kScreenColumns && shape.Rows >= kScreenRows) {
-    shape.Terminal = true;
-    shape.Surface = console_.get();
-  }
+  shape.Terminal = shape.Columns >= kScreenColumns && shape.Rows >= kScreenRows;
+  shape.Surface = console_.get();
   return shape;
 }
 
