@@ -12,8 +12,10 @@
 // the run is ended by Ctrl+C or Ctrl+Break before the interrupt keys are
 // ignored.
 //
-// Headless wine has no console: none of this runs under the tests, which
-// draw the same model on a fake surface (tests/fake_surface.h).
+// Headless wine has no console: the unit tests draw the same model on a
+// fake surface (tests/fake_surface.h), and make demo-windows sees this at
+// work on the console wine makes of a tmux terminal
+// (tests/win32/compare_screens.sh).
 #pragma once
 
 #include <windows.h>
