@@ -147,7 +147,9 @@ test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
 # as drive Q: (on Linux QDL_DRIVE_Q, under wine a drive of the scratch
 # prefix), the same clock. The banners and the log must be byte for byte
 # the Linux build's, and the console lines the Linux build's text in code
-# page 437 with CR LF.
+# page 437 with CR LF. Then the screen of both on a terminal, the Windows
+# build's drawn on wine's console through the console API, in tmux: the
+# same (tests/win32/compare_screens.sh).
 WIN_DEMO := $(CURDIR)/$(WIN_BUILD)/demo
 DEMO_TIME := 2011-03-05 07:08:09
 demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
@@ -164,9 +166,10 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 	diff -r $(WIN_DEMO)/linux $(WIN_DEMO)/windows
 	iconv -f UTF-8 -t CP437 $(WIN_DEMO)/linux.out | sed 's/$$/\r/' | cmp - $(WIN_DEMO)/windows.out
 	@echo "demo-windows: the same banners, log and console text from both builds"
+	tests/win32/compare_screens.sh $(BUILD) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 
-# The Windows programs, the README and the manual pages as text (when they
-# are there) in build-win/qdlbanr-windows.zip.
+# The Windows programs, the README and the manual pages as text, with CR LF
+# line ends, in build-win/qdlbanr-windows.zip.
 WIN_PACKAGE := $(WIN_BUILD)/package
 package-windows: windows
 	rm -rf $(WIN_PACKAGE) $(WIN_BUILD)/qdlbanr-windows.zip
@@ -174,7 +177,6 @@ package-windows: windows
 	cp $(WIN_BUILD)/qdlbanr.exe $(WIN_BUILD)/qdlview.exe $(WIN_PACKAGE)/
 	sed 's/$$/\r/' README.md > $(WIN_PACKAGE)/README.txt
 	@for page in man/qdlbanr.1 man/qdlview.1; do \
-	  [ -f $$page ] || { echo "package-windows: no $$page, left out"; continue; }; \
 	  out=$(WIN_PACKAGE)/$$(basename $$page .1).txt; \
 	  if command -v mandoc >/dev/null 2>&1; then mandoc -Tascii $$page > $$out.lf; \
 	  else groff -man -Tascii -P-cbou $$page > $$out.lf; fi || exit 1; \

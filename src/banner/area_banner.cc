@@ -18,11 +18,15 @@ namespace {
 constexpr int kMessageBytes = 76;
 constexpr char kCheckMark = '\xFB';
 
+// Closing puts the new banner in the old one's place. Another program that
+// began holding the old banner after the replacement started can keep it
+// there (on Windows: the raw sharing code): the old banner stays and the
+// area is passed over without a word, as when no banner can be created.
 void CloseBanner(BannerFile& banner) {
   if (banner.File == nullptr) return;
   const int code = banner.File->Close();
   banner.File.reset();
-  if (code != kOk) FailedFileOperation(code, banner.Name);
+  if (code != kOk && code != kSharingViolation) FailedFileOperation(code, banner.Name);
 }
 
 void WriteBanner(BannerFile& banner, std::string_view bytes) {

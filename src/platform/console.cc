@@ -62,8 +62,9 @@ std::string AttributeSgr(std::uint8_t attribute) {
   return out;
 }
 
-Console::Console(ConsoleShape shape)
+Console::Console(const ConsoleShape& shape)
     : terminal_(shape.Terminal),
+      surface_(shape.Terminal ? shape.Surface : nullptr),
       interactive_(shape.Terminal || shape.Interactive),
       plain_cp437_(shape.PlainCp437),
       terminal_columns_(shape.Terminal ? SideOf(shape.Columns, 80) : 80),
@@ -104,7 +105,17 @@ void Console::ClearScreen() {
   cursor_y_ = window_.Y1;
   wrap_pending_ = false;
   if (!terminal_) return;
-  if (whole) {
+  if (surface_ != nullptr) {
+    // The whole surface, as a terminal's erase takes the whole terminal.
+    ConsoleWindow area = window_;
+    if (whole) {
+      Draw(surface_->Fill(ConsoleWindow{1, 1, terminal_columns_, terminal_rows_},
+                          ConsoleCell{' ', attribute_}));
+    } else if (Clip(&area)) {
+      Draw(surface_->Fill(area, ConsoleCell{' ', attribute_}));
+    }
+    in_step_ = true;
+  } else if (whole) {
     // Back colour erase fills the cleared terminal with the background.
     EmitSgr(attribute_);
     pending_ += "\x1b[H\x1b[2J";
@@ -124,14 +135,19 @@ void Console::SetWindow(int x1, int y1, int x2, int y2) {
 }
 
 void Console::WriteLine(std::string_view text) {
+  line_.clear();
+  for (const char c : text) line_.push_back(ConsoleCell{static_cast<std::uint8_t>(c), attribute_});
+  WriteCells(line_.data(), line_.size());
+}
+
+void Console::WriteCells(const ConsoleCell* cells, std::size_t count) {
   if (!terminal_) {
-    for (const char c : text) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      PutChar(byte);
+    for (std::size_t i = 0; i < count; ++i) {
+      PutChar(cells[i]);
       if (plain_cp437_) {
-        pending_ += c;
+        pending_ += static_cast<char>(cells[i].Char);
       } else {
-        AppendCp437AsUtf8(pending_, byte);
+        AppendCp437AsUtf8(pending_, cells[i].Char);
       }
     }
     LineEnd();
@@ -142,7 +158,7 @@ void Console::WriteLine(std::string_view text) {
   CheckScreen();
   BringInStep();
   segment_open_ = false;
-  for (const char c : text) PutChar(static_cast<std::uint8_t>(c));
+  for (std::size_t i = 0; i < count; ++i) PutChar(cells[i]);
   LineEnd();
   Flush();
   if (restore_row_ != cursor_y_) {
@@ -156,6 +172,17 @@ void Console::SetTextColour(int colour) {
 }
 
 void Console::Restore() {
+  if (surface_ != nullptr) {
+    // The code page and colours go back even when nothing was drawn.
+    surface_->Restore(drawn_ ? (restore_row_ != 0 ? restore_row_ : cursor_y_) : 0);
+    drawn_ = false;
+    surface_failure_ = kOk;
+    if (restore_row_ != 0) {
+      restore_row_ = 0;
+      Os().SetRestoreRow(0);
+    }
+    return;
+  }
   if (!terminal_ || !drawn_) return;
   drawn_ = false;
   const int row = restore_row_ != 0 ? restore_row_ : cursor_y_;
@@ -184,10 +211,26 @@ void Console::Restore() {
 void Console::ShowStatus(std::string_view text) {
   if (!interactive_) return;
   std::string_view shown = text.substr(0, static_cast<std::size_t>(std::max(status_columns_, 0)));
-  if (!terminal_) {
+  if (!terminal_ && plain_cp437_) {
+    // A console that takes the bytes as they are: the line is blanked to
+    // its end with spaces.
+    pending_ += '\r';
+    pending_ += shown;
+    pending_.append(static_cast<std::size_t>(std::max(status_columns_, 0)) - shown.size(), ' ');
+  } else if (!terminal_) {
     pending_ += '\r';
     for (const char c : shown) AppendCp437AsUtf8(pending_, static_cast<std::uint8_t>(c));
     pending_ += "\x1b[K";
+  } else if (surface_ != nullptr) {
+    CheckScreen();
+    BringInStep();
+    const auto width = static_cast<std::size_t>(VisibleColumns() - 1);
+    shown = shown.substr(0, width);
+    line_.assign(width, kBlank);
+    for (std::size_t i = 0; i < shown.size(); ++i) line_[i].Char = static_cast<std::uint8_t>(shown[i]);
+    if (width > 0) {
+      Draw(surface_->PutCells(1, std::min(rows_, VisibleRows()), line_.data(), static_cast<int>(width)));
+    }
   } else {
     CheckScreen();
     BringInStep();
@@ -206,7 +249,11 @@ void Console::ShowStatus(std::string_view text) {
 void Console::ClearStatus() {
   if (!status_shown_) return;
   status_shown_ = false;
-  if (!terminal_) {
+  if (!terminal_ && plain_cp437_) {
+    pending_ += '\r';
+    pending_.append(static_cast<std::size_t>(std::max(status_columns_, 0)), ' ');
+    pending_ += '\r';
+  } else if (!terminal_) {
     pending_ += "\r\x1b[K";
   } else {
     CheckScreen();
@@ -235,20 +282,30 @@ std::string Console::RowText(int row) const {
 // One character at the cursor. A character after one that filled the
 // window's row starts the next row first, so a line exactly as wide as the
 // window takes one row.
-void Console::PutChar(std::uint8_t c) {
+void Console::PutChar(ConsoleCell cell) {
   if (wrap_pending_) {
     wrap_pending_ = false;
     cursor_x_ = window_.X1;
     NextRow();
   }
-  At(cursor_x_, cursor_y_) = ConsoleCell{c, attribute_};
+  At(cursor_x_, cursor_y_) = cell;
   if (terminal_ && cursor_x_ <= VisibleColumns() && cursor_y_ <= VisibleRows()) {
-    if (!segment_open_) {
-      EmitCursor(cursor_x_, cursor_y_);
-      EmitSgr(attribute_);
-      segment_open_ = true;
+    if (surface_ != nullptr) {
+      // Drawn when the row is left (CloseSegment).
+      if (!segment_open_) {
+        segment_column_ = cursor_x_;
+        segment_row_ = cursor_y_;
+        segment_open_ = true;
+      }
+      segment_end_ = cursor_x_;
+    } else {
+      if (!segment_open_) {
+        EmitCursor(cursor_x_, cursor_y_);
+        segment_open_ = true;
+      }
+      EmitSgr(cell.Attribute);
+      AppendCp437AsUtf8(pending_, cell.Char);
     }
-    AppendCp437AsUtf8(pending_, c);
   }
   if (cursor_x_ == window_.X2) {
     wrap_pending_ = true;
@@ -264,12 +321,22 @@ void Console::LineEnd() {
 }
 
 void Console::NextRow() {
-  segment_open_ = false;
+  CloseSegment();
   if (cursor_y_ < window_.Y2) {
     ++cursor_y_;
   } else {
     ScrollWindow();
   }
+}
+
+// A surface's cells of the row being written are drawn before the row
+// moves.
+void Console::CloseSegment() {
+  if (surface_ != nullptr && segment_open_) {
+    Draw(surface_->PutCells(segment_column_, segment_row_, &At(segment_column_, segment_row_),
+                            segment_end_ - segment_column_ + 1));
+  }
+  segment_open_ = false;
 }
 
 void Console::ScrollWindow() {
@@ -289,6 +356,16 @@ void Console::ClearRow(int row) {
 // the model scrolls as the terminal's scroll region (its visible rows); a
 // narrower one is drawn again.
 void Console::DrawScroll() {
+  if (surface_ != nullptr) {
+    ConsoleWindow shown = window_;
+    if (!Clip(&shown)) return;
+    if (shown.X2 == window_.X2 && shown.Y2 == window_.Y2) {
+      Draw(surface_->ScrollUp(window_, ConsoleCell{' ', attribute_}));
+    } else {
+      for (int row = shown.Y1; row <= shown.Y2; ++row) EmitRow(row, shown.X1, shown.X2);
+    }
+    return;
+  }
   const int bottom = std::min(window_.Y2, VisibleRows());
   if (window_.Y1 > bottom || window_.X1 > VisibleColumns()) return;
   if (window_.X1 == 1 && window_.X2 == columns_ && window_.Y1 < bottom) {
@@ -316,15 +393,20 @@ void Console::DrawScroll() {
 void Console::BringInStep() {
   if (in_step_) return;
   in_step_ = true;
-  EmitSgr(kBlank.Attribute);
-  pending_ += "\x1b[H\x1b[2J";
-  for (int row = 1; row <= VisibleRows(); ++row) {
-    const ConsoleCell* first = &At(1, row);
-    const bool blank = std::all_of(first, first + columns_, [](const ConsoleCell& cell) {
-      return cell.Char == kBlank.Char && cell.Attribute == kBlank.Attribute;
-    });
-    if (!blank) EmitRow(row, 1, columns_);
+  if (surface_ != nullptr) {
+    Draw(surface_->Fill(ConsoleWindow{1, 1, terminal_columns_, terminal_rows_}, kBlank));
+  } else {
+    EmitSgr(kBlank.Attribute);
+    pending_ += "\x1b[H\x1b[2J";
   }
+  for (int row = 1; row <= VisibleRows(); ++row) {
+    if (!RowBlank(row)) EmitRow(row, 1, columns_);
+  }
+}
+
+bool Console::RowBlank(int row) const {
+  const ConsoleCell* first = &At(1, row);
+  return std::all_of(first, first + columns_, [](const ConsoleCell& cell) { return cell == kBlank; });
 }
 
 void Console::EmitSgr(std::uint8_t attribute) {
@@ -340,6 +422,10 @@ void Console::EmitCursor(int column, int row) { AppendCup(pending_, column, row)
 void Console::EmitRow(int row, int from_column, int to_column) {
   to_column = std::min(to_column, VisibleColumns());
   if (row > VisibleRows() || from_column > to_column) return;
+  if (surface_ != nullptr) {
+    Draw(surface_->PutCells(from_column, row, &At(from_column, row), to_column - from_column + 1));
+    return;
+  }
   EmitCursor(from_column, row);
   for (int column = from_column; column <= to_column; ++column) {
     const ConsoleCell& cell = At(column, row);
@@ -359,7 +445,30 @@ void Console::CheckScreen() {
   scroll_bottom_ = 0;
 }
 
+void Console::Draw(int code) {
+  drawn_ = true;
+  if (code != kOk && surface_failure_ == kOk) surface_failure_ = code;
+}
+
+bool Console::Clip(ConsoleWindow* area) const {
+  area->X2 = std::min(area->X2, VisibleColumns());
+  area->Y2 = std::min(area->Y2, VisibleRows());
+  return area->X1 <= area->X2 && area->Y1 <= area->Y2;
+}
+
 void Console::Flush() {
+  if (surface_ != nullptr) {
+    if (cursor_x_ <= VisibleColumns() && cursor_y_ <= VisibleRows()) {
+      Draw(surface_->SetCursor(cursor_x_, cursor_y_));
+    }
+    const int code = surface_failure_;
+    surface_failure_ = kOk;
+    if (code != kOk) {
+      in_step_ = false;  // what the console now shows is not known
+      FailedFileOperation(code, "standard output");
+    }
+    return;
+  }
   if (pending_.empty()) return;
   if (terminal_) drawn_ = true;
   const int code = Os().WriteOutput(pending_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "fake_surface.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
@@ -526,39 +527,56 @@ TEST_F(ConsoleTest, TerminalSequences) {
   }
 }
 
+// On a surface the same row is handed to it, and every Restore gives the
+// console back its code page and colours, drawn or not (row 0).
 TEST_F(ConsoleTest, RestoreLeavesTheTerminalBelowTheLastLine) {
   struct Case {
     ConsoleShape shape;
     int lines;
     const char* bytes;
+    std::vector<int> surface_rows;
   } cases[] = {
-      {kTerminal, 3, "\x1b[r\x1b[0m\x1b[4;1H"},
-      {kTerminal, 0, ""},  // nothing written
-      {{true, 132, 60}, 40, "\x1b[r\x1b[0m\x1b[25;1H"},
-      {{true, 80, 24}, 40, "\x1b[r\x1b[0m\x1b[24;1H\n"},  // the row below is off the terminal
-      {kPlain, 3, ""},
+      {kTerminal, 3, "\x1b[r\x1b[0m\x1b[4;1H", {4, 0}},
+      {kTerminal, 0, "", {0, 0}},  // nothing written
+      {{true, 132, 60}, 40, "\x1b[r\x1b[0m\x1b[25;1H", {25, 0}},
+      // The row below is off the terminal.
+      {{true, 80, 24}, 40, "\x1b[r\x1b[0m\x1b[24;1H\n", {25, 0}},
+      {kPlain, 3, "", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.shape.Rows) + " rows, " + std::to_string(c.lines) + " lines");
-    Console console(c.shape);
-    if (console.CurrentTextMode() != kModeColour80) console.SetTextMode(3);
-    for (int n = 1; n <= c.lines; ++n) console.WriteLine(LineText(n));
-    fake.output.clear();
-    console.Restore();
-    console.Restore();
-    EXPECT_EQ(fake.output, c.bytes);
-    EXPECT_EQ(fake.restore_row, 0);
+    for (const bool on_surface : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.shape.Rows) + " rows, " + std::to_string(c.lines) + " lines" +
+                   (on_surface ? ", surface" : ""));
+      testing::FakeSurface surface(c.shape.Columns, c.shape.Rows);
+      ConsoleShape shape = c.shape;
+      if (on_surface) shape.Surface = &surface;
+      Console console(shape);
+      if (console.CurrentTextMode() != kModeColour80) console.SetTextMode(3);
+      for (int n = 1; n <= c.lines; ++n) console.WriteLine(LineText(n));
+      fake.output.clear();
+      console.Restore();
+      console.Restore();
+      EXPECT_EQ(fake.output, on_surface ? "" : c.bytes);
+      EXPECT_EQ(surface.restored_rows, on_surface ? c.surface_rows : std::vector<int>{});
+      EXPECT_EQ(fake.restore_row, 0);
+    }
   }
 }
 
+// A write that fails, or a drawing on a surface, ends the run with its code.
 TEST_F(ConsoleTest, FailedWriteEndsTheRun) {
-  for (const ConsoleShape shape : {kPlain, kTerminal}) {
-    SCOPED_TRACE(shape.Terminal ? "terminal" : "plain");
+  testing::FakeSurface surface(80, 25);
+  ConsoleShape on_surface = kTerminal;
+  on_surface.Surface = &surface;
+  for (const ConsoleShape shape : {kPlain, kTerminal, on_surface}) {
+    SCOPED_TRACE(shape.Surface != nullptr ? "surface" : shape.Terminal ? "terminal" : "plain");
     fake.error.clear();
     fake.output_error = 0;
+    surface.fail_code = 0;
     Console console(shape);
     console.WriteLine("fine");
     fake.output_error = kBrokenPipe;
+    surface.fail_code = kBrokenPipe;
     try {
       console.WriteLine("lost");
       ADD_FAILURE() << "no RunEnd";
@@ -605,6 +623,15 @@ TEST_F(ConsoleTest, StatusLineOnPlainOutput) {
   watched.ShowStatus("\xFE 1234567890123456789012345");
   watched.ClearStatus();
   EXPECT_EQ(fake.output, "\r\xE2\x96\xA0 12345678901234567\x1b[K\r\x1b[K");
+  // A Windows console too small for the screen takes the bytes as they
+  // are: spaces blank the rest of the line.
+  fake.output.clear();
+  Console cp437(ConsoleShape{false, 20, 10, true, true});
+  cp437.ShowStatus("\xFE 1234567890123456789012345");
+  cp437.ShowStatus("\xFE 12");
+  cp437.ClearStatus();
+  EXPECT_EQ(fake.output, "\r\xFE 12345678901234567\r\xFE 12" + std::string(15, ' ') + "\r" +
+                             std::string(19, ' ') + "\r");
   fake.output.clear();
   Console piped(kPlain);
   piped.ShowStatus("\xFE Waiting");
@@ -631,59 +658,109 @@ TEST_F(ConsoleTest, ScreenIsDrawnAgainAfterAStop) {
   EXPECT_EQ(after_the_shell.Row(1), "header");
 }
 
+// One operation of a program on the console, chosen at random; returns
+// what it was. A status line is shown and cleared again in one step.
+std::string RandomStep(Console& console, std::mt19937& random, bool first) {
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int kind = first ? 0 : below(100);
+  const auto length = [&] {
+    return static_cast<std::size_t>(below(3) == 0 ? below(3 * console.Columns() + 2) : below(12));
+  };
+  if (kind < 52) {
+    std::string text(length(), ' ');
+    for (char& c : text) c = static_cast<char>(below(4) == 0 ? below(256) : 'a' + below(26));
+    console.WriteLine(text);
+    return "WriteLine " + std::to_string(text.size());
+  }
+  if (kind < 62) {
+    std::vector<ConsoleCell> cells(length());
+    for (ConsoleCell& cell : cells) {
+      cell = ConsoleCell{static_cast<std::uint8_t>(below(256)), static_cast<std::uint8_t>(below(256))};
+    }
+    console.WriteCells(cells.data(), cells.size());
+    return "WriteCells " + std::to_string(cells.size());
+  }
+  if (kind < 74) {
+    const int w = console.Columns(), h = console.Rows();
+    int r[4];
+    if (below(2) == 0) {  // as wide as the screen
+      r[0] = 1, r[2] = w, r[1] = 1 + below(h), r[3] = r[1] + below(h - r[1] + 1);
+    } else {
+      for (int k = 0; k < 4; ++k) r[k] = below((k % 2 == 0 ? w : h) + 2);
+      if (r[0] > r[2]) std::swap(r[0], r[2]);
+      if (r[1] > r[3]) std::swap(r[1], r[3]);
+    }
+    console.SetWindow(r[0], r[1], r[2], r[3]);
+    return "SetWindow " + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," +
+           std::to_string(r[2]) + "," + std::to_string(r[3]);
+  }
+  if (kind < 81) {
+    console.ClearScreen();
+    return "ClearScreen";
+  }
+  if (kind < 87) {
+    console.SetTextColour(below(16));
+    return "SetTextColour";
+  }
+  if (kind < 93) {
+    console.SetTextAttribute(static_cast<std::uint8_t>(below(256)));
+    return "SetTextAttribute";
+  }
+  if (kind < 97) {
+    console.ShowStatus("\xFE " + std::string(length(), 's'));
+    console.ClearStatus();
+    return "ShowStatus, ClearStatus";
+  }
+  const int mode = below(2) == 0 ? 3 : kModeOtherShape;
+  console.SetTextMode(mode);
+  return mode == 3 ? "SetTextMode 3" : "SetTextMode other";
+}
+
+const ConsoleShape kRandomShapes[] = {
+    {true, 80, 25}, {true, 120, 40}, {true, 80, 24}, {true, 50, 12}, {true, 1, 1}, {true, 300, 60},
+};
+
 // Whatever the program does, the terminal shows the model: random
 // operations on terminals of several sizes, compared after each one.
 TEST_F(ConsoleTest, TerminalAlwaysShowsTheModel) {
-  const ConsoleShape shapes[] = {
-      {true, 80, 25}, {true, 120, 40}, {true, 80, 24}, {true, 50, 12}, {true, 1, 1}, {true, 300, 60},
-  };
-  for (const ConsoleShape& shape : shapes) {
+  for (const ConsoleShape& shape : kRandomShapes) {
     SCOPED_TRACE(std::to_string(shape.Columns) + "x" + std::to_string(shape.Rows));
     std::mt19937 random(static_cast<unsigned>(shape.Columns * 1000 + shape.Rows));
-    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     fake.output.clear();
     Console console(shape);
     TerminalScreen screen(shape.Columns, shape.Rows);
     for (int i = 0; i < 600; ++i) {
-      const int kind = i == 0 ? 0 : below(100);
-      std::string what;
-      if (kind < 62) {
-        std::string text(static_cast<std::size_t>(below(3) == 0 ? below(3 * console.Columns() + 2)
-                                                                : below(12)),
-                         ' ');
-        for (char& c : text) c = static_cast<char>(below(4) == 0 ? below(256) : 'a' + below(26));
-        what = "WriteLine " + std::to_string(text.size());
-        console.WriteLine(text);
-      } else if (kind < 74) {
-        const int w = console.Columns(), h = console.Rows();
-        int r[4];
-        if (below(2) == 0) {  // as wide as the screen
-          r[0] = 1, r[2] = w, r[1] = 1 + below(h), r[3] = r[1] + below(h - r[1] + 1);
-        } else {
-          for (int k = 0; k < 4; ++k) r[k] = below((k % 2 == 0 ? w : h) + 2);
-          if (r[0] > r[2]) std::swap(r[0], r[2]);
-          if (r[1] > r[3]) std::swap(r[1], r[3]);
-        }
-        what = "SetWindow " + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," +
-               std::to_string(r[2]) + "," + std::to_string(r[3]);
-        console.SetWindow(r[0], r[1], r[2], r[3]);
-      } else if (kind < 82) {
-        what = "ClearScreen";
-        console.ClearScreen();
-      } else if (kind < 90) {
-        what = "SetTextColour";
-        console.SetTextColour(below(16));
-      } else if (kind < 97) {
-        what = "SetTextAttribute";
-        console.SetTextAttribute(static_cast<std::uint8_t>(below(256)));
-      } else {
-        what = "SetTextMode";
-        console.SetTextMode(below(2) == 0 ? 3 : kModeOtherShape);
-      }
+      const std::string what = RandomStep(console, random, i == 0);
       screen.Feed(fake.output);
       fake.output.clear();
       ASSERT_EQ(screen.Difference(console), "") << "after operation " << i << ": " << what;
     }
+  }
+}
+
+// The same on a console that takes cells itself: the surface shows the
+// model, the cursor stands where the model's does once something is
+// drawn, and nothing is written as a stream.
+TEST_F(ConsoleTest, SurfaceAlwaysShowsTheModel) {
+  for (ConsoleShape shape : kRandomShapes) {
+    SCOPED_TRACE(std::to_string(shape.Columns) + "x" + std::to_string(shape.Rows));
+    std::mt19937 random(static_cast<unsigned>(shape.Columns * 1000 + shape.Rows));
+    testing::FakeSurface surface(shape.Columns, shape.Rows);
+    shape.Surface = &surface;
+    Console console(shape);
+    for (int i = 0; i < 600; ++i) {
+      const std::string what = RandomStep(console, random, i == 0);
+      ASSERT_EQ(surface.Difference(console), "") << "after operation " << i << ": " << what;
+      ASSERT_EQ(surface.refused, "") << "after operation " << i << ": " << what;
+      // Moving the window or changing colours draws nothing.
+      const bool drew = what.rfind("Set", 0) != 0 || what == "SetTextMode 3";
+      if (drew && console.CursorColumn() <= shape.Columns && console.CursorRow() <= shape.Rows) {
+        ASSERT_EQ(surface.cursor_column * 1000 + surface.cursor_row,
+                  console.CursorColumn() * 1000 + console.CursorRow())
+            << "after operation " << i << ": " << what;
+      }
+    }
+    EXPECT_EQ(fake.output, "");
   }
 }
 

@@ -19,6 +19,8 @@
 
 namespace qdl {
 
+class ConsoleSurface;
+
 // The byte every file is opened with. Bits 0 and 1: the access (0 read,
 // 1 write, 2 read and write). Bits 4 to 6: what other programs may do
 // meanwhile (0x00 or 0x10 nothing, 0x20 read, 0x30 write, 0x40 both).
@@ -57,6 +59,10 @@ struct ConsoleShape {
   // A pipe or a file takes each line's code-page-437 bytes as they are and
   // CR LF, as a Windows console program writes them; otherwise UTF-8 and LF.
   bool PlainCp437 = false;
+  // The console takes cells and attributes itself (a Windows console;
+  // console_surface.h), owned by the platform; with Terminal the screen is
+  // drawn on it. Null: a terminal gets ECMA-48 sequences.
+  ConsoleSurface* Surface = nullptr;
 };
 
 // An open file. Destroying it closes it without a report; Close() reports.

@@ -5,12 +5,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "platform/view_files.h"
 #include "run/long_options.h"
+#include "view/console_view.h"
 #include "view/display_file.h"
 #include "view/html_preview.h"
 #include "view/screen_layout.h"
@@ -130,7 +134,37 @@ int ParseArguments(int argc, char** argv, Request* request) {
   return -1;
 }
 
+// A console that takes cells itself (Windows): the files drawn through the
+// console model from the top of the cleared console, whatever its size,
+// and what could not be read reported below them once they are shown, so
+// that no report lands inside what is drawn.
+int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
+  shape.Terminal = true;
+  qdl::Console console(shape);
+  std::vector<std::pair<std::string, std::string>> refused;
+  int status = 0;
+  try {
+    console.ClearScreen();
+    for (const std::string& path : request.files) {
+      std::string bytes, why;
+      if (!qdl::ReadViewFile(path, &bytes, &why)) {
+        refused.emplace_back(path, why);
+        status = kUsageOrFile;
+        continue;
+      }
+      qdl::ShowOnConsole(console, bytes, request.colour);
+    }
+  } catch (const qdl::RunEnd&) {
+    status = kOutputFailed;
+  }
+  console.Restore();
+  for (const auto& [path, why] : refused) FileError(path, why);
+  return status;
+}
+
 int ShowOnTerminal(const Request& request) {
+  const qdl::ConsoleShape shape = qdl::Os().QueryConsole();
+  if (shape.Surface != nullptr) return ShowOnSurface(request, shape);
   int status = 0;
   for (const std::string& path : request.files) {
     std::string bytes, why;

@@ -2,15 +2,13 @@
 // Windows' own share modes between the processes: a banner a node holds is
 // passed over, and two nodes sharing one log take turns with it.
 #include <gtest/gtest.h>
+#include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "board_builder.h"
-#include "platform/files.h"
 #include "run_program.h"
-#include "test_env.h"
 
 namespace qdl::testing {
 namespace {
@@ -37,22 +35,28 @@ AreaEntry Area(const std::string& name, int files = 0) {
   return a;
 }
 
-TEST_F(WindowsShareRun, ABannerANodeHoldsFromWritersIsPassedOver) {
+// A node that holds a banner so that it cannot be replaced (denying
+// writes, or only not sharing deletion): after a short wait the area is
+// passed over without a word, its old banner kept, and the run goes on.
+TEST_F(WindowsShareRun, ABannerANodeHoldsIsPassedOver) {
   BoardPlan plan;
   plan.areas = {Area("One"), Area("Two")};
   const Board board = WriteBoard(root_, plan);
-  WriteFile(board.BannerPath(1), "old");
-  ScopedPlatform system(SystemPlatform());
-  std::unique_ptr<OsFile> reader;
-  ASSERT_EQ(OpenFile(board.BannerPath(1), 0x20, &reader), 0);  // read, deny writing
-
-  const RunResult r = RunProgram(Options());
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out.find("\xFE One\r\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\xFE Two\r\n"), std::string::npos) << r.out;
-  reader.reset();
-  EXPECT_EQ(ReadFile(board.BannerPath(1)), "old");
-  EXPECT_GT(ReadFile(board.BannerPath(2)).size(), 500u);
+  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    SCOPED_TRACE(share);
+    WriteFile(board.BannerPath(1), "old");
+    HANDLE reader = CreateFileA(board.BannerPath(1).c_str(), GENERIC_READ, share, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const RunResult r = RunProgram(Options());
+    CloseHandle(reader);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("\xFE One\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\xFE Two\r\n"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(board.BannerPath(1)), "old");
+    EXPECT_GT(ReadFile(board.BannerPath(2)).size(), 500u);
+  }
 }
 
 TEST_F(WindowsShareRun, TwoNodesShareOneLogSectionBySection) {

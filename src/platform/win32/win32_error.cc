@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 
 namespace qdl::win32 {
 
@@ -22,6 +21,9 @@ int LastErrorCode() {
   return code == kOk ? kGeneralFailure : code;
 }
 
-int LastFileErrorCode() { return ReportedCode(LastErrorCode()); }
+int LastFileErrorCode() {
+  const int code = LastErrorCode();
+  return code == kSharingViolation ? kAccessDenied : code;
+}
 
 }  // namespace qdl::win32

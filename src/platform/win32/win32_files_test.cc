@@ -19,7 +19,7 @@ using Win32Files = Win32Test;
 TEST_F(Win32Files, ReadWriteSeekSizeTruncateClose) {
   const std::string path = Path("DATA.DAT");
   std::unique_ptr<OsFile> file;
-  ASSERT_EQ(platform_->Create(path, 0x42, CreateKind::kReplace, &file), kOk);
+  ASSERT_EQ(platform_->Create(path, 0x42, &file), kOk);
   std::size_t put = 0, got = 0;
   ASSERT_EQ(file->Write("0123456789", 10, &put), kOk);
   EXPECT_EQ(put, 10u);
@@ -78,29 +78,21 @@ TEST_F(Win32Files, AppendWritesAtTheEnd) {
   EXPECT_EQ(ReadFile(path), "one\r\ntwo\r\nfour\r\n");
 }
 
-TEST_F(Win32Files, CreateKinds) {
+// Create makes new files only: an existing file or directory is left
+// alone and reported as made by another program.
+TEST_F(Win32Files, CreateMakesOnlyNewFiles) {
   const std::string path = Path("FL00001.ASC");
   std::unique_ptr<OsFile> file;
-  // New only: made when missing; an existing file or directory is left
-  // alone and reported as made by another program.
-  ASSERT_EQ(platform_->Create(path, 0x42, CreateKind::kNewOnly, &file), kOk);
+  ASSERT_EQ(platform_->Create(path, 0x42, &file), kOk);
   ASSERT_NE(file, nullptr);
   file.reset();
-  WriteFile(path, "old");
-  EXPECT_EQ(platform_->Create(path, 0x42, CreateKind::kNewOnly, &file), kOk);
-  EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(ReadFile(path), "old");
+  WriteFile(Path("lower.log"), "old");
   ASSERT_TRUE(CreateDirectoryA(Path("SUB").c_str(), nullptr));
-  EXPECT_EQ(platform_->Create(Path("SUB"), 0x42, CreateKind::kNewOnly, &file), kOk);
-  EXPECT_EQ(file, nullptr);
-  // Replace: the existing file emptied and reused, whatever the case of
-  // the name on disk.
-  WriteFile(Path("lower.asc"), "older and longer");
-  ASSERT_EQ(platform_->Create(Path("LOWER.ASC"), 0x41, CreateKind::kReplace, &file), kOk);
-  std::size_t put = 0;
-  ASSERT_EQ(file->Write("new", 3, &put), kOk);
-  ASSERT_EQ(file->Close(), kOk);
-  EXPECT_EQ(ReadFile(Path("lower.asc")), "new");
+  for (const std::string& there : {path, Path("LOWER.LOG"), Path("SUB")}) {
+    EXPECT_EQ(platform_->Create(there, 0x42, &file), kOk) << there;
+    EXPECT_EQ(file, nullptr) << there;
+  }
+  EXPECT_EQ(ReadFile(Path("lower.log")), "old");
 }
 
 TEST_F(Win32Files, FailuresKeepWindowsCodes) {
@@ -114,15 +106,15 @@ TEST_F(Win32Files, FailuresKeepWindowsCodes) {
   const Case cases[] = {
       {Path("MISSING.DAT"), kFileNotFound, kOk},
       {Path("NODIR\\X.DAT"), kPathNotFound, kPathNotFound},
-      {Path("SUB"), kAccessDenied, kAccessDenied},  // a directory is never a file
-      {Path(nul), kInvalidName, kInvalidName},      // the OS would take "NUL"
+      {Path("SUB"), kAccessDenied, kOk},        // never opened as a file; there already
+      {Path(nul), kInvalidName, kInvalidName},  // the OS would take "NUL"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(platform_->Open(c.path, 0x40, &file), c.open);
     EXPECT_EQ(platform_->OpenAppend(c.path, 0x21, &file), c.open);
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(platform_->Create(c.path, 0x41, CreateKind::kReplace, &file), c.create);
+    EXPECT_EQ(platform_->Create(c.path, 0x41, &file), c.create);
     file.reset();
   }
   EXPECT_EQ(platform_->Search(Path(nul)), kInvalidName);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/posix/fixed_time.h"
+#include "platform/common/fixed_time.h"
 #include "platform/system.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
@@ -22,7 +22,7 @@ namespace win32 {
 
 Win32Platform::Win32Platform(int argc, char** argv) : argc_(argc), argv_(argv) {
   const Text fixed = Environment("QDL_FIXED_TIME");
-  if (!fixed.empty()) fixed_time_ = posix::ParseFixedTime(fixed, &fixed_now_);
+  if (!fixed.empty()) fixed_time_ = ParseFixedTime(fixed, &fixed_now_);
 }
 
 int Win32Platform::OpenExisting(std::string_view path, OpenMode mode, bool append,
@@ -50,34 +50,26 @@ int Win32Platform::OpenAppend(std::string_view path, OpenMode mode,
   return code;
 }
 
-int Win32Platform::Create(std::string_view path, OpenMode mode, CreateKind kind,
-                          std::unique_ptr<OsFile>* file) {
+int Win32Platform::Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   file->reset();
   std::string name;
   if (!SystemName(path, &name)) return kInvalidName;
-  const bool new_only = kind == CreateKind::kNewOnly;
-  HandleRequest request{mode, /*write=*/true,
-                        new_only ? Disposition::kNew : Disposition::kOpenOrMake};
+  // Made and opened in one step with the share mode, so no other program
+  // comes between.
+  const HandleRequest request{mode, /*write=*/true, Disposition::kNew};
   void* handle = nullptr;
   const int code = OpenHandle(name, request, &handle);
-  if (code != kOk) {
-    // Something of the name is there already (a file, or a directory):
-    // another program made it first.
-    if (new_only && (code == kFileExists || code == ERROR_ALREADY_EXISTS ||
-                     GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
-      return kOk;
-    }
-    return code;
+  if (code == kOk) {
+    *file = std::make_unique<Win32File>(handle, /*append=*/false);
+    return kOk;
   }
-  auto created = std::make_unique<Win32File>(handle, /*append=*/false);
-  // Emptied only now that the share modes of other opens have admitted
-  // this one.
-  if (!new_only) {
-    const int cut = created->Truncate(0);
-    if (cut != kOk) return cut;
+  // Something of the name is there already (a file, or a directory), or
+  // another program holds it: another program made it first.
+  if (code == kFileExists || code == ERROR_ALREADY_EXISTS || code == kSharingViolation ||
+      GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return kOk;
   }
-  *file = std::move(created);
-  return kOk;
+  return code;
 }
 
 int Win32Platform::Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {

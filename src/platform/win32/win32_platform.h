@@ -1,5 +1,5 @@
 // The Win32 platform: the board's files with real share modes, the
-// process, the clock and the standard streams.
+// process, the clock and the standard streams, the console among them.
 //
 // Paths are Windows' own: drive letters, "\" or "/", names matched without
 // regard to case by the file system; the QDL_DRIVE_* mapping of the POSIX
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_console.h"
 
 namespace qdl::win32 {
 
@@ -20,8 +21,7 @@ class Win32Platform final : public Platform {
 
   int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
-  int Create(std::string_view path, OpenMode mode, CreateKind kind,
-             std::unique_ptr<OsFile>* file) override;
+  int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Search(std::string_view pattern) override;
 
@@ -40,6 +40,9 @@ class Win32Platform final : public Platform {
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
   void SetRestoreRow(int row) override;
+  // Always false: nothing stops the process and gives its console to
+  // another program meanwhile.
+  bool ScreenLost() override { return false; }
 
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
@@ -49,6 +52,7 @@ class Win32Platform final : public Platform {
   char** argv_;
   bool fixed_time_ = false;
   LocalTime fixed_now_;
+  std::unique_ptr<Win32Console> console_;  // once output was found to be a console
 };
 
 }  // namespace qdl::win32

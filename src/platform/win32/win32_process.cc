@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/posix/environment.h"
+#include "platform/common/environment.h"
 #include "platform/win32/win32_open.h"
 #include "platform/win32/win32_platform.h"
 
@@ -38,7 +38,7 @@ Text Win32Platform::Environment(std::string_view name) {
     entries.push_back(entry);
   }
   entries.push_back(nullptr);
-  const Text value(posix::LookupEnvironment(entries.data(), name));
+  const Text value(LookupEnvironment(entries.data(), name));
   FreeEnvironmentStringsA(block);
   return value;
 }

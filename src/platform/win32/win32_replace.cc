@@ -22,6 +22,20 @@ bool HeldByAnother(int code) {
          code == ERROR_UNABLE_TO_REMOVE_REPLACED || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
+// ReplaceFileA needs every open of the old file to share deletion: 0 when
+// they do, the raw sharing code when one does not, 2 when there is no old
+// file. Asked before the replacement starts and before every swap,
+// because a refused ReplaceFileA may leave a copy of the old file behind
+// (wine's does).
+int Replaceable(const std::string& target) {
+  HANDLE probe = CreateFileA(target.c_str(), DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return LastErrorCode();
+  CloseHandle(probe);
+  return kOk;
+}
+
 // Holds the old file open with the caller's share mode until the swap, so
 // that no program opens it meanwhile in a way this one would refuse.
 class ReplacementFile final : public Win32File {
@@ -67,7 +81,7 @@ class ReplacementFile final : public Win32File {
     const bool had_old = old_attributes_ != INVALID_FILE_ATTRIBUTES;
     SetFileAttributesA(temporary_name_.c_str(), had_old ? old_attributes_ : FILE_ATTRIBUTE_ARCHIVE);
     if (had_old) {
-      const int code = Replaceable();
+      const int code = Replaceable(target_);
       if (code == kOk && ReplaceFileA(target_.c_str(), temporary_name_.c_str(), nullptr,
                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
         return kOk;
@@ -79,18 +93,6 @@ class ReplacementFile final : public Win32File {
     if (MoveFileExA(temporary_name_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
       return LastErrorCode();
     }
-    return kOk;
-  }
-
-  // ReplaceFileA needs every open of the old file to share deletion. Asked
-  // first, because a refused ReplaceFileA may leave a copy of the old file
-  // behind (wine's does).
-  int Replaceable() const {
-    HANDLE probe = CreateFileA(target_.c_str(), DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return LastErrorCode();
-    CloseHandle(probe);
     return kOk;
   }
 
@@ -148,10 +150,17 @@ int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* 
   const std::string target(full);
   const std::string directory(full, static_cast<std::size_t>(leaf - full));
 
-  // The old file, opened as the caller would open it.
+  // The old file, opened as the caller would open it, once nothing stands
+  // in the way of the swap; a holder is given a moment to let go.
   void* old = nullptr;
   DWORD old_attributes = INVALID_FILE_ATTRIBUTES;
-  const int code = OpenHandle(target, HandleRequest{mode, /*write=*/true}, &old);
+  int code = kOk;
+  for (int attempt = 1; attempt <= kSwapAttempts; ++attempt) {
+    code = Replaceable(target);
+    if (code == kOk) code = OpenHandle(target, HandleRequest{mode, /*write=*/true}, &old);
+    if (code != kSharingViolation) break;
+    if (attempt < kSwapAttempts) Sleep(kSwapIntervalMs);
+  }
   if (code == kOk) {
     BY_HANDLE_FILE_INFORMATION info;
     old_attributes = GetFileInformationByHandle(old, &info) != 0 ? info.dwFileAttributes

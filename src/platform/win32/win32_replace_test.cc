@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
+#include "platform/win32/win32_replace.h"
 #include "platform/win32/win32_test_support.h"
 
 namespace qdl::win32 {
@@ -67,29 +69,61 @@ TEST_F(Win32Replace, TheOldFileStaysUntilCloseAndWithoutCloseNothingChanges) {
   EXPECT_EQ(Entries(), 1);
 }
 
-TEST_F(Win32Replace, RefusedOrFailingReplacementsKeepTheOldFile) {
+// Another program's open of the banner.
+HANDLE Hold(const std::string& path, DWORD share) {
+  return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// A node that holds the banner so that it cannot be replaced, whether its
+// share mode excludes writing or only deletion: the replacement waits
+// about a second, then gives up before anything is written, with the
+// sharing code, and the old banner stays.
+TEST_F(Win32Replace, AHeldFileIsWaitedOnBrieflyThenKept) {
   std::unique_ptr<OsFile> file;
   EXPECT_EQ(platform_->Replace(Path("NODIR\\FL00001.ASC"), kWriteShared, &file), kPathNotFound);
   EXPECT_EQ(file, nullptr);
-
   WriteFile(banner_, "old");
-  // A node reading the banner and denying writes: refused at once, as an
-  // open would be.
-  HANDLE reader = CreateFileA(banner_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(platform_->Replace(banner_, kWriteShared, &file), kSharingViolation);
-  EXPECT_EQ(file, nullptr);
-  CloseHandle(reader);
+  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    SCOPED_TRACE(share);
+    HANDLE reader = Hold(banner_, share);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(platform_->Replace(banner_, kWriteShared, &file), kSharingViolation);
+    EXPECT_GE(GetTickCount64() - start, static_cast<ULONGLONG>((kSwapAttempts - 1) * kSwapIntervalMs));
+    EXPECT_EQ(file, nullptr);
+    CloseHandle(reader);
+    EXPECT_EQ(ReadFile(banner_), "old");
+    EXPECT_EQ(Entries(), 1);
+  }
+}
 
-  // A node that opens the banner after the replacement began and holds it
-  // (sharing reading and writing, but not deletion) through the swap: the
-  // swap is tried for a while, then given up.
+// A holder that lets go while the replacement waits: the banner is
+// replaced.
+TEST_F(Win32Replace, AHolderThatLetsGoInTimeIsWaitedFor) {
+  WriteFile(banner_, "old");
+  HANDLE reader = Hold(banner_, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread release([reader] {
+    Sleep(kSwapIntervalMs + kSwapIntervalMs / 2);
+    CloseHandle(reader);
+  });
+  const int code = Replace("new");
+  release.join();
+  EXPECT_EQ(code, kOk);
+  EXPECT_EQ(ReadFile(banner_), "new");
+  EXPECT_EQ(Entries(), 1);
+}
+
+// A node that opens the banner after the replacement began and holds it
+// (sharing reading and writing, but not deletion) through the swap: the
+// swap is tried for a while, then given up.
+TEST_F(Win32Replace, AHolderThatComesDuringTheReplacementKeepsTheOldFile) {
+  WriteFile(banner_, "old");
+  std::unique_ptr<OsFile> file;
   ASSERT_EQ(platform_->Replace(banner_, kWriteShared, &file), kOk);
   std::size_t put = 0;
   ASSERT_EQ(file->Write("new", 3, &put), kOk);
-  reader = CreateFileA(banner_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, 0, nullptr);
+  HANDLE reader = Hold(banner_, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   EXPECT_EQ(file->Close(), kSharingViolation);
   CloseHandle(reader);

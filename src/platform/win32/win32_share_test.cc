@@ -44,8 +44,8 @@ TEST_F(Win32Share, AnotherProgramsHandleRefusesWhatItsShareModeExcludes) {
   EXPECT_EQ(platform_->Open(path_, kReadShared, &file), kOk);
   EXPECT_EQ(platform_->Open(path_, kWriteShared, &file), kSharingViolation);
   EXPECT_EQ(platform_->OpenAppend(path_, 0x21, &file), kSharingViolation);
-  // Create never empties a file another program denies writing.
-  EXPECT_EQ(platform_->Create(path_, kWriteShared, CreateKind::kReplace, &file), kSharingViolation);
+  // Create leaves a file that is there alone, held or not.
+  EXPECT_EQ(platform_->Create(path_, kWriteShared, &file), kOk);
   EXPECT_EQ(file, nullptr);
   CloseHandle(reader);
   EXPECT_EQ(ReadFile(path_), "data");

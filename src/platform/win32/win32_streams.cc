@@ -1,10 +1,11 @@
 // The standard streams: the console's shape, output and errors.
 //
-// Output that is not a console (GetConsoleScreenBufferInfo fails: a pipe or
-// a file) takes plain lines in code page 437 with CR LF, the bytes a Windows
-// console program writes. A console is written the same way for now; the
-// screen through the console API (screen buffer and window, attributes,
-// scrolling, output code page 437 restored at exit) is still to come.
+// Output that is a console of at least 80 by 25 (after Win32Console has
+// tried to make it so) gets the screen drawn through the console API;
+// a smaller console gets plain lines, and a status line while a file is
+// waited on (the viewer draws on any console). Output that is not a console (a pipe or a file) takes plain
+// lines in code page 437 with CR LF, the bytes a Windows console program
+// writes.
 #include <windows.h>
 
 #include "platform/errors.h"
@@ -13,9 +14,23 @@
 
 namespace qdl::win32 {
 
+namespace {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+}  // namespace
+
 ConsoleShape Win32Platform::QueryConsole() {
   ConsoleShape shape;  // 80 by 25, plain lines
   shape.PlainCp437 = true;
+  if (console_ == nullptr) console_ = Win32Console::Open(GetStdHandle(STD_OUTPUT_HANDLE));
+  if (console_ == nullptr) return shape;
+  shape.Interactive = true;
+  shape.Columns = console_->Columns();
+  shape.Rows = console_->Rows();
+  shape.Terminal = shape.Columns >= kScreenColumns && shape.Rows >= kScreenRows;
+  shape.Surface = console_.get();
   return shape;
 }
 
@@ -32,7 +47,8 @@ void Win32Platform::WriteError(std::string_view bytes) {
   WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), bytes.size(), &put, /*append=*/false);
 }
 
-// Nothing to restore: no signal ends the process half way through a screen.
+// Nothing to restore: no signal ends the process half way through a screen
+// (the console's code page goes back by Win32Console).
 void Win32Platform::SetRestoreRow(int) {}
 
 }  // namespace qdl::win32

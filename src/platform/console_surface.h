@@ -1,0 +1,42 @@
+// A console that takes cells with their attributes itself (the Windows
+// console API) rather than a stream of ECMA-48 sequences: what the console
+// model (console.h) draws its screen on when the platform offers one.
+//
+// Coordinates are the model's: 1-based columns and rows of the screen,
+// which the surface shows from its own top left. Every drawing operation
+// returns 0 or the error code of the failure.
+#pragma once
+
+#include <cstdint>
+
+namespace qdl {
+
+struct ConsoleCell {
+  std::uint8_t Char = ' ';  // code page 437
+  std::uint8_t Attribute = 7;
+  bool operator==(const ConsoleCell&) const = default;
+};
+
+struct ConsoleWindow {
+  int X1 = 1, Y1 = 1, X2 = 80, Y2 = 25;  // 1-based, inclusive
+};
+
+class ConsoleSurface {
+ public:
+  virtual ~ConsoleSurface() = default;
+  // count cells of one row, from column on.
+  virtual int PutCells(int column, int row, const ConsoleCell* cells, int count) = 0;
+  // Every cell of the rectangle becomes cell.
+  virtual int Fill(const ConsoleWindow& area, ConsoleCell cell) = 0;
+  // The rectangle's rows move up by one, its top row leaving; its bottom
+  // row becomes fill. Nothing outside the rectangle changes.
+  virtual int ScrollUp(const ConsoleWindow& area, ConsoleCell fill) = 0;
+  virtual int SetCursor(int column, int row) = 0;
+  // Leaves the console as the program found it (its code page and
+  // colours), the cursor at the start of row; below the surface's last
+  // row the console scrolls to make it. Row 0 leaves the cursor where it
+  // is.
+  virtual void Restore(int row) = 0;
+};
+
+}  // namespace qdl

@@ -1,0 +1,90 @@
+// The built qdlview.exe on what an operator may hand it on Windows:
+// directories, pipes, files another program holds, missing files, and a
+// banner; and --png, which this build does not have.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+#include "run_program.h"
+#include "view/display_file.h"
+#include "view/html_preview.h"
+
+namespace qdl::testing {
+namespace {
+
+class WindowsViewRun : public ::testing::Test {
+ protected:
+  ~WindowsViewRun() override { RemoveTree(dir_); }
+
+  static RunResult View(std::vector<std::string> args) {
+    RunOptions options;
+    options.program = QDLVIEW_BINARY;
+    options.args = std::move(args);
+    // A pipe that was read would fail the run's bound, not hold the test.
+    return FinishProgram(StartProgram(options), 20);
+  }
+
+  std::string dir_ = MakeTempDir("qdl-view");
+};
+
+TEST_F(WindowsViewRun, WhatCannotBeReadIsRefusedInOneLineWithoutWaiting) {
+  const std::string banner = dir_ + "\\FL00001.ASC";
+  const std::string bytes = "\x0B" "b0eHello\r\n";
+  WriteFile(banner, bytes);
+  const std::string held = dir_ + "\\HELD.ASC";
+  WriteFile(held, "held");
+  HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const std::string pipe = "\\\\.\\pipe\\qdl-view-" + std::to_string(GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0,
+                                   nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::string path, why;
+  };
+  const Case cases[] = {
+      {dir_, "is a directory"},
+      {dir_ + "\\MISSING.ASC", "file not found"},
+      {dir_ + "\\NODIR\\FL00001.ASC", "path not found"},
+      {held, "is in use by another program"},
+      {pipe, "is a pipe, not a file"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = View({c.path});
+    EXPECT_FALSE(r.timed_out) << c.path;
+    EXPECT_EQ(r.exit_code, 2) << c.path;
+    EXPECT_EQ(r.err, "qdlview: " + c.path + ": " + c.why + "\n");
+    EXPECT_EQ(r.out, "") << c.path;
+  }
+  CloseHandle(server);
+  CloseHandle(holder);
+
+  // The other files are still shown, as on Linux when the output is not a
+  // console.
+  const RunResult shown = View({dir_, banner});
+  EXPECT_EQ(shown.exit_code, 2);
+  EXPECT_EQ(shown.out, RenderDisplayFile(bytes, /*colour=*/true));
+  const RunResult plain = View({"--plain", banner});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.out, "Hello\n");
+}
+
+TEST_F(WindowsViewRun, PagesButNoPictures) {
+  const std::string banner = dir_ + "\\FL00001.ASC";
+  const std::string bytes = "\x0B" "b0eHello\r\n";
+  WriteFile(banner, bytes);
+  const RunResult page = View({"--html", banner});
+  EXPECT_EQ(page.exit_code, 0) << page.err;
+  EXPECT_EQ(page.out, HtmlPreview({ShownFile{banner, bytes}}));
+  const RunResult picture = View({"--png", dir_ + "\\OUT.PNG", banner});
+  EXPECT_EQ(picture.exit_code, 2);
+  EXPECT_NE(picture.err.find("no PNG output"), std::string::npos) << picture.err;
+  EXPECT_EQ(picture.err.find('\n'), picture.err.size() - 1) << picture.err;
+  EXPECT_FALSE(Exists(dir_ + "\\OUT.PNG"));
+}
+
+}  // namespace
+}  // namespace qdl::testing
