@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -19,33 +18,14 @@ namespace {
 
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
-// A hidden file this old is no node's work in progress any more.
+// Without locks, a hidden file this old is no node's work in progress.
 constexpr time_t kStaleSeconds = 60;
-// How long a fresh hidden file of another node is waited for to go.
+// How long another node's hidden file is waited for to go.
 constexpr int kBusyWaitMs = 2000;
 constexpr int kBusyStepMs = 10;
 constexpr int kAttempts = 8;
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool g_hidden_names_only = false;
-
-// An unnamed file is linked by its /proc/self/fd entry; without /proc the
-// hidden name is used from the start.
-bool CanLinkUnnamed() {
-  static const bool can = access("/proc/self/fd", X_OK) == 0;
-  return can && !g_hidden_names_only;
-}
-
-// What open(O_TMPFILE) reports where the file system has no unnamed files.
-bool NoUnnamedFiles(int error) {
-  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
+bool g_no_locks = false;
 
 void SleepMs(int ms) {
   timespec step{0, static_cast<long>(ms) * 1000000L};
@@ -53,31 +33,83 @@ void SleepMs(int ms) {
   }
 }
 
-// The hidden name, made exclusively: a fresh one is another node's and is
-// waited for; a stale one, or anything but a regular file, is removed.
+enum class Lock { kHeld, kBusy, kNone };
+
+// The exclusive lock on the whole hidden file, for as long as it is open:
+// what says that a live node writes it.
+Lock LockWhole(int fd) {
+  if (g_no_locks) return Lock::kNone;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kHeld;
+  return errno == EAGAIN || errno == EACCES ? Lock::kBusy : Lock::kNone;
+}
+
+enum class Leftover { kGone, kBusy };
+
+// A hidden file found where ours would go: a kill's leftover is removed,
+// another node's file in the making is left to it. Anything else in the
+// hidden name's place (a link, a FIFO) is removed.
+int ClearLeftover(const std::string& hidden, Leftover* result) {
+  *result = Leftover::kGone;
+  const int fd = open(hidden.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return 0;
+    if (errno != ELOOP && errno != ENXIO) return errno;
+    return unlink(hidden.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  }
+  const Lock lock = LockWhole(fd);
+  struct stat mine {}, there {};
+  int error = 0;
+  if (lock == Lock::kBusy) {
+    *result = Leftover::kBusy;
+  } else if (fstat(fd, &mine) != 0) {
+    error = errno;
+  } else if (lstat(hidden.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+             mine.st_ino == there.st_ino) {
+    // Still the file the name holds, and nobody holds it: a leftover.
+    // Without locks only its age tells.
+    if (lock == Lock::kNone && S_ISREG(mine.st_mode) &&
+        time(nullptr) - mine.st_mtime <= kStaleSeconds) {
+      *result = Leftover::kBusy;
+    } else if (unlink(hidden.c_str()) != 0 && errno != ENOENT) {
+      error = errno;
+    }
+  }
+  close(fd);
+  return error;
+}
+
+// The hidden file, made exclusively and locked. A name that another
+// replacement takes or clears in the moment between our open and our lock
+// is left to it, and the attempt made again.
 int CreateHidden(const std::string& hidden, mode_t perms, int* fd) {
   int waited_ms = 0;
   for (int attempt = 0; attempt < kAttempts;) {
     *fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
     if (*fd >= 0) {
-      SetSignalTempPath(hidden.c_str());
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-    struct stat st {};
-    if (lstat(hidden.c_str(), &st) != 0) {
-      if (errno != ENOENT) return errno;
-      ++attempt;  // gone meanwhile: try again
-      continue;
-    }
-    if (!S_ISREG(st.st_mode) || time(nullptr) - st.st_mtime > kStaleSeconds) {
-      if (unlink(hidden.c_str()) != 0 && errno != ENOENT) return errno;
+      struct stat st {};
+      if (LockWhole(*fd) != Lock::kBusy && fstat(*fd, &st) == 0 && st.st_nlink == 1) {
+        SetSignalTempPath(hidden.c_str());
+        return 0;
+      }
+      close(*fd);
+      *fd = -1;
       ++attempt;
       continue;
     }
-    if (waited_ms >= kBusyWaitMs) return EEXIST;
-    SleepMs(kBusyStepMs);
-    waited_ms += kBusyStepMs;
+    if (errno != EEXIST) return errno;
+    Leftover leftover = Leftover::kGone;
+    if (const int error = ClearLeftover(hidden, &leftover); error != 0) return error;
+    if (leftover == Leftover::kGone) {
+      ++attempt;
+    } else if (waited_ms >= kBusyWaitMs) {
+      return EEXIST;
+    } else {
+      SleepMs(kBusyStepMs);
+      waited_ms += kBusyStepMs;
+    }
   }
   return EEXIST;
 }
@@ -95,17 +127,25 @@ void KeepOwner(int fd, const ReplaceTarget& target) {
 
 class ReplacementFile final : public OsFile {
  public:
-  ReplacementFile(ReplaceTarget target, int fd, bool named)
+  ReplacementFile(ReplaceTarget target, int fd)
       : target_(std::move(target)),
         hidden_(HiddenNameFor(target_.path)),
-        file_(fd, /*can_read=*/false, /*can_write=*/true),
-        named_(named) {}
+        file_(fd, /*can_read=*/false, /*can_write=*/true) {}
   ~ReplacementFile() override { Discard(); }
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_.Read(buffer, n, got); }
+  // The first write allocates its blocks before it writes: ext4 then has
+  // nothing left to allocate at the rename, and does not hold the rename
+  // to start the file's writeback there (about a third of a run's time);
+  // the bytes reach the disk with the system's usual writeback. Where the
+  // file system cannot allocate ahead, the write goes on as it is.
   int Write(const void* buffer, std::size_t n, std::size_t* put) override {
+    if (!allocated_ && n > 0) {
+      allocated_ = true;
+      static_cast<void>(fallocate(file_.fd(), 0, 0, static_cast<off_t>(n)));
+    }
     return file_.Write(buffer, n, put);
   }
   int Seek(std::uint64_t position) override { return file_.Seek(position); }
@@ -113,11 +153,16 @@ class ReplacementFile final : public OsFile {
   int Size(std::uint64_t* size) override { return file_.Size(size); }
   int Truncate(std::uint64_t size) override { return file_.Truncate(size); }
 
-  // Puts the new file in the target's place.
+  // Puts the new file in the target's place. Nobody but this file's
+  // holder removes or renames the hidden name while it holds the lock.
   int Close() override {
     if (done_) return kInvalidHandle;
-    const int error = named_ ? RenameHidden() : LinkAndRename();
-    if (error != 0) {
+    // Disarmed first: a signal now leaves a whole new file, a leftover the
+    // next run removes, rather than removing a name another node may have
+    // made after the rename.
+    ClearSignalTempPath();
+    if (rename(hidden_.c_str(), target_.path.c_str()) != 0) {
+      const int error = errno;
       Discard();
       return ErrnoCode(error);
     }
@@ -129,54 +174,11 @@ class ReplacementFile final : public OsFile {
   }
 
  private:
-  int LinkAndRename() {
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.fd());
-    SetSignalTempPath(hidden_.c_str());
-    int error = 0;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      error = linkat(AT_FDCWD, self, AT_FDCWD, hidden_.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-      if (error != EEXIST) break;
-      // A whole new file that a kill left, or another node's in the moment
-      // before its rename: ours takes its place.
-      if (unlink(hidden_.c_str()) != 0 && errno != ENOENT) {
-        error = errno;
-        break;
-      }
-    }
-    if (error == 0 && rename(hidden_.c_str(), target_.path.c_str()) != 0) {
-      // ENOENT: another node replacing the same target moved our file into
-      // place (its own rename then finds nothing): the target is whole.
-      error = errno == ENOENT ? 0 : errno;
-      if (error != 0) unlink(hidden_.c_str());
-    }
-    ClearSignalTempPath();
-    return error;
-  }
-
-  int RenameHidden() {
-    // The hidden name must still be ours: never put another node's file,
-    // perhaps half written, in the target's place.
-    struct stat mine {}, there {};
-    if (fstat(file_.fd(), &mine) != 0) return errno;
-    if (lstat(hidden_.c_str(), &there) != 0 || mine.st_dev != there.st_dev ||
-        mine.st_ino != there.st_ino) {
-      named_ = false;  // not ours to remove
-      return EACCES;
-    }
-    if (rename(hidden_.c_str(), target_.path.c_str()) != 0) return errno;
-    named_ = false;
-    ClearSignalTempPath();
-    return 0;
-  }
-
   void Discard() {
     if (done_) return;
     done_ = true;
-    if (named_) {
-      unlink(hidden_.c_str());
-      ClearSignalTempPath();
-    }
+    unlink(hidden_.c_str());
+    ClearSignalTempPath();
     static_cast<void>(file_.Close());
     ReleaseOld();
   }
@@ -189,7 +191,7 @@ class ReplacementFile final : public OsFile {
   ReplaceTarget target_;
   std::string hidden_;
   PosixFile file_;
-  bool named_;  // the hidden name is ours and holds the new file
+  bool allocated_ = false;
   bool done_ = false;
 };
 
@@ -201,34 +203,22 @@ std::string HiddenNameFor(const std::string& target) {
   return target.substr(0, leaf) + "." + target.substr(leaf) + ".tmp";
 }
 
-void UseHiddenNamesOnly(bool only) { g_hidden_names_only = only; }
+void UseNoLocks(bool none) { g_no_locks = none; }
 
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   file->reset();
   const mode_t perms = target.old_fd >= 0 ? (target.old.st_mode & kPermissionBits)
                                           : (kNewFileMode & ~target.umask);
   int fd = -1;
-  bool named = false;
-  if (CanLinkUnnamed()) {
-    fd = open(DirectoryOf(target.path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
-    if (fd < 0 && !NoUnnamedFiles(errno)) {
-      const int error = errno;
-      if (target.old_fd >= 0) close(target.old_fd);
-      return ErrnoCode(error, Missing::kPath);
-    }
-  }
-  if (fd < 0) {
-    named = true;
-    const int error = CreateHidden(HiddenNameFor(target.path), perms, &fd);
-    if (error != 0) {
-      if (target.old_fd >= 0) close(target.old_fd);
-      return ErrnoCode(error, Missing::kPath);
-    }
+  const int error = CreateHidden(HiddenNameFor(target.path), perms, &fd);
+  if (error != 0) {
+    if (target.old_fd >= 0) close(target.old_fd);
+    return ErrnoCode(error, Missing::kPath);
   }
   // The umask took bits the old file had: they go back.
   if ((perms & target.umask) != 0) static_cast<void>(fchmod(fd, perms));
   if (target.old_fd >= 0) KeepOwner(fd, target);
-  *file = std::make_unique<ReplacementFile>(std::move(target), fd, named);
+  *file = std::make_unique<ReplacementFile>(std::move(target), fd);
   return kOk;
 }
 

@@ -1,20 +1,19 @@
 // Replacing a file whole, so that a reader only ever sees the old file or
 // the new one, and a run that dies part way leaves the old file as it was.
 //
-// The new bytes go to an unnamed file in the target's directory
-// (O_TMPFILE). Close() links it under a hidden name beside the target,
-// ".<name>.tmp", and renames that over the target: one step for every
-// reader. A process killed before that leaves nothing behind; one killed
-// in the moment between the link and the rename leaves the hidden name
-// holding a whole new file, which the next replacement of that target
-// removes. A hidden name therefore never holds a file that is still being
-// written, and two nodes replacing the same target at once each put a
-// whole file in its place.
+// The new bytes go to a hidden file beside the target, ".<name>.tmp",
+// made exclusively and held with an exclusive open-file-description lock
+// while it is written; Close() renames it over the target: one step for
+// every reader. The lock tells a file that a live node is writing from
+// one that a killed run left: a later replacement of the same target
+// takes the lock of a leftover at once, and only then removes it. So a
+// kill leaves at most the one hidden file it was writing, the next run
+// that writes that banner removes it, and a node still writing never
+// loses its file. SIGTERM and SIGHUP remove it before the process dies.
 //
-// Where the file system has no unnamed files, the hidden name is made at
-// once (exclusively) and written; it is removed on every path but a kill,
-// and a later run removes one that a kill left (one that is old enough
-// not to be another node's, still being written).
+// Where the file system has no such locks, a hidden file less than a
+// minute old counts as another node's work in progress (waited for, then
+// the target is left alone), an older one as a leftover.
 //
 // The existing target is held open from the start with its share locks
 // (the sharing of the open mode, as for any other open) until the rename.
@@ -53,7 +52,7 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file);
 // The hidden name beside a target: ".<name>.tmp" in the same directory.
 std::string HiddenNameFor(const std::string& target);
 
-// Tests: replace as on a file system without unnamed files.
-void UseHiddenNamesOnly(bool only);
+// Tests: replace as on a file system without open-file-description locks.
+void UseNoLocks(bool none);
 
 }  // namespace qdl::posix

@@ -1,8 +1,8 @@
 // Replacing a file whole: readers see the old file or the new one, never
 // a part; links and special files are replaced, never written through;
 // nothing is left behind, and what a kill leaves goes with the next run.
-// Each case runs with unnamed temporary files and as on a file system
-// without them (a hidden name from the start).
+// Each case runs with open-file-description locks and as on a file system
+// without them.
 #include "platform/posix/replacement.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@ using testing::WriteFile;
 class Replacement : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    UseHiddenNamesOnly(GetParam());
+    UseNoLocks(GetParam());
     platform_ = testing::MakeTestPlatform();
   }
-  void TearDown() override { UseHiddenNamesOnly(false); }
+  void TearDown() override { UseNoLocks(false); }
 
   // Replaces path with bytes; returns the code of the first step that fails.
   int Replace(const std::string& path, std::string_view bytes) {
@@ -125,42 +125,54 @@ TEST_P(Replacement, TheNewFileKeepsTheOldOnesPermissionsAndOwner) {
 }
 
 // A hidden file that a kill left beside the target goes with the next
-// replacement. Without unnamed files a fresh one may be another node's,
-// still being written: it is waited for, then the target is left alone.
+// replacement; one a live node is writing (it holds the file's lock) is
+// waited for, then the target is left alone. Without locks a fresh one
+// counts as a live node's, an old one as a leftover.
 TEST_P(Replacement, AHiddenFileLeftBehindGoesWithTheNextReplacement) {
+  const bool no_locks = GetParam();
   const std::string banner = dir_ / "FL00001.ASC";
   const std::string hidden = HiddenNameFor(banner);
   EXPECT_EQ(hidden, dir_ / ".FL00001.ASC.tmp");
   WriteFile(banner, "old");
-  WriteFile(hidden, "left by a kill");
+  WriteFile(hidden, "left by a kill, long ago");
   const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, hidden.c_str(), long_ago, 0), 0);
   ASSERT_EQ(Replace(banner, "new"), kOk);
   EXPECT_EQ(ReadFile(banner), "new");
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
 
-  WriteFile(hidden, "another node's, just now");
-  if (GetParam()) {
+  WriteFile(hidden, "left by a kill just now");
+  if (no_locks) {
     EXPECT_EQ(Replace(banner, "newer"), kFileExists);
     EXPECT_EQ(ReadFile(banner), "new");
-    EXPECT_EQ(ReadFile(hidden), "another node's, just now");
-  } else {
-    // A hidden name only ever holds a whole new file: ours takes its place.
-    ASSERT_EQ(Replace(banner, "newer"), kOk);
-    EXPECT_EQ(ReadFile(banner), "newer");
-    EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+    return;
   }
+  ASSERT_EQ(Replace(banner, "newer"), kOk);
+  EXPECT_EQ(ReadFile(banner), "newer");
+  EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+
+  // Another node writing its new banner: its file and the banner stay.
+  WriteFile(hidden, "another node's, half written");
+  const int other = open(hidden.c_str(), O_WRONLY | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(Replace(banner, "newest"), kFileExists);
+  EXPECT_EQ(ReadFile(banner), "newer");
+  EXPECT_EQ(ReadFile(hidden), "another node's, half written");
+  close(other);
 }
 
-// SIGTERM while the new file is written: the old one stays, and a hidden
-// name the replacement holds is removed before the process dies.
+// SIGTERM while the new file is written: the old one stays, and the
+// hidden file is removed before the process dies.
 TEST_P(Replacement, ATerminatedRunLeavesTheOldFileAndNoTemporary) {
   const std::string banner = dir_ / "FL00001.ASC";
   WriteFile(banner, "old");
-  const bool hidden_only = GetParam();
+  const bool no_locks = GetParam();
   const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(
       [&] {
-        UseHiddenNamesOnly(hidden_only);
+        UseNoLocks(no_locks);
         std::unique_ptr<Platform> platform = testing::MakeTestPlatform();
         std::unique_ptr<OsFile> file;
         if (platform->Replace(banner, 0x41, &file) != kOk) return 1;
@@ -177,7 +189,7 @@ TEST_P(Replacement, ATerminatedRunLeavesTheOldFileAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(Posix, Replacement, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "HiddenNamesOnly" : "UnnamedFiles";
+                           return param.param ? "NoLocks" : "Locks";
                          });
 
 }  // namespace
