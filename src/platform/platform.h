@@ -46,6 +46,16 @@ struct LocalTime {
   bool operator==(const LocalTime&) const = default;
 };
 
+// A reading of the system's clock as the program keeps it: a leap second
+// (60) counts as the 59th.
+inline LocalTime ClockReading(int year, int month, int day, int hour, int minute, int second) {
+  return LocalTime{year, month, day, hour, minute, second > 59 ? 59 : second};
+}
+
+// Whether a terminal or console of this size shows the whole 80 by 25
+// screen; a smaller one gets plain lines, which it can scroll back through.
+inline bool ShowsWholeScreen(int columns, int rows) { return columns >= 80 && rows >= 25; }
+
 // What the console layer learns of its output at start-up.
 struct ConsoleShape {
   // The screen is drawn on a terminal; false: plain lines (a pipe, a file,

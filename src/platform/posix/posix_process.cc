@@ -63,15 +63,9 @@ LocalTime PosixPlatform::Now() {
   if (fixed_time_) return fixed_now_;
   const time_t now = time(nullptr);
   struct tm local {};
-  LocalTime t;
-  if (localtime_r(&now, &local) == nullptr) return t;
-  t.Year = local.tm_year + 1900;
-  t.Month = local.tm_mon + 1;
-  t.Day = local.tm_mday;
-  t.Hour = local.tm_hour;
-  t.Minute = local.tm_min;
-  t.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  return t;
+  if (localtime_r(&now, &local) == nullptr) return LocalTime{};
+  return ClockReading(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min, local.tm_sec);
 }
 
 void PosixPlatform::Pause(int milliseconds) {

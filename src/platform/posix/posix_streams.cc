@@ -9,14 +9,6 @@
 
 namespace qdl::posix {
 
-namespace {
-
-// The smallest terminal that shows the whole screen; a smaller one gets
-// the plain lines of a pipe, which it can scroll back through.
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
-
-}  // namespace
 
 ConsoleShape PosixPlatform::QueryConsole() {
   ConsoleShape shape;  // 80 by 25, not a terminal
@@ -27,7 +19,7 @@ ConsoleShape PosixPlatform::QueryConsole() {
     shape.Columns = size.ws_col;
     shape.Rows = size.ws_row;
   }
-  shape.Terminal = shape.Columns >= kScreenColumns && shape.Rows >= kScreenRows;
+  shape.Terminal = ShowsWholeScreen(shape.Columns, shape.Rows);
   screen_ = shape.Terminal;
   return shape;
 }

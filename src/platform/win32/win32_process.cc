@@ -78,14 +78,8 @@ LocalTime Win32Platform::Now() {
   if (fixed_time_) return fixed_now_;
   SYSTEMTIME local;
   GetLocalTime(&local);
-  LocalTime t;
-  t.Year = local.wYear;
-  t.Month = local.wMonth;
-  t.Day = local.wDay;
-  t.Hour = local.wHour;
-  t.Minute = local.wMinute;
-  t.Second = local.wSecond > 59 ? 59 : local.wSecond;
-  return t;
+  return ClockReading(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
+                      local.wSecond);
 }
 
 void Win32Platform::Pause(int milliseconds) {

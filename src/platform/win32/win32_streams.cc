@@ -14,12 +14,6 @@
 
 namespace qdl::win32 {
 
-namespace {
-
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
-
-}  // namespace
 
 ConsoleShape Win32Platform::QueryConsole() {
   ConsoleShape shape;  // 80 by 25, plain lines
@@ -29,7 +23,7 @@ ConsoleShape Win32Platform::QueryConsole() {
   shape.Interactive = true;
   shape.Columns = console_->Columns();
   shape.Rows = console_->Rows();
-  shape.Terminal = shape.Columns >= kScreenColumns && shape.Rows >= kScreenRows;
+  shape.Terminal = ShowsWholeScreen(shape.Columns, shape.Rows);
   shape.Surface = console_.get();
   return shape;
 }
