@@ -87,21 +87,23 @@ int ClearLeftover(const std::string& hidden, Leftover* result) {
 int CreateHidden(const std::string& hidden, mode_t perms, int* fd) {
   int waited_ms = 0;
   for (int attempt = 0; attempt < kAttempts;) {
+    SetSignalTempPath(hidden.c_str());
     *fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
     if (*fd >= 0) {
+      SetSignalTempFd(*fd);
       struct stat st {};
-      if (LockWhole(*fd) != Lock::kBusy && fstat(*fd, &st) == 0 && st.st_nlink == 1) {
-        SetSignalTempPath(hidden.c_str());
-        return 0;
-      }
+      if (LockWhole(*fd) != Lock::kBusy && fstat(*fd, &st) == 0 && st.st_nlink == 1) return 0;
+      ClearSignalTempPath();
       close(*fd);
       *fd = -1;
       ++attempt;
       continue;
     }
-    if (errno != EEXIST) return errno;
+    const int error = errno;
+    ClearSignalTempPath();
+    if (error != EEXIST) return error;
     Leftover leftover = Leftover::kGone;
-    if (const int error = ClearLeftover(hidden, &leftover); error != 0) return error;
+    if (const int cleared = ClearLeftover(hidden, &leftover); cleared != 0) return cleared;
     if (leftover == Leftover::kGone) {
       ++attempt;
     } else if (waited_ms >= kBusyWaitMs) {
@@ -157,15 +159,12 @@ class ReplacementFile final : public OsFile {
   // holder removes or renames the hidden name while it holds the lock.
   int Close() override {
     if (done_) return kInvalidHandle;
-    // Disarmed first: a signal now leaves a whole new file, a leftover the
-    // next run removes, rather than removing a name another node may have
-    // made after the rename.
-    ClearSignalTempPath();
     if (rename(hidden_.c_str(), target_.path.c_str()) != 0) {
       const int error = errno;
       Discard();
       return ErrnoCode(error);
     }
+    ClearSignalTempPath();  // the name is the banner's now
     done_ = true;
     const int closed = file_.Close();
     ReleaseOld();
@@ -177,8 +176,8 @@ class ReplacementFile final : public OsFile {
   void Discard() {
     if (done_) return;
     done_ = true;
-    unlink(hidden_.c_str());
     ClearSignalTempPath();
+    unlink(hidden_.c_str());
     static_cast<void>(file_.Close());
     ReleaseOld();
   }

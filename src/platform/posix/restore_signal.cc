@@ -1,6 +1,8 @@
 #include "platform/posix/restore_signal.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +13,12 @@ namespace {
 
 volatile sig_atomic_t g_restore_row = 0;
 volatile sig_atomic_t g_screen_lost = 0;
-volatile sig_atomic_t g_temp_armed = 0;
+// The temporary file of a banner being replaced: its name, and the
+// descriptor that makes it the program's own; kNoTemp when there is none,
+// kPendingTemp while the open that makes it is under way.
+constexpr int kNoTemp = -1;
+constexpr int kPendingTemp = -2;
+volatile sig_atomic_t g_temp_fd = kNoTemp;
 char g_temp_path[PATH_MAX];
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -30,9 +37,34 @@ void WriteRestore() {
   }
 }
 
+// The name is removed only while it is still the program's file: after the
+// rename it is the banner's, or another node's new file. A signal that ends
+// the open making it (the open completes, then the handler runs) finds the
+// file without anybody's lock: a live node's file is locked, and one that
+// another node made in that very moment is checked by its maker.
+void RemoveTemp() {
+  const int fd = g_temp_fd;
+  if (fd == kNoTemp) return;
+  if (fd >= 0) {
+    struct stat mine {}, there {};
+    if (fstat(fd, &mine) == 0 && lstat(g_temp_path, &there) == 0 && mine.st_dev == there.st_dev &&
+        mine.st_ino == there.st_ino) {
+      unlink(g_temp_path);
+    }
+    return;
+  }
+  const int probe = open(g_temp_path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) return;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK) unlink(g_temp_path);
+  close(probe);
+}
+
 void RestoreAndRaise(int signal_number) {
   WriteRestore();
-  if (g_temp_armed != 0) unlink(g_temp_path);
+  RemoveTemp();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -125,7 +157,7 @@ void IgnoreInterruptSignals() {
 }
 
 void SetSignalTempPath(const char* path) {
-  g_temp_armed = 0;
+  g_temp_fd = kNoTemp;
   std::size_t n = 0;
   while (path[n] != 0 && n + 1 < sizeof g_temp_path) {
     g_temp_path[n] = path[n];
@@ -133,10 +165,14 @@ void SetSignalTempPath(const char* path) {
   }
   if (path[n] != 0) return;  // too long to keep
   g_temp_path[n] = 0;
-  g_temp_armed = 1;
+  g_temp_fd = kPendingTemp;
 }
 
-void ClearSignalTempPath() { g_temp_armed = 0; }
+void SetSignalTempFd(int fd) {
+  if (g_temp_fd == kPendingTemp) g_temp_fd = fd;
+}
+
+void ClearSignalTempPath() { g_temp_fd = kNoTemp; }
 
 bool TakeScreenLost() {
   if (g_screen_lost == 0) return false;

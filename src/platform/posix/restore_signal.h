@@ -22,9 +22,13 @@ void SetSignalRestoreRow(int row);
 // SIGINT and SIGQUIT: ignored from now on.
 void IgnoreInterruptSignals();
 
-// The temporary file a dying process removes; a path that does not fit
-// is not armed (the file then stays for a later run to remove).
+// The temporary file a dying process removes. Set before the open that
+// makes it, then given the open's descriptor: removed only while the path
+// still names that file (or, before the descriptor is known, a file that
+// nobody holds a lock on). A path that does not fit is not kept (the file
+// then stays for a later run to remove).
 void SetSignalTempPath(const char* path);
+void SetSignalTempFd(int fd);
 void ClearSignalTempPath();
 
 // True once after the process was continued (SIGCONT).
