@@ -219,7 +219,7 @@ void Console::ShowStatus(std::string_view text) {
     pending_.append(static_cast<std::size_t>(std::max(status_columns_, 0)) - shown.size(), ' ');
   } else if (!terminal_) {
     pending_ += '\r';
-    for (const char c : shown) AppendCp437AsUtf8(pending_, static_cast<std::uint8_t>(c));
+    pending_ += Cp437ToUtf8(shown);
     pending_ += "\x1b[K";
   } else if (surface_ != nullptr) {
     CheckScreen();
@@ -238,7 +238,7 @@ void Console::ShowStatus(std::string_view text) {
     shown = shown.substr(0, static_cast<std::size_t>(VisibleColumns() - 1));
     EmitCursor(1, row);
     EmitSgr(kBlank.Attribute);
-    for (const char c : shown) AppendCp437AsUtf8(pending_, static_cast<std::uint8_t>(c));
+    pending_ += Cp437ToUtf8(shown);
     pending_.append(static_cast<std::size_t>(VisibleColumns() - 1) - shown.size(), ' ');
     segment_open_ = false;
   }

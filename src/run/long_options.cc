@@ -74,9 +74,9 @@ int AnswerLongOption(const LongOptionChoice& choice) {
     case LongOption::kShowHelp:
       return WriteText(kHelpText);
     case LongOption::kShowVersion:
-      return WriteText(VersionText("qdlbanr"));
+      return WriteText(VersionText(kCommandName));
     case LongOption::kRefused:
-      Os().WriteError(RefusalLine("qdlbanr", choice.Option.view()));
+      Os().WriteError(RefusalLine(kCommandName, choice.Option.view()));
       return kRefusedOption;
     case LongOption::kNone:
       break;

@@ -43,6 +43,12 @@ int OpenAt(const char* path, int flags, int* fd) {
   return *fd < 0 ? errno : 0;
 }
 
+// Whether something of the name is there, of any kind, links not followed.
+constexpr auto EntryThere = [](const char* path) {
+  struct stat st {};
+  return lstat(path, &st) == 0 ? 0 : errno;
+};
+
 // Descriptors 0, 1 and 2 that the process was started without are opened
 // on /dev/null first, so that no file of the run takes one of their
 // numbers (the console's text would land in it).
@@ -133,13 +139,7 @@ int PosixPlatform::OpenAppend(std::string_view path, OpenMode mode,
 int PosixPlatform::Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   file->reset();
   std::string missing;
-  int code = resolver_.Reach(
-      path,
-      [](const char* real) {
-        struct stat st {};
-        return lstat(real, &st) == 0 ? 0 : errno;
-      },
-      &missing);
+  int code = resolver_.Reach(path, EntryThere, &missing);
   if (code == kOk) return kOk;  // something of the name is there
   if (code != kFileNotFound) return code;
   int fd = -1;
@@ -204,10 +204,7 @@ int PosixPlatform::Search(std::string_view pattern) {
   }
   const std::string_view leaf = pattern.substr(start);
   if (HasWildcards(leaf)) return resolver_.SearchWildcard(pattern);
-  return resolver_.Reach(pattern, [](const char* real) {
-    struct stat st {};
-    return lstat(real, &st) == 0 ? 0 : errno;
-  });
+  return resolver_.Reach(pattern, EntryThere);
 }
 
 }  // namespace posix

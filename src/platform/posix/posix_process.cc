@@ -12,6 +12,7 @@
 #include "platform/common/full_path.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/restore_signal.h"
+#include "platform/posix/sleep.h"
 
 extern char** environ;
 
@@ -68,12 +69,7 @@ LocalTime PosixPlatform::Now() {
                       local.tm_min, local.tm_sec);
 }
 
-void PosixPlatform::Pause(int milliseconds) {
-  if (milliseconds <= 0) return;
-  timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
-}
+void PosixPlatform::Pause(int milliseconds) { SleepMilliseconds(milliseconds); }
 
 void PosixPlatform::IgnoreInterruptKeys() { IgnoreInterruptSignals(); }
 

@@ -11,6 +11,7 @@
 #include "platform/posix/error_map.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/restore_signal.h"
+#include "platform/posix/sleep.h"
 
 namespace qdl::posix {
 
@@ -26,12 +27,6 @@ constexpr int kBusyStepMs = 10;
 constexpr int kAttempts = 8;
 
 bool g_no_locks = false;
-
-void SleepMs(int ms) {
-  timespec step{0, static_cast<long>(ms) * 1000000L};
-  while (nanosleep(&step, &step) != 0 && errno == EINTR) {
-  }
-}
 
 enum class Lock { kHeld, kBusy, kNone };
 
@@ -109,7 +104,7 @@ int CreateHidden(const std::string& hidden, mode_t perms, int* fd) {
     } else if (waited_ms >= kBusyWaitMs) {
       return EEXIST;
     } else {
-      SleepMs(kBusyStepMs);
+      SleepMilliseconds(kBusyStepMs);
       waited_ms += kBusyStepMs;
     }
   }
@@ -122,8 +117,9 @@ void KeepOwner(int fd, const ReplaceTarget& target) {
   const bool root = target.euid == 0;
   const uid_t uid = root && target.old.st_uid != target.euid ? target.old.st_uid : static_cast<uid_t>(-1);
   const gid_t gid = target.old.st_gid != target.egid ? target.old.st_gid : static_cast<gid_t>(-1);
-  if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) && fchown(fd, uid, gid) != 0) {
-    return;  // refused: the program's own
+  if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return;
+  if (fchown(fd, uid, gid) != 0) {
+    // Refused: the new file keeps the program's.
   }
 }
 

@@ -96,24 +96,24 @@ void RestoreAndStop(int) {
 
 void Continued(int) { g_screen_lost = 1; }
 
-void Install(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction old {};
-  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-  sigaddset(&action.sa_mask, SIGTSTP);
-  sigaction(signal_number, &action, nullptr);
-}
-
+// The signals whose handlers write to the terminal.
 sigset_t TerminalSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int s : kEndingSignals) sigaddset(&set, s);
   sigaddset(&set, SIGTSTP);
   return set;
+}
+
+// A handler runs with every other terminal signal held back.
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  action.sa_mask = TerminalSignals();
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
