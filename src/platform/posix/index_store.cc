@@ -74,8 +74,9 @@ int IndexStore::Lookup(const std::string& dir, std::string_view name, bool reche
   int error = Current(dir, recheck, &index, &scanned);
   if (error != 0) return error;
   std::string_view entry = index->Find(name);
-  const bool fresh = index->Trusted() && NowMs() - index->checked_ms < kFreshMs;
-  if (entry.empty() && !scanned && !recheck && !fresh) {
+  // A listing checked a moment ago answers for the directory by itself.
+  const auto fresh = [index] { return index->Trusted() && NowMs() - index->checked_ms < kFreshMs; };
+  if (entry.empty() && !scanned && !recheck && !fresh()) {
     // Not in the listing: it holds only while the directory is unchanged.
     error = Current(dir, /*recheck=*/true, &index, &scanned);
     if (error != 0) return error;

@@ -125,9 +125,9 @@ void KeepOwner(int fd, const ReplaceTarget& target) {
 
 class ReplacementFile final : public OsFile {
  public:
-  ReplacementFile(ReplaceTarget target, int fd)
+  ReplacementFile(ReplaceTarget target, std::string hidden, int fd)
       : target_(std::move(target)),
-        hidden_(HiddenNameFor(target_.path)),
+        hidden_(std::move(hidden)),
         file_(fd, /*can_read=*/false, /*can_write=*/true) {}
   ~ReplacementFile() override { Discard(); }
   ReplacementFile(const ReplacementFile&) = delete;
@@ -205,7 +205,8 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   const mode_t perms = target.old_fd >= 0 ? (target.old.st_mode & kPermissionBits)
                                           : (kNewFileMode & ~target.umask);
   int fd = -1;
-  const int error = CreateHidden(HiddenNameFor(target.path), perms, &fd);
+  std::string hidden = HiddenNameFor(target.path);
+  const int error = CreateHidden(hidden, perms, &fd);
   if (error != 0) {
     if (target.old_fd >= 0) close(target.old_fd);
     return ErrnoCode(error, Missing::kPath);
@@ -213,7 +214,7 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   // The umask took bits the old file had: they go back.
   if ((perms & target.umask) != 0) static_cast<void>(fchmod(fd, perms));
   if (target.old_fd >= 0) KeepOwner(fd, target);
-  *file = std::make_unique<ReplacementFile>(std::move(target), fd);
+  *file = std::make_unique<ReplacementFile>(std::move(target), std::move(hidden), fd);
   return kOk;
 }
 
