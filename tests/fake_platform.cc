@@ -5,22 +5,22 @@
 
 namespace qdl {
 
-Text FakePlatform::Argument(int index) {
-  if (index < 1 || index > ArgumentCount()) return Text();
-  return Text(arguments[static_cast<std::size_t>(index - 1)]);
+std::string FakePlatform::Argument(int index) {
+  if (index < 1 || index > ArgumentCount()) return {};
+  return arguments[static_cast<std::size_t>(index - 1)];
 }
 
-Text FakePlatform::Environment(std::string_view name) {
+std::string FakePlatform::Environment(std::string_view name) {
   std::string_view value;
   for (const std::string& entry : environment) {
-    if (EnvironmentEntryMatches(entry, name, &value)) return Text(value);
+    if (EnvironmentEntryMatches(entry, name, &value)) return std::string(value);
   }
-  return Text();
+  return {};
 }
 
-Text FakePlatform::CurrentDirectory() {
+std::string FakePlatform::CurrentDirectory() {
   if (current_directory.empty() && target() != nullptr) return target()->CurrentDirectory();
-  return Text(current_directory);
+  return current_directory;
 }
 
 int FakePlatform::WriteOutput(std::string_view bytes) {

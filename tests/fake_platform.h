@@ -18,11 +18,11 @@ class FakePlatform : public PlatformWrapper {
   explicit FakePlatform(Platform* files = nullptr) : PlatformWrapper(files) {}
 
   int ArgumentCount() override { return static_cast<int>(arguments.size()); }
-  Text Argument(int index) override;
-  Text Environment(std::string_view name) override;
-  Text CurrentDirectory() override;
+  std::string Argument(int index) override;
+  std::string Environment(std::string_view name) override;
+  std::string CurrentDirectory() override;
   std::int64_t FreeSpace() override { return free_space; }
-  Text ExecutablePath() override { return Text(executable); }
+  std::string ExecutablePath() override { return executable; }
   LocalTime Now() override { return now; }
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override { interrupts_ignored = true; }

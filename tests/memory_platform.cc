@@ -90,7 +90,7 @@ int MemoryPlatform::Search(std::string_view pattern) {
   return files_.count(Key(pattern)) != 0 ? kOk : kFileNotFound;
 }
 
-bool MemoryPlatform::FullPath(std::string_view path, Text* full) {
+bool MemoryPlatform::FullPath(std::string_view path, std::string* full) {
   *full = path;
   return true;
 }

@@ -35,12 +35,12 @@ class MemoryPlatform final : public Platform {
   int Search(std::string_view pattern) override;
 
   int ArgumentCount() override { return 0; }
-  Text Argument(int) override { return Text(); }
-  Text Environment(std::string_view) override { return Text(); }
-  Text CurrentDirectory() override { return Text("C:\\QDL"); }
-  bool FullPath(std::string_view path, Text* full) override;
+  std::string Argument(int) override { return {}; }
+  std::string Environment(std::string_view) override { return {}; }
+  std::string CurrentDirectory() override { return "C:\\QDL"; }
+  bool FullPath(std::string_view path, std::string* full) override;
   std::int64_t FreeSpace() override { return 1 << 30; }
-  Text ExecutablePath() override { return Text("C:\\QDL\\QDLBANR.EXE"); }
+  std::string ExecutablePath() override { return "C:\\QDL\\QDLBANR.EXE"; }
   LocalTime Now() override { return LocalTime{2011, 3, 5, 7, 8, 9}; }
   void Pause(int) override {}
   void IgnoreInterruptKeys() override {}

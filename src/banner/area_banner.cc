@@ -3,6 +3,7 @@
 #include "banner/banner_lines.h"
 #include "banner/credit.h"
 #include "banner/statistics.h"
+#include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
@@ -20,13 +21,12 @@ constexpr char kCheckMark = '\xFB';
 
 // Closing puts the new banner in the old one's place. Another program that
 // began holding the old banner after the replacement started can keep it
-// there (on Windows: the raw sharing code): the old banner stays and the
-// area is passed over without a word, as when no banner can be created.
+// there (code 5): the old banner stays and the area is passed over without
+// a word, as when no banner can be created.
 void CloseBanner(BannerFile& banner) {
   if (banner.File == nullptr) return;
-  const int code = banner.File->Close();
-  banner.File.reset();
-  if (code != kOk && code != kSharingViolation) FailedFileOperation(code, banner.Name);
+  const int code = CloseFile(banner.File);
+  if (code != kOk && code != kAccessDenied) FailedFileOperation(code, banner.Name);
 }
 
 void WriteBanner(BannerFile& banner, std::string_view bytes) {

@@ -58,15 +58,15 @@ class AreaBannerTest : public testing::HostTest {
 };
 
 // A banner that could not take the old one's place because another
-// program began holding the old one meanwhile (the raw sharing code, which
-// only Windows gives here) is passed over as one that could not be
-// created: the old banner stays and nothing is reported. Any other failed
-// close ends the run with its code.
+// program holds the old one (the raw sharing code, which only Windows
+// gives here) or may not replace it (5) is passed over as one that could
+// not be created: the old banner stays and nothing is reported. Any other
+// failed close ends the run with its code.
 TEST_F(AreaBannerTest, AFailedCloseOfTheBanner) {
   struct Case {
     int close_code;
     int exit_code;  // -1: the run goes on
-  } cases[] = {{kOk, -1}, {kSharingViolation, -1}, {kAccessDenied, kAccessDenied}, {kDiskFull, kDiskFull}};
+  } cases[] = {{kOk, -1}, {kSharingViolation, -1}, {kAccessDenied, -1}, {kDiskFull, kDiskFull}};
   AreaRecord area;
   area.AreaName = "Utilities";
   for (const Case& c : cases) {

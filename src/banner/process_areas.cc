@@ -4,6 +4,7 @@
 
 #include "banner/area_banner.h"
 #include "banner/colour_scheme.h"
+#include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
@@ -11,7 +12,7 @@
 #include "log/open_data_file.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "text/messages.h"
 #include "text/params.h"
 #include "text/text.h"
 
@@ -35,12 +36,12 @@ bool ProcessAreas() {
 
   RecordFile areas;
   if (!OpenDataFile(areas, kAreaRecordSize, kReadShared, Host().SystemPath + "FILES.QDL")) {
-    WriteLine("\xFE Exiting at Errorlevel 1");
+    WriteLine(message::kExiting);
     return false;
   }
   RecordFile paths;
   if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, Host().SystemPath + "FILEPATH.QDL")) {
-    WriteLine("\xFE Exiting at Errorlevel 1");
+    WriteLine(message::kExiting);
     return false;
   }
 

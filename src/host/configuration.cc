@@ -10,6 +10,7 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/file_exists.h"
+#include "text/messages.h"
 #include "text/params.h"
 #include "text/text.h"
 
@@ -27,12 +28,16 @@ constexpr int kRetryIntervalMs = 500;
   EndRun(1);
 }
 
+// The environment's value of name, cut to 255 bytes.
+Text EnvironmentValue(std::string_view name) { return Text(Os().Environment(name)); }
+
 Text FindSystemPath() {
-  Text path = Os().Environment("QDL");
+  Text path = EnvironmentValue("QDL");
   if (path.empty()) path = Os().CurrentDirectory();
   path = AddBackslash(UpperCase(path));
-  Text full;
-  if (Os().FullPath(path, &full)) path = full;
+  // An expansion longer than the text can hold fails: the path stays.
+  std::string full;
+  if (Os().FullPath(path, &full) && full.size() <= static_cast<std::size_t>(kMaxText)) path = full;
   return path;
 }
 
@@ -45,7 +50,7 @@ std::uint8_t NodeBits(std::string_view text) {
 
 std::uint8_t FindNodeNumber() {
   std::uint8_t node = 1;
-  const Text task = Os().Environment("TASK");
+  const Text task = EnvironmentValue("TASK");
   if (!task.empty()) {
     const std::uint8_t b = NodeBits(task);
     node = b == 0 ? 1 : (b > kTaskNodeCeiling ? kTaskNodeCeiling : b);
@@ -83,8 +88,7 @@ void LoadConfiguration() {
 
   const std::int64_t free_space = Os().FreeSpace();
   if (free_space >= 0 && free_space < kFreeSpaceMinimum) {
-    Refuse("\xFE Sorry, at least 256K of free disk space is needed to run " +
-           Os().ExecutablePath());
+    Refuse(Join(message::kNoFreeSpace, Os().ExecutablePath()));
   }
 
   Os().IgnoreInterruptKeys();
@@ -97,13 +101,13 @@ void LoadConfiguration() {
   const Text config_name = ConfigFileName("CONFIG");
   if (!FileExists(config_name)) {
     if (SearchError() == kPathNotFound) {
-      Refuse("\xFE System Path Invalid.", "\xFE Please Change QDL Environment Variable.");
+      Refuse(message::kSystemPathInvalid, message::kChangeQdl);
     }
-    Refuse("\xFE CONFIG.QDL not found", "\xFE Use QDLSET.EXE to Create it");
+    Refuse(message::kConfigNotFound, message::kUseQdlset);
   }
   const Text constants_name = settings.SystemPath + "CONSTANT.QDL";
   if (!FileExists(constants_name)) {
-    Refuse("\xFE CONSTANT.QDL not found", "\xFE Use QDLSET.EXE to Create it");
+    Refuse(message::kConstantsNotFound, message::kUseQdlset);
   }
 
   // The constants are tested for after the configuration but read first.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/board_files.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 
 namespace qdl {
 
@@ -123,8 +123,7 @@ bool RecordFile::AtEndOfFile() {
 
 void RecordFile::Close() {
   if (file_ == nullptr) return;
-  const int code = file_->Close();
-  file_.reset();
+  const int code = CloseFile(file_);
   if (code != kOk) Fail(code);
 }
 

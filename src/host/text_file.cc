@@ -1,8 +1,8 @@
 #include "host/text_file.h"
 
+#include "host/board_files.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 
 namespace qdl {
 
@@ -37,8 +37,7 @@ int TextFile::Next() {
 
 void TextFile::Close() {
   if (file_ == nullptr) return;
-  const int code = file_->Close();
-  file_.reset();
+  const int code = CloseFile(file_);
   if (code != kOk) FailedFileOperation(code, name_);
 }
 

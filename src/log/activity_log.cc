@@ -2,15 +2,15 @@
 
 #include <memory>
 
+#include "host/board_files.h"
 #include "host/host_state.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "platform/platform.h"
-#include "run/identity.h"
 #include "text/date_text.h"
 #include "text/file_exists.h"
+#include "text/messages.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -48,13 +48,13 @@ void CreateLog() {
   if (code != kOk) FailedFileOperation(code, g_log_path);
   // Another node may have made it first: its lines stay as they are.
   if (created == nullptr) return;
-  const int closed = created->Close();
+  const int closed = CloseFile(created);
   if (closed != kOk) FailedFileOperation(closed, g_log_path);
 }
 
 }  // namespace
 
-void OpenLog(const ShortString<3>& tag, const ShortString<8>& name) {
+void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition) {
   g_log_path = Host().Config.LogPath;
   ReplaceAll("*N", IntToStr(Host().NodeNumber), g_log_path, kMaxText);
   ReplaceAll("*T", tag, g_log_path, kMaxText);
@@ -62,7 +62,7 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name) {
   const bool exists = !g_log_path.empty() && FileExists(g_log_path);
   if (!exists) {
     if (g_log_path.empty() || SearchError() == kPathNotFound) {
-      WriteLine("\xFE Invalid Log Path : " + g_log_path);
+      WriteLine(message::kInvalidLogPath + g_log_path);
       EndRun(1);
     }
     CreateLog();
@@ -78,22 +78,21 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name) {
 
   WriteLogBytes("\r\n");
   WriteLogBytes(Text("----------  ") + DateText(Os().Now()) + "\r\n");
-  LogLine(name + " " + kEdition + " Activated");
+  LogLine(name + " " + edition + " Activated");
 }
 
-void LogLine(std::string_view text) {
-  const LocalTime now = Os().Now();
-  const Text line = Text("> ") + TwoDigits(static_cast<std::uint16_t>(now.Hour)) + ":" +
-                    TwoDigits(static_cast<std::uint16_t>(now.Minute)) + ":" +
-                    TwoDigits(static_cast<std::uint16_t>(now.Second)) + "  " +
-                    text.substr(0, kMaxEntryText) + "\r\n";
-  WriteLogBytes(line);
+Text LogEntryLine(const LocalTime& time, std::string_view text) {
+  return Text("> ") + TwoDigits(static_cast<std::uint16_t>(time.Hour)) + ":" +
+         TwoDigits(static_cast<std::uint16_t>(time.Minute)) + ":" +
+         TwoDigits(static_cast<std::uint16_t>(time.Second)) + "  " + text.substr(0, kMaxEntryText) +
+         "\r\n";
 }
+
+void LogLine(std::string_view text) { WriteLogBytes(LogEntryLine(Os().Now(), text)); }
 
 void CloseLog() {
   if (g_log == nullptr) return;
-  const int code = g_log->Close();
-  g_log.reset();
+  const int code = CloseFile(g_log);
   if (code != kOk) FailedFileOperation(code, g_log_path);
 }
 

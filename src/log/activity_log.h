@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "platform/platform.h"
 #include "text/short_string.h"
 
 namespace qdl {
@@ -16,12 +17,17 @@ namespace qdl {
 // Forms the log path from LogPath (every *N by the node number, every *T
 // by the tag), creates the log when it is missing, opens it to append
 // (waiting while another program holds it) and writes the section's first
-// three lines. An invalid log path ends the run with exit code 1.
-void OpenLog(const ShortString<3>& tag, const ShortString<8>& name);
+// three lines, the Activated entry naming the program and its edition
+// ("QDLBANR WIN32 Activated"). An invalid log path ends the run with exit
+// code 1.
+void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition);
 
-// Appends "> hh:mm:ss  " + text + CR LF. A text longer than 241 bytes is
-// cut so that the line keeps its end within 255 bytes.
+// Appends the entry line of text at the local time.
 void LogLine(std::string_view text);
+
+// An entry line: "> hh:mm:ss  " + text + CR LF. A text longer than 241
+// bytes is cut so that the line keeps its end within 255 bytes.
+Text LogEntryLine(const LocalTime& time, std::string_view text);
 
 void CloseLog();
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "host/board_files.h"
 #include "host/host_state.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -28,7 +28,7 @@ class ActivityLogTest : public testing::HostTest {
     host.Config.LogPath = path;
     InstallHost(host);
   }
-  int Open() { return ExitCodeOf([] { OpenLog("QHD", "QDLBANR"); }); }
+  int Open() { return ExitCodeOf([] { OpenLog("QHD", "QDLBANR", "WIN32"); }); }
 };
 
 TEST_F(ActivityLogTest, SectionAppendedAfterTheLastByteWhetherOrNotItEndsALine) {

@@ -3,6 +3,7 @@
 #include "log/activity_log.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "text/messages.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -12,23 +13,9 @@ bool OpenDataFile(RecordFile& file, std::uint16_t record_size, OpenMode mode,
   const Text upper = UpperCase(name);
   const int code = file.Open(upper, record_size, mode);
   if (code == kOk) return true;
-  switch (code) {
-    case kFileNotFound:
-    case kPathNotFound:
-      WriteLine("\xFE " + upper + " not found");
-      LogLine("File " + upper + " not found.");
-      break;
-    case kTooManyOpenFiles:
-      WriteLine("\xFE Too many files open, while opening " + upper);
-      LogLine("Too many files open, while opening " + upper);
-      break;
-    default: {
-      const Text what = "Error " + IntToStr(code) + " opening " + upper;
-      WriteLine("\xFE " + what);
-      LogLine(what);
-      break;
-    }
-  }
+  const message::OpenReport report = message::DataFileNotOpened(code, upper);
+  WriteLine(report.Console);
+  LogLine(report.Log);
   return false;
 }
 

@@ -19,7 +19,7 @@ class OpenDataFileTest : public testing::HostTest {
     HostSettings host;
     host.Config.LogPath = dir_ + "/QDL.LOG";
     InstallHost(host);
-    ASSERT_EQ(ExitCodeOf([] { OpenLog("QHD", "QDLBANR"); }), -1);
+    ASSERT_EQ(ExitCodeOf([] { OpenLog("QHD", "QDLBANR", "WIN32"); }), -1);
     fake_.events.clear();
   }
   void TearDown() override { CloseLog(); }

@@ -5,9 +5,14 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "run/identity.h"
 
 namespace qdl {
+
+namespace {
+std::string_view g_command_name;
+}  // namespace
+
+void SetCommandName(std::string_view name) { g_command_name = name; }
 
 void EndRun(int code) {
   // An exit status carries one byte; no code of the program is larger, and
@@ -16,15 +21,25 @@ void EndRun(int code) {
   throw RunEnd{code};
 }
 
-void FailedFileOperation(int code, std::string_view file) {
-  if (code <= 0 || code > 255) code = kGeneralFailure;
-  std::string line = std::string(kCommandName) + ": failed file operation, error ";
+namespace {
+int ReportedCode(int code) { return code <= 0 || code > 255 ? kGeneralFailure : code; }
+}  // namespace
+
+std::string FailureReportLine(int code, std::string_view file) {
+  code = ReportedCode(code);
+  std::string line(g_command_name);
+  if (!line.empty()) line += ": ";
+  line += "failed file operation, error ";
   line += std::to_string(code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
   if (!file.empty()) line += ": " + Cp437ToUtf8(file);
   line += '\n';
-  Os().WriteError(line);
-  EndRun(code);
+  return line;
+}
+
+void FailedFileOperation(int code, std::string_view file) {
+  Os().WriteError(FailureReportLine(code, file));
+  EndRun(ReportedCode(code));
 }
 
 }  // namespace qdl

@@ -5,6 +5,7 @@
 // catches RunEnd on the way.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qdl {
@@ -13,6 +14,10 @@ struct RunEnd {
   int Code;
 };
 
+// The command that begins every report on the standard error stream
+// ("qdlbanr"): set once by each program's entry, before anything can fail.
+void SetCommandName(std::string_view name);
+
 // Ends the run with an exit code (0 to 255).
 [[noreturn]] void EndRun(int code);
 
@@ -20,5 +25,9 @@ struct RunEnd {
 // the standard error stream naming the code and, when not empty, the file,
 // then the run ends with the code as its exit code.
 [[noreturn]] void FailedFileOperation(int code, std::string_view file);
+
+// That line: "qdlbanr: failed file operation, error 112 (disk full): FILE"
+// and LF; the file's code-page-437 name as UTF-8.
+std::string FailureReportLine(int code, std::string_view file);
 
 }  // namespace qdl

@@ -2,9 +2,11 @@
 //
 // Everything the program needs of the OS (files, the directory search, the
 // environment, the clock, the pause, the console's output stream and the
-// interrupt keys) is a virtual operation of Platform. The POSIX backend in
-// posix/ implements it now, a Win32 backend will implement the same calls;
-// tests install a wrapper that fixes the clock or fails any operation.
+// interrupt keys) is a virtual operation of Platform, implemented by the
+// backend the build chooses: posix/ or win32/. Tests install a wrapper
+// that fixes the clock or fails any operation, or a platform of their own.
+// The platform speaks std::string; where the board's rules cut a text to
+// 255 bytes, the caller does.
 //
 // Every operation that can fail returns an error code on the DOS and
 // Windows numbering (errors.h); 0 is success.
@@ -13,9 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
-
-#include "text/short_string.h"
 
 namespace qdl {
 
@@ -127,17 +128,17 @@ class Platform {
 
   // The process.
   virtual int ArgumentCount() = 0;
-  virtual Text Argument(int index) = 0;  // 1 to ArgumentCount()
-  // The first variable whose name matches, a to z without regard to case,
-  // cut to 255 bytes; empty when there is none.
-  virtual Text Environment(std::string_view name) = 0;
-  virtual Text CurrentDirectory() = 0;
+  virtual std::string Argument(int index) = 0;  // 1 to ArgumentCount()
+  // The first variable whose name matches, a to z without regard to case;
+  // empty when there is none.
+  virtual std::string Environment(std::string_view name) = 0;
+  virtual std::string CurrentDirectory() = 0;
   // Full-path expansion; false when it fails.
-  virtual bool FullPath(std::string_view path, Text* full) = 0;
+  virtual bool FullPath(std::string_view path, std::string* full) = 0;
   // Bytes free to the user on the current directory's drive, capped at the
   // largest 32-bit signed value; -1 when the query fails.
   virtual std::int64_t FreeSpace() = 0;
-  virtual Text ExecutablePath() = 0;
+  virtual std::string ExecutablePath() = 0;
   virtual LocalTime Now() = 0;
   virtual void Pause(int milliseconds) = 0;
   virtual void IgnoreInterruptKeys() = 0;
@@ -181,12 +182,14 @@ class PlatformWrapper : public Platform {
   }
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
   int ArgumentCount() override { return target_->ArgumentCount(); }
-  Text Argument(int index) override { return target_->Argument(index); }
-  Text Environment(std::string_view name) override { return target_->Environment(name); }
-  Text CurrentDirectory() override { return target_->CurrentDirectory(); }
-  bool FullPath(std::string_view path, Text* full) override { return target_->FullPath(path, full); }
+  std::string Argument(int index) override { return target_->Argument(index); }
+  std::string Environment(std::string_view name) override { return target_->Environment(name); }
+  std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
+  bool FullPath(std::string_view path, std::string* full) override {
+    return target_->FullPath(path, full);
+  }
   std::int64_t FreeSpace() override { return target_->FreeSpace(); }
-  Text ExecutablePath() override { return target_->ExecutablePath(); }
+  std::string ExecutablePath() override { return target_->ExecutablePath(); }
   LocalTime Now() override { return target_->Now(); }
   void Pause(int milliseconds) override { target_->Pause(milliseconds); }
   void IgnoreInterruptKeys() override { target_->IgnoreInterruptKeys(); }

@@ -1,5 +1,5 @@
-// The operating system's own platform, made by the backend that CMake
-// builds (posix/ now, win32/ later).
+// The operating system's own platform, made by the backend that the build
+// chooses (posix/ or win32/).
 #pragma once
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "run/header.h"
 #include "run/identity.h"
+#include "text/params.h"
 
 namespace qdl {
 
@@ -59,7 +60,7 @@ constexpr char kHex[] = "0123456789ABCDEF";
 LongOptionChoice ChooseLongOption() {
   const int count = Os().ArgumentCount();
   for (int i = 1; i <= count; ++i) {
-    const Text argument = Os().Argument(i);
+    const Text argument = CommandLineArgument(i);
     const std::string_view a = argument.view();
     if (!a.starts_with("--")) continue;
     if (a == "--help") return {LongOption::kShowHelp, Text()};

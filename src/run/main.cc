@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   try {
     platform = qdl::MakeSystemPlatform(argc, argv);
     qdl::SetPlatform(platform.get());
+    qdl::SetCommandName(qdl::kCommandName);
     // --help, --version and unknown --options are answered from the command
     // line alone, before the console or any file is touched.
     const qdl::LongOptionChoice choice = qdl::ChooseLongOption();

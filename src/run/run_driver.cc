@@ -15,7 +15,7 @@ void RunDriver() {
   LoadConfiguration();
   ClearScreen();
   MakeBuildString();
-  OpenLog(kProgramTag, kProgramName);
+  OpenLog(kProgramTag, kProgramName, kEdition);
   ShowHeader();
   if (HelpRequested()) ShowHelp();
 

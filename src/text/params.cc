@@ -12,19 +12,21 @@ int FindParam(std::string_view key) {
   if (key.empty()) return 0;
   const int count = Os().ArgumentCount();
   for (int i = 1; i <= count; ++i) {
-    if (UpperCase(Os().Argument(i)).view().starts_with(key)) return i;
+    if (UpperCase(CommandLineArgument(i)).view().starts_with(key)) return i;
   }
   return 0;
 }
 
 }  // namespace
 
+Text CommandLineArgument(int index) { return Text(Os().Argument(index)); }
+
 bool ParamExists(std::string_view key) { return FindParam(key) != 0; }
 
 Text ParamValue(std::string_view key) {
   const int i = FindParam(key);
   if (i == 0) return Text();
-  return Text(Os().Argument(i).view().substr(key.size()));
+  return Text(CommandLineArgument(i).view().substr(key.size()));
 }
 
 }  // namespace qdl

@@ -11,6 +11,10 @@
 
 namespace qdl {
 
+// Argument index (1 to N) as the program sees it: a text, so cut to 255
+// bytes; empty past the last.
+Text CommandLineArgument(int index);
+
 bool ParamExists(std::string_view key);
 
 // The rest of the first matching argument as typed, empty when none

@@ -226,6 +226,7 @@ int WritePng(const Request& request) {
 int main(int argc, char** argv) {
   std::unique_ptr<qdl::Platform> platform = qdl::MakeSystemPlatform(argc, argv);
   qdl::SetPlatform(platform.get());
+  qdl::SetCommandName("qdlview");
   Request request;
   if (const int code = ParseArguments(argc, argv, &request); code >= 0) return code;
   switch (request.mode) {

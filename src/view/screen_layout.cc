@@ -1,38 +1,43 @@
 #include "view/screen_layout.h"
 
-#include "host/text_file.h"
-#include "view/colour_code.h"
+#include "view/display_scan.h"
 
 namespace qdl {
 
+namespace {
+
+class Layout {
+ public:
+  explicit Layout(std::vector<ScreenRow>* rows) : rows_(rows) {}
+
+  void Colour(std::uint8_t attribute) { attribute_ = attribute; }
+  void LineEnd() {
+    if (!open_) rows_->emplace_back();
+    open_ = false;
+    column_ = 0;
+  }
+  void Glyph(std::uint8_t byte) {
+    if (!open_ || column_ == kScreenColumns) {
+      rows_->emplace_back();
+      open_ = true;
+      column_ = 0;
+    }
+    rows_->back()[static_cast<std::size_t>(column_++)] = {byte, attribute_};
+  }
+
+ private:
+  std::vector<ScreenRow>* rows_;
+  std::uint8_t attribute_ = kScreenAttribute;
+  int column_ = 0;     // of the next glyph in the last row
+  bool open_ = false;  // a row has been started for the current line
+};
+
+}  // namespace
+
 std::vector<ScreenRow> LayOutDisplayFile(std::string_view bytes) {
   std::vector<ScreenRow> rows;
-  std::uint8_t attribute = kScreenAttribute;
-  int column = 0;         // of the next glyph in the last row
-  bool open = false;      // a row has been started for the current line
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == kEndOfText) break;
-    const int code = ColourCodeAt(bytes, i);
-    if (code >= 0) {
-      attribute = static_cast<std::uint8_t>(code);
-      i += kColourCodeBytes - 1;
-      continue;
-    }
-    if (c == kCarriageReturn && i + 1 < bytes.size() && bytes[i + 1] == kLineFeed) continue;
-    if (c == kLineFeed) {
-      if (!open) rows.emplace_back();
-      open = false;
-      column = 0;
-      continue;
-    }
-    if (!open || column == kScreenColumns) {
-      rows.emplace_back();
-      open = true;
-      column = 0;
-    }
-    rows.back()[static_cast<std::size_t>(column++)] = {static_cast<std::uint8_t>(c), attribute};
-  }
+  Layout layout(&rows);
+  ScanDisplayFile(bytes, layout);
   return rows;
 }
 

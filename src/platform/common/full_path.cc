@@ -7,7 +7,7 @@
 
 namespace qdl {
 
-bool ExpandFullPath(std::string_view path, std::string_view cwd, Text* full) {
+std::string ExpandFullPath(std::string_view path, std::string_view cwd) {
   std::string joined;
   if (HasDrive(path) || (!path.empty() && IsSeparator(path[0]))) {
     joined.assign(path);
@@ -50,9 +50,7 @@ bool ExpandFullPath(std::string_view path, std::string_view cwd, Text* full) {
 
   std::string out(joined, 0, root);
   for (const Piece& piece : kept) out.append(joined, piece.begin, piece.end - piece.begin);
-  if (out.size() > static_cast<std::size_t>(kMaxText)) return false;
-  *full = out;
-  return true;
+  return out;
 }
 
 }  // namespace qdl

@@ -1,9 +1,8 @@
 // Full-path expansion, lexical only: nothing is looked up on disk.
 #pragma once
 
+#include <string>
 #include <string_view>
-
-#include "text/short_string.h"
 
 namespace qdl {
 
@@ -11,8 +10,7 @@ namespace qdl {
 // separator or with a drive ("X:") is already absolute. Then "." and ".."
 // components are dropped and resolved against the component before them
 // (never above the root); every separator kept stays as written, so
-// "BBS\" in /tmp/x gives "/tmp/x/BBS\". False when the result would be
-// longer than 255 bytes.
-bool ExpandFullPath(std::string_view path, std::string_view cwd, Text* full);
+// "BBS\" in /tmp/x gives "/tmp/x/BBS\".
+std::string ExpandFullPath(std::string_view path, std::string_view cwd);
 
 }  // namespace qdl

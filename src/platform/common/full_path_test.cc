@@ -29,21 +29,14 @@ TEST(FullPath, LexicalExpansion) {
       {"\\BBS\\.", "/tmp", "\\BBS"},
   };
   for (const Case& c : cases) {
-    Text full;
-    ASSERT_TRUE(ExpandFullPath(c.path, c.cwd, &full)) << c.path;
-    EXPECT_EQ(full.view(), c.full) << c.path << " in " << c.cwd;
+    EXPECT_EQ(ExpandFullPath(c.path, c.cwd), c.full) << c.path << " in " << c.cwd;
   }
 }
 
-TEST(FullPath, FailsPast255Bytes) {
+TEST(FullPath, HasNoLengthOfItsOwn) {
   const std::string cwd = "/" + std::string(250, 'd');
-  Text full;
-  EXPECT_TRUE(ExpandFullPath("ABC", cwd, &full));  // 255 exactly
-  EXPECT_EQ(full.Length(), 255);
-  EXPECT_FALSE(ExpandFullPath("ABCD", cwd, &full));
-  // A long path that comes back under the limit is fine.
-  EXPECT_TRUE(ExpandFullPath(std::string(300, 'x') + "/..", "/", &full));
-  EXPECT_EQ(full.view(), "/");
+  EXPECT_EQ(ExpandFullPath("ABCD", cwd), cwd + "/ABCD");
+  EXPECT_EQ(ExpandFullPath(std::string(300, 'x') + "/..", "/"), "/");
 }
 
 }  // namespace

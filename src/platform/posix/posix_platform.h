@@ -33,12 +33,12 @@ class PosixPlatform final : public Platform {
   int Search(std::string_view pattern) override;
 
   int ArgumentCount() override;
-  Text Argument(int index) override;
-  Text Environment(std::string_view name) override;
-  Text CurrentDirectory() override;
-  bool FullPath(std::string_view path, Text* full) override;
+  std::string Argument(int index) override;
+  std::string Environment(std::string_view name) override;
+  std::string CurrentDirectory() override;
+  bool FullPath(std::string_view path, std::string* full) override;
   std::int64_t FreeSpace() override;
-  Text ExecutablePath() override;
+  std::string ExecutablePath() override;
   LocalTime Now() override;
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override;

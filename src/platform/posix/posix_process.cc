@@ -20,25 +20,26 @@ namespace qdl::posix {
 
 int PosixPlatform::ArgumentCount() { return argc_ > 1 ? argc_ - 1 : 0; }
 
-Text PosixPlatform::Argument(int index) {
-  if (index < 1 || index >= argc_ || argv_[index] == nullptr) return Text();
-  return Text(argv_[index]);
+std::string PosixPlatform::Argument(int index) {
+  if (index < 1 || index >= argc_ || argv_[index] == nullptr) return {};
+  return argv_[index];
 }
 
-Text PosixPlatform::Environment(std::string_view name) {
-  return Text(LookupEnvironment(environ, name));
+std::string PosixPlatform::Environment(std::string_view name) {
+  return std::string(LookupEnvironment(environ, name));
 }
 
-Text PosixPlatform::CurrentDirectory() {
+std::string PosixPlatform::CurrentDirectory() {
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return Text();
-  return Text(buffer);
+  if (getcwd(buffer, sizeof buffer) == nullptr) return {};
+  return buffer;
 }
 
-bool PosixPlatform::FullPath(std::string_view path, Text* full) {
+bool PosixPlatform::FullPath(std::string_view path, std::string* full) {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return false;
-  return ExpandFullPath(path, buffer, full);
+  *full = ExpandFullPath(path, buffer);
+  return true;
 }
 
 std::int64_t PosixPlatform::FreeSpace() {
@@ -51,13 +52,13 @@ std::int64_t PosixPlatform::FreeSpace() {
   return static_cast<std::int64_t>(blocks * size);
 }
 
-Text PosixPlatform::ExecutablePath() {
+std::string PosixPlatform::ExecutablePath() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
-    return Text(std::string_view(buffer, static_cast<std::size_t>(n)));
+    return std::string(buffer, static_cast<std::size_t>(n));
   }
-  return argc_ > 0 && argv_[0] != nullptr ? Text(argv_[0]) : Text();
+  return argc_ > 0 && argv_[0] != nullptr ? std::string(argv_[0]) : std::string();
 }
 
 LocalTime PosixPlatform::Now() {

@@ -17,24 +17,24 @@
 namespace qdl::posix {
 namespace {
 
-TEST(PosixProcess, EnvironmentValueIsCutTo255Bytes) {
+TEST(PosixProcess, EnvironmentValueWhole) {
   const std::string value(300, 'v');
   testing::ScopedEnv long_value("QDL_TEST_LONG", value.c_str());
   testing::ScopedEnv none("QDL_TEST_NONE", nullptr);
   auto platform = testing::MakeTestPlatform();
-  EXPECT_EQ(platform->Environment("qdl_test_long").view(), std::string(255, 'v'));
+  EXPECT_EQ(platform->Environment("qdl_test_long"), value);
   EXPECT_TRUE(platform->Environment("QDL_TEST_NONE").empty());
 }
 
-TEST(PosixProcess, ArgumentsFromOneAndCut) {
+TEST(PosixProcess, ArgumentsFromOneAndWhole) {
   std::string long_argument(300, 'a');
   char arg0[] = "qdlbanr";
   char arg1[] = "-?";
   char* argv[] = {arg0, arg1, long_argument.data(), nullptr};
   auto platform = MakeSystemPlatform(3, argv);
   EXPECT_EQ(platform->ArgumentCount(), 2);
-  EXPECT_EQ(platform->Argument(1).view(), "-?");
-  EXPECT_EQ(platform->Argument(2).Length(), 255);
+  EXPECT_EQ(platform->Argument(1), "-?");
+  EXPECT_EQ(platform->Argument(2), long_argument);
   EXPECT_TRUE(platform->Argument(0).empty());
   EXPECT_TRUE(platform->Argument(3).empty());
 }
@@ -45,11 +45,11 @@ TEST(PosixProcess, FullPathsStartAtTheCurrentDirectory) {
   char arg0[] = "qdlbanr";
   char* argv[] = {arg0, nullptr};
   auto platform = MakeSystemPlatform(1, argv);
-  EXPECT_EQ(platform->CurrentDirectory().view(), std::string_view(cwd));
-  Text full;
+  EXPECT_EQ(platform->CurrentDirectory(), std::string_view(cwd));
+  std::string full;
   ASSERT_TRUE(platform->FullPath("BBS\\", &full));
   const std::string base = std::string(cwd) == "/" ? "" : cwd;
-  EXPECT_EQ(full.view(), base + "/BBS\\");
+  EXPECT_EQ(full, base + "/BBS\\");
 }
 
 TEST(PosixProcess, NowIsTheFixedTimeWhenOneIsSet) {

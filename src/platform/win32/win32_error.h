@@ -3,7 +3,7 @@
 // The program's numbering is Windows' own, so an error passes as it is,
 // with one exception: a sharing conflict (ERROR_SHARING_VIOLATION, or
 // ERROR_LOCK_VIOLATION for a range another program holds) becomes the raw
-// code kSharingViolation that the waiting open of files.h tries again on.
+// code kSharingViolation that the waiting open of host/board_files.h tries again on.
 #pragma once
 
 namespace qdl::win32 {

@@ -119,7 +119,7 @@ TEST_F(Win32Files, FailuresKeepWindowsCodes) {
   }
   EXPECT_EQ(platform_->Search(Path(nul)), kInvalidName);
   EXPECT_EQ(platform_->Replace(Path(nul), 0x41, &file), kInvalidName);
-  Text full;
+  std::string full;
   EXPECT_FALSE(platform_->FullPath(Path(nul), &full));
 }
 

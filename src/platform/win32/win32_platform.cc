@@ -21,7 +21,7 @@ std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv) {
 namespace win32 {
 
 Win32Platform::Win32Platform(int argc, char** argv) : argc_(argc), argv_(argv) {
-  const Text fixed = Environment("QDL_FIXED_TIME");
+  const std::string fixed = Environment("QDL_FIXED_TIME");
   if (!fixed.empty()) fixed_time_ = ParseFixedTime(fixed, &fixed_now_);
 }
 

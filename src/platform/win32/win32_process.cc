@@ -23,40 +23,40 @@ BOOL WINAPI SwallowInterruptKeys(DWORD event) {
 
 int Win32Platform::ArgumentCount() { return argc_ > 1 ? argc_ - 1 : 0; }
 
-Text Win32Platform::Argument(int index) {
-  if (index < 1 || index >= argc_ || argv_[index] == nullptr) return Text();
-  return Text(argv_[index]);
+std::string Win32Platform::Argument(int index) {
+  if (index < 1 || index >= argc_ || argv_[index] == nullptr) return {};
+  return argv_[index];
 }
 
 // The environment block as it stands now ("NAME=value" strings one after
 // another, an empty one last), in stored order.
-Text Win32Platform::Environment(std::string_view name) {
+std::string Win32Platform::Environment(std::string_view name) {
   char* block = GetEnvironmentStringsA();
-  if (block == nullptr) return Text();
+  if (block == nullptr) return {};
   std::vector<char*> entries;
   for (char* entry = block; *entry != '\0'; entry += std::char_traits<char>::length(entry) + 1) {
     entries.push_back(entry);
   }
   entries.push_back(nullptr);
-  const Text value(LookupEnvironment(entries.data(), name));
+  std::string value(LookupEnvironment(entries.data(), name));
   FreeEnvironmentStringsA(block);
   return value;
 }
 
-Text Win32Platform::CurrentDirectory() {
+std::string Win32Platform::CurrentDirectory() {
   char buffer[MAX_PATH];
   const DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
-  if (n == 0 || n >= MAX_PATH) return Text();
-  return Text(std::string_view(buffer, n));
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::string(buffer, n);
 }
 
-bool Win32Platform::FullPath(std::string_view path, Text* full) {
+bool Win32Platform::FullPath(std::string_view path, std::string* full) {
   std::string name;
   if (!SystemName(path, &name) || name.empty()) return false;
   char buffer[MAX_PATH];
   const DWORD n = GetFullPathNameA(name.c_str(), MAX_PATH, buffer, nullptr);
-  if (n == 0 || n > static_cast<DWORD>(kMaxText)) return false;
-  *full = std::string_view(buffer, n);
+  if (n == 0 || n >= MAX_PATH) return false;
+  full->assign(buffer, n);
   return true;
 }
 
@@ -67,11 +67,11 @@ std::int64_t Win32Platform::FreeSpace() {
   return static_cast<std::int64_t>(available.QuadPart > kCap ? kCap : available.QuadPart);
 }
 
-Text Win32Platform::ExecutablePath() {
+std::string Win32Platform::ExecutablePath() {
   char buffer[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) return Text(std::string_view(buffer, n));
-  return argc_ > 0 && argv_[0] != nullptr ? Text(argv_[0]) : Text();
+  if (n > 0 && n < MAX_PATH) return std::string(buffer, n);
+  return argc_ > 0 && argv_[0] != nullptr ? std::string(argv_[0]) : std::string();
 }
 
 LocalTime Win32Platform::Now() {

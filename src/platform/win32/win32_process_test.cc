@@ -55,7 +55,7 @@ TEST_F(Win32Process, TheClockIsFixedOnlyByAValidTime) {
 }
 
 TEST_F(Win32Process, PathsAndTheMachine) {
-  Text full;
+  std::string full;
   ASSERT_TRUE(platform_->FullPath(dir_ + "/sub/../X.DAT", &full));
   EXPECT_EQ(std::string(full), dir_ + "\\X.DAT");
   EXPECT_FALSE(platform_->FullPath(dir_ + "\\" + std::string(300, 'x'), &full));

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "host/board_files.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/win32/win32_test_support.h"
 #include "share_cases.h"
 

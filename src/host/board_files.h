@@ -1,11 +1,12 @@
-// Opening and creating files as the rest of the program sees it: the one
-// place where a failure becomes the code the run reports.
+// Opening, creating and closing the board's files as the rest of the
+// program sees them: the one place where a platform's result becomes the
+// code the run reports.
 //
 // The platform's raw operations tell a sharing conflict (another open's
 // share mode refuses this one: kSharingViolation) apart from a refusal that
-// waiting cannot cure (kAccessDenied: no permission, a directory). Outside
-// the platform layer both are code 5, access denied; only the waiting open
-// below treats them differently.
+// waiting cannot cure (kAccessDenied: no permission, a directory). Above
+// this file both are code 5, access denied, as the board's programs know
+// them; only the waiting open below treats them differently.
 #pragma once
 
 #include <memory>
@@ -35,6 +36,11 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
 // do. (Not CreateFile or ReplaceFile: windows.h makes those names macros.)
 int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
+
+// Closes and drops the file, reporting as the opens above do: a
+// replacement that another program's hold keeps from taking the old
+// file's place is 5, like an open that a share mode refuses.
+int CloseFile(std::unique_ptr<OsFile>& file);
 
 // The status line of a wait: which file, how long so far, and that the
 // wait ends by itself; at most 79 columns, the path shortened at its

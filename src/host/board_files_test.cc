@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "host/board_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "host/board_files.h"
 
 #include <string>
 
@@ -60,6 +60,12 @@ int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
 
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   return ReportedCode(Os().Replace(path, mode, file));
+}
+
+int CloseFile(std::unique_ptr<OsFile>& file) {
+  const int code = file->Close();
+  file.reset();
+  return ReportedCode(code);
 }
 
 }  // namespace qdl
