@@ -8,15 +8,12 @@ set(QDL_HAVE_PNG OFF)
 message(STATUS "qdlview for Windows is built without --png")
 
 # GoogleTest from Debian's sources (package googletest), built with its own
-# warning settings rather than the project's -Werror set; its targets
+# warning settings (the project's are its own targets'); its targets
 # GTest::gtest and GTest::gtest_main are what the tests link.
 set(QDL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
 if(NOT EXISTS ${QDL_GTEST_SOURCE}/CMakeLists.txt)
   message(FATAL_ERROR "GoogleTest's sources are not in ${QDL_GTEST_SOURCE} (apt-get install googletest)")
 endif()
-get_directory_property(QDL_SAVED_OPTIONS COMPILE_OPTIONS)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${QDL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "${QDL_SAVED_OPTIONS}")

@@ -23,7 +23,7 @@ if(PNG_FOUND AND ZLIB_FOUND AND NOT QDL_FONTS_MISSING)
   set(QDL_HAVE_PNG ON)
   add_executable(qdl_font_convert tools/font_convert.cc src/platform/cp437.cc)
   target_include_directories(qdl_font_convert PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(qdl_font_convert PRIVATE ZLIB::ZLIB)
+  target_link_libraries(qdl_font_convert PRIVATE qdl_flags ZLIB::ZLIB)
   set(QDL_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/vga_font.cc)
   add_custom_command(OUTPUT ${QDL_FONT_SOURCE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
@@ -31,7 +31,7 @@ if(PNG_FOUND AND ZLIB_FOUND AND NOT QDL_FONTS_MISSING)
     DEPENDS qdl_font_convert ${QDL_FONT_FILES}
     COMMENT "Converting the console fonts ${QDL_CONSOLE_FONTS} for qdlview's pictures"
     VERBATIM)
-  add_library(qdlpng STATIC src/view/png_preview.cc ${QDL_FONT_SOURCE})
+  add_library(qdlpng STATIC ${QDL_PNG_SOURCES} ${QDL_FONT_SOURCE})
   target_link_libraries(qdlpng PUBLIC qdlcore PNG::PNG)
   target_compile_definitions(qdlpng PUBLIC QDL_HAVE_PNG)
   target_link_libraries(qdlview PRIVATE qdlpng)

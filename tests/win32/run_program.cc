@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "board_builder.h"
-#include "platform/win32/testing/child_process.h"
+#include "child_process.h"
 #include "run_program.h"
 
 namespace qdl::testing {

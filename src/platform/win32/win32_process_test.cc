@@ -26,14 +26,14 @@ class ScopedVariable {
 
 using Win32Process = Win32Test;
 
-TEST_F(Win32Process, EnvironmentMatchesNamesInEitherCaseAndCutsValues) {
+TEST_F(Win32Process, EnvironmentMatchesNamesInEitherCaseAndGivesWholeValues) {
   const std::string longer(300, 'v');
   const ScopedVariable task("QdlTestTask", "7");
   const ScopedVariable wide("QDLTESTWIDE", longer.c_str());
   EXPECT_EQ(std::string(platform_->Environment("QDLTESTTASK")), "7");
   EXPECT_EQ(std::string(platform_->Environment("qdltesttask")), "7");
   EXPECT_EQ(std::string(platform_->Environment("QDLTESTTAS")), "");
-  EXPECT_EQ(std::string(platform_->Environment("QDLTESTWIDE")), longer.substr(0, 255));
+  EXPECT_EQ(platform_->Environment("QDLTESTWIDE"), longer);
   EXPECT_EQ(std::string(platform_->Environment("")), "");
 }
 

@@ -31,12 +31,15 @@
 #include "child_process.h"
 #include "fake_platform.h"
 #include "fault_platform.h"
+#include "log/activity_log.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/system.h"
+#include "run/identity.h"
 #include "run/run_driver.h"
+#include "text/messages.h"
 
 namespace qdl::testing {
 namespace {
@@ -183,7 +186,8 @@ struct Stream {
 struct Expected {
   const char* rule = "";
   int exit_code = 0;
-  // The report on standard error: its code and file; 0 when there is none.
+  // The report on standard error: its code and file (as the program names
+  // it); 0 when there is none.
   int report_code = 0;
   std::string report_file;
   std::string out;
@@ -230,9 +234,10 @@ std::string WithDefaultColours(std::string banner) {
   return banner;
 }
 
-std::string ConsoleLine(const std::string& cp437) { return Cp437ToUtf8(cp437) + "\n"; }
+std::string ConsoleLine(std::string_view cp437) { return Cp437ToUtf8(cp437) + "\n"; }
 std::string OldBanner(int area) { return "yesterday's banner of area " + std::to_string(area) + "\r\n"; }
-std::string LogEntry(const std::string& text) { return "> 07:08:09  " + text + "\r\n"; }
+// The children's clock is the FakePlatform's.
+std::string LogEntry(std::string_view text) { return std::string(LogEntryLine(FakePlatform().now, text)); }
 
 // Every regular file below root with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& root) {
@@ -248,6 +253,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 class FaultSweep : public ::testing::TestWithParam<bool> {
  protected:
   FaultSweep() {
+    SetCommandName(kCommandName);  // the reports the children write
     BoardPlan plan;
     AreaEntry utilities;
     utilities.name = "Utilities";
@@ -288,6 +294,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
           faults.short_write = short_write;
           faults.record = !ops_path.empty();
           SetPlatform(&faults);
+          SetCommandName(kCommandName);
           int exit_code = -1;
           try {
             InitConsole();
@@ -408,6 +415,16 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
         if (op.kind != Kind::kLog) ADD_FAILURE() << "no rule for " << Describe(op);
         Fatal(e, n, code);
         return e;
+      case FileOp::kClose:
+        if (op.kind == Kind::kBanner && code == kAccessDenied) {
+          // The new banner may not take the old one's place: the old one
+          // stays, the run goes on.
+          e.rule = "a banner kept from the old one's place";
+          e.banners[op.area] = OldBanner(op.area);
+          return e;
+        }
+        Fatal(e, n, code);
+        return e;
       default:
         // Reads, writes, seeks, sizes, closes and console writes.
         Fatal(e, n, code);
@@ -425,7 +442,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     e.rule = "failed file operation";
     e.exit_code = exit_code;
     e.report_code = exit_code;
-    e.report_file = op.kind == Kind::kOutput ? std::string("standard output") : Cp437ToUtf8(op.path);
+    e.report_file = op.kind == Kind::kOutput ? std::string("standard output") : op.path;
     e.out = out_.Keep(before);
     e.log_exists = !prior_log_.empty() || log_created_ < n;
     e.log = log_.Keep(before);
@@ -436,11 +453,11 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
 
   // A check of the configuration fails: its two lines, exit code 1,
   // before the log is touched.
-  void Refused(Expected& e, int n, const std::string& first) const {
+  void Refused(Expected& e, int n, std::string_view first) const {
     e.rule = "configuration refused";
     e.exit_code = 1;
     e.out = out_.Keep([n](int i) { return i < n; }) + ConsoleLine(first) +
-            ConsoleLine("\xFE Use QDLSET.EXE to Create it");
+            ConsoleLine(message::kUseQdlset);
     e.log_exists = !prior_log_.empty();
     e.log.clear();
     KeepOldBanners(e);
@@ -451,9 +468,9 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     if (op.code != kOk) {
       e.rule = "a search that finds nothing in the clean run";
     } else if (op.kind == Kind::kConfig) {
-      Refused(e, n, "\xFE CONFIG.QDL not found");
+      Refused(e, n, message::kConfigNotFound);
     } else if (op.kind == Kind::kConstants) {
-      Refused(e, n, "\xFE CONSTANT.QDL not found");
+      Refused(e, n, message::kConstantsNotFound);
     } else if (op.kind == Kind::kLog) {
       e.rule = "the log seems missing: its creation finds it there and leaves it";
     } else if (op.kind == Kind::kColours) {
@@ -466,7 +483,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
 
   void ExpectOpen(Expected& e, int n, int code) const {
     const Op& op = ops_[static_cast<std::size_t>(n - 1)];
-    const std::string error_opening = "Error " + std::to_string(code) + " opening " + op.path;
+    const message::OpenReport report = message::DataFileNotOpened(code, op.path);
     switch (op.kind) {
       case Kind::kConfig:
       case Kind::kConstants:
@@ -482,9 +499,9 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
         // Reported, then the run ends with its closing entry and exit code 1.
         e.rule = "an area list does not open";
         e.exit_code = 1;
-        e.out = out_.Keep([n](int i) { return i < n; }) + ConsoleLine("\xFE " + error_opening) +
-                ConsoleLine("\xFE Exiting at Errorlevel 1");
-        e.log = log_.Keep([n](int i) { return i < n; }) + LogEntry(error_opening) +
+        e.out = out_.Keep([n](int i) { return i < n; }) + ConsoleLine(report.Console) +
+                ConsoleLine(message::kExiting);
+        e.log = log_.Keep([n](int i) { return i < n; }) + LogEntry(report.Log) +
                 log_.Slice(log_.pieces.back());
         KeepOldBanners(e);
         return;
@@ -500,8 +517,8 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
         const int clean_out_report = op.code != kOk ? out_.FirstAfter(n) : 0;
         const int clean_log_report = op.code != kOk ? log_.FirstAfter(n) : 0;
         e.out = out_.Keep([&](int i) { return i != clean_out_report; }, n,
-                          ConsoleLine("\xFE " + error_opening));
-        e.log = log_.Keep([&](int i) { return i != clean_log_report; }, n, LogEntry(error_opening));
+                          ConsoleLine(report.Console));
+        e.log = log_.Keep([&](int i) { return i != clean_log_report; }, n, LogEntry(report.Log));
         e.banners[op.area] = "";
         return;
       }
@@ -535,14 +552,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     if (e.report_code == 0) {
       EXPECT_EQ(r.err, "");
     } else {
-      // One line: the code, perhaps what it means, then the file.
-      const std::string head = "qdlbanr: failed file operation, error " + std::to_string(e.report_code);
-      const std::string tail = ": " + e.report_file + "\n";
-      EXPECT_TRUE(r.err.rfind(head, 0) == 0 && r.err.size() >= head.size() + tail.size() &&
-                  (r.err[head.size()] == ':' || r.err[head.size()] == ' ') &&
-                  r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0 &&
-                  r.err.find('\n') == r.err.size() - 1)
-          << r.err;
+      EXPECT_EQ(r.err, FailureReportLine(e.report_code, e.report_file));
     }
     EXPECT_EQ(r.out, e.out);
 

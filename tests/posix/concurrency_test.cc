@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "board_builder.h"
-#include "platform/files.h"
+#include "host/board_files.h"
 #include "run_program.h"
 #include "test_env.h"
 

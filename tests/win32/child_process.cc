@@ -1,4 +1,4 @@
-#include "platform/win32/testing/child_process.h"
+#include "child_process.h"
 
 #include <windows.h>
 
