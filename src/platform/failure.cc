@@ -25,6 +25,36 @@ namespace {
 int ReportedCode(int code) { return code <= 0 || code > 255 ? kGeneralFailure : code; }
 }  // namespace
 
+std::string LocalNameNote(std::string_view board_path) {
+  if (board_path.empty()) return {};
+  const std::string local = Os().LocalName(board_path);
+  if (local == board_path) return {};
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string note = " (";
+  for (const char c : local) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      note += "\\x";
+      note += kHex[b >> 4];
+      note += kHex[b & 0x0F];
+    } else {
+      note += c;
+    }
+  }
+  note += ')';
+  return note;
+}
+
+void ReportLocalName(std::string_view console_line, std::string_view board_path) {
+  const std::string note = LocalNameNote(board_path);
+  if (note.empty()) return;
+  if (console_line.starts_with("\xFE ")) console_line.remove_prefix(2);
+  std::string line(g_command_name);
+  if (!line.empty()) line += ": ";
+  line += Cp437ToUtf8(console_line) + note + '\n';
+  Os().WriteError(line);
+}
+
 std::string FailureReportLine(int code, std::string_view file) {
   code = ReportedCode(code);
   std::string line(g_command_name);
@@ -32,7 +62,7 @@ std::string FailureReportLine(int code, std::string_view file) {
   line += "failed file operation, error ";
   line += std::to_string(code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
-  if (!file.empty()) line += ": " + Cp437ToUtf8(file);
+  if (!file.empty()) line += ": " + Cp437ToUtf8(file) + LocalNameNote(file);
   line += '\n';
   return line;
 }

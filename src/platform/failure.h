@@ -27,7 +27,21 @@ void SetCommandName(std::string_view name);
 [[noreturn]] void FailedFileOperation(int code, std::string_view file);
 
 // That line: "qdlbanr: failed file operation, error 112 (disk full): FILE"
-// and LF; the file's code-page-437 name as UTF-8.
+// and LF; the file's code-page-437 name as UTF-8, followed by the local
+// name of the board path (LocalNameNote).
 std::string FailureReportLine(int code, std::string_view file);
+
+// " (/srv/bbs/QDL/FILES.QDL)": the file that a board path stands for on
+// this machine (Platform::LocalName), where the two names differ; empty
+// where they do not. Bytes that could act on a terminal are shown as
+// \xNN.
+std::string LocalNameNote(std::string_view board_path);
+
+// A failure that the console reports in the board's own words, which stay
+// as they are ("\xFE C:\QDL\FILES.QDL not found"), told once more on the
+// standard error stream with the local name of the board path it names:
+// "qdlbanr: C:\QDL\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)". Nothing
+// where the two names are the same.
+void ReportLocalName(std::string_view console_line, std::string_view board_path);
 
 }  // namespace qdl

@@ -13,6 +13,7 @@
 #include "run/identity.h"
 #include "run/long_options.h"
 #include "run/run_driver.h"
+#include "text/params.h"
 
 namespace {
 
@@ -48,9 +49,13 @@ int main(int argc, char** argv) {
     // --help, --version and unknown --options are answered from the command
     // line alone, before the console or any file is touched.
     const qdl::LongOptionChoice choice = qdl::ChooseLongOption();
-    if (choice.Kind != qdl::LongOption::kNone) return qdl::AnswerLongOption(choice);
+    if (choice.Kind != qdl::LongOption::kNone && choice.Kind != qdl::LongOption::kPreview) {
+      return qdl::AnswerLongOption(choice);
+    }
+    // The page of "--preview PAGE" is no key of the board's.
+    qdl::SetOptionValueArgument(choice.PreviewValueIndex);
     qdl::InitConsole();
-    qdl::RunDriver();
+    qdl::RunDriver(choice.PreviewPage);
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
   } catch (const std::bad_alloc&) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/win32/win32_file.h"
 #include "platform/win32/win32_open.h"
+#include "platform/win32/win32_replace.h"
 
 namespace qdl {
 
@@ -26,11 +26,6 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
-  HANDLE release() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle;
-  }
 
  private:
   HANDLE handle_;
@@ -49,6 +44,26 @@ bool FailError(std::string* why, DWORD error) {
   const char* meaning = ErrorMeaning(static_cast<int>(error));
   *why = meaning != nullptr ? meaning : "error " + std::to_string(error);
   return false;
+}
+
+// Reads a handle to its end (or a pipe to its writer's end), at most
+// kViewFileLimit bytes.
+bool ReadToEnd(HANDLE handle, std::string* bytes, std::string* why) {
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) == 0) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return true;
+      return FailError(why, error);
+    }
+    if (got == 0) return true;
+    if (bytes->size() + got > kViewFileLimit) {
+      bytes->clear();
+      return Fail(why, "is larger than 16 MiB");
+    }
+    bytes->append(buffer, got);
+  }
 }
 
 }  // namespace
@@ -82,43 +97,18 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
     default:
       return Fail(why, "is not a file");
   }
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) == 0) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-      return FailError(why, error);
-    }
-    if (got == 0) break;
-    if (bytes->size() + got > kViewFileLimit) {
-      bytes->clear();
-      return Fail(why, "is larger than 16 MiB");
-    }
-    bytes->append(buffer, got);
-  }
-  return true;
+  return ReadToEnd(file.get(), bytes, why);
 }
 
-bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why) {
-  std::string name;
-  if (!win32::SystemName(path, &name)) return FailError(why, kInvalidName);
-  const std::string temporary = name + ".tmp" + std::to_string(GetCurrentProcessId());
-  Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return FailError(why, GetLastError());
-  std::size_t put = 0;
-  int code = win32::WriteAll(file.get(), bytes.data(), bytes.size(), &put, /*append=*/false);
-  if (CloseHandle(file.release()) == 0 && code == kOk) code = static_cast<int>(GetLastError());
-  if (code == kOk &&
-      MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-    code = static_cast<int>(GetLastError());
-  }
-  if (code != kOk) {
-    DeleteFileA(temporary.c_str());
-    return FailError(why, static_cast<DWORD>(code));
-  }
-  return true;
+bool ReadViewInput(std::string* bytes, std::string* why) {
+  bytes->clear();
+  return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), bytes, why);
+}
+
+// Replaced as banners are (win32_replace.h), shared with every other
+// program meanwhile.
+int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
+  return win32::ReplaceWhole(path, kWriteShared, file);
 }
 
 }  // namespace qdl
