@@ -134,7 +134,7 @@ TEST_F(PreviewRunTest, WhatStandsInTheWayEndsItAsItEndsARun) {
     int exit_code;
     bool page;              // a page is written
     std::string in_page;    // and holds this
-    std::string in_err;     // standard error holds this
+    std::string said;       // the console or standard error says this
   };
   const Case cases[] = {
       {"a page in a directory that is not there", {"--preview=" + root_ + "/none/page.html"}, "", 3, false, "",
@@ -153,7 +153,7 @@ TEST_F(PreviewRunTest, WhatStandsInTheWayEndsItAsItEndsARun) {
     const auto before = Tree(board_.root);
     const RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
-    EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
+    EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
     EXPECT_EQ(Tree(board_.root), before);
     ASSERT_EQ(Exists(page_), c.page);
     if (c.page) {

@@ -10,6 +10,7 @@
 
 #include "board_builder.h"
 #include "run_program.h"
+#include "view/html_preview.h"
 
 namespace qdl::testing {
 namespace {
@@ -129,14 +130,14 @@ TEST_F(PreviewTest, ColourWhereItIsWanted) {
 
 // "-" is standard input, from a pipe as from a file.
 TEST_F(PreviewTest, StandardInputIsTheFileDash) {
-  WriteFile(dir_ + "/in.asc", "\x0B" "b0eHello\r\n");
+  const std::string bytes = "\x0B" "b0eHello\r\n";
+  WriteFile(dir_ + "/in.asc", bytes);
   const RunResult shown = View({"-c", "cat \"$1\" | \"$0\" --plain -", QDLVIEW_BINARY, dir_ + "/in.asc"}, "/bin/sh");
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_EQ(shown.out, "Hello\n");
   const RunResult page = View({"-c", "exec \"$0\" --html - < \"$1\"", QDLVIEW_BINARY, dir_ + "/in.asc"}, "/bin/sh");
   EXPECT_EQ(page.exit_code, 0) << page.err;
-  EXPECT_NE(page.out.find("<h2>standard input</h2>"), std::string::npos);
-  EXPECT_NE(page.out.find("Hello"), std::string::npos);
+  EXPECT_EQ(page.out, HtmlPreview({ShownFile{"standard input", bytes}}));
 }
 
 TEST_F(PreviewTest, HelpAndVersion) {
