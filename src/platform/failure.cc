@@ -1,7 +1,10 @@
 #include "platform/failure.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -10,6 +13,7 @@ namespace qdl {
 
 namespace {
 std::string_view g_command_name;
+std::vector<std::string> g_held_reports;
 }  // namespace
 
 void SetCommandName(std::string_view name) { g_command_name = name; }
@@ -26,7 +30,9 @@ int ReportedCode(int code) { return code <= 0 || code > 255 ? kGeneralFailure : 
 }  // namespace
 
 std::string LocalNameNote(std::string_view board_path) {
-  if (board_path.empty()) return {};
+  // A name of no directory and no drive is no path ("standard output"),
+  // or one in the current directory that says where it is itself.
+  if (board_path.find_first_of("\\/:") == std::string_view::npos) return {};
   const std::string local = Os().LocalName(board_path);
   if (local == board_path) return {};
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -52,7 +58,16 @@ void ReportLocalName(std::string_view console_line, std::string_view board_path)
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
   line += Cp437ToUtf8(console_line) + note + '\n';
-  Os().WriteError(line);
+  if (TheConsole().Terminal()) {
+    g_held_reports.push_back(std::move(line));
+  } else {
+    Os().WriteError(line);
+  }
+}
+
+void WriteHeldReports() {
+  for (const std::string& line : g_held_reports) Os().WriteError(line);
+  g_held_reports.clear();
 }
 
 std::string FailureReportLine(int code, std::string_view file) {

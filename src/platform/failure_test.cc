@@ -42,6 +42,8 @@ TEST(FailureReport, NamesTheLocalFileOfABoardPath) {
             "(/srv/bbs/QDL/FILES.QDL)\n");
   EXPECT_EQ(LocalNameNote("C:\\ODD"), " (/srv/\\x1B[2J)");  // nothing acts on a terminal
   EXPECT_EQ(LocalNameNote("/srv/bbs/same"), "");
+  fake.local_names["standard output"] = "/somewhere/else";
+  EXPECT_EQ(LocalNameNote("standard output"), "");  // no path at all
   ReportLocalName("\xFE C:\\QDL\\FILES.QDL not found", "C:\\QDL\\FILES.QDL");
   ReportLocalName("\xFE /srv/bbs/same not found", "/srv/bbs/same");
   EXPECT_EQ(fake.error, "qdlbanr: C:\\QDL\\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)\n");

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   if (platform != nullptr) {
     try {
       qdl::TheConsole().Restore();
+      qdl::WriteHeldReports();
     } catch (...) {
       // Nothing is left to report it with; the code stands.
     }

@@ -115,6 +115,14 @@ void AppendLocalName(std::string& out, std::string_view board_path) {
   AppendHtmlText(out, LocalNameNote(board_path));
 }
 
+// "Area 7: Utilities" as page text.
+void AppendAreaTitle(std::string& out, std::int32_t area, std::string_view name) {
+  out += "Area ";
+  out += std::to_string(area);
+  out += ": ";
+  AppendCp437Html(out, name);
+}
+
 // The part of a board path after its last backslash.
 std::string_view LeafOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
@@ -133,9 +141,10 @@ PreviewPage::PreviewPage(std::string path) : path_(std::move(path)) {
   head += "</h1><p>The banners as a run on ";
   AppendHtmlText(head, Cp437ToUtf8(DateText(now)));
   head += " at ";
-  head += std::string(TwoDigits(static_cast<std::uint16_t>(now.Hour)).view()) + ":" +
-          std::string(TwoDigits(static_cast<std::uint16_t>(now.Minute)).view()) + ":" +
-          std::string(TwoDigits(static_cast<std::uint16_t>(now.Second)).view());
+  for (const int part : {now.Hour, now.Minute, now.Second}) {
+    if (part != now.Hour) head += ':';
+    head += TwoDigits(static_cast<std::uint16_t>(part)).view();
+  }
   head += " writes them, from the board in ";
   AppendCp437Html(head, Host().SystemPath);
   AppendLocalName(head, Host().SystemPath);
@@ -189,16 +198,19 @@ void PreviewPage::DataFileNotOpened(std::string_view console_line, std::string_v
 void PreviewPage::EndArea() {
   if (!in_area_) return;
   const Area& area = index_.back();
-  const std::string number = std::to_string(area.Number);
-  std::string html = "<section id=\"area-" + number + "\">\n<h2>Area " + number + ": ";
-  AppendCp437Html(html, area.Name);
+  std::string html = "<section id=\"area-";
+  html += std::to_string(area.Number);
+  html += "\">\n<h2>";
+  AppendAreaTitle(html, area.Number, area.Name);
   html += "</h2>\n";
   html += reports_;
   if (!passed_over_.empty()) {
     html += "<p>No banner: ";
     AppendCp437Html(html, banner_name_);
     AppendLocalName(html, banner_name_);
-    html += " cannot be made (" + passed_over_ + "), and the run passes the area over without a word.</p>\n";
+    html += " cannot be made (";
+    html += passed_over_;
+    html += "), and the run passes the area over without a word.</p>\n";
   } else if (banner_.has_value() && !banner_->empty()) {
     const std::string_view leaf = LeafOf(banner_name_);
     html += "<p>";
@@ -206,8 +218,11 @@ void PreviewPage::EndArea() {
     AppendLocalName(html, banner_name_);
     html += ": <a download=\"";
     AppendCp437Html(html, leaf);
-    html += "\" href=\"data:application/octet-stream;base64," + Base64(*banner_) + "\">its ";
-    html += std::to_string(banner_->size()) + " bytes</a></p>\n";
+    html += "\" href=\"data:application/octet-stream;base64,";
+    html += Base64(*banner_);
+    html += "\">its ";
+    html += std::to_string(banner_->size());
+    html += " bytes</a></p>\n";
     html += PageScreen(*banner_, look_);
   }
   html += "</section>\n";
@@ -221,13 +236,15 @@ void PreviewPage::EndArea() {
 void PreviewPage::Finish(bool walked) {
   EndArea();
   if (!walked || !reports_.empty()) {
-    std::string html = "<section id=\"run\">\n<h2>The run</h2>\n" + reports_;
+    std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
+    html += reports_;
     if (!walked) {
       html += "<pre class=\"report\">";
       AppendCp437Html(html, message::kExiting);
       html += "</pre>\n";
     }
-    Put(html + "</section>\n");
+    html += "</section>\n";
+    Put(html);
   }
   // The index, shown at the top (the page's style puts it there): the
   // areas are known only once they have been walked.
@@ -235,13 +252,15 @@ void PreviewPage::Finish(bool walked) {
   if (walked && index_.empty()) nav += "<p>No area of the range is defined.</p>\n";
   if (!index_.empty()) nav += "<ul>\n";
   for (const Area& area : index_) {
-    const std::string number = std::to_string(area.Number);
-    nav += "<li><a href=\"#area-" + number + "\">Area " + number + ": ";
-    AppendCp437Html(nav, area.Name);
+    nav += "<li><a href=\"#area-";
+    nav += std::to_string(area.Number);
+    nav += "\">";
+    AppendAreaTitle(nav, area.Number, area.Name);
     nav += "</a></li>\n";
   }
   if (!index_.empty()) nav += "</ul>\n";
-  Put(nav + "</nav>\n");
+  nav += "</nav>\n";
+  Put(nav);
   Put(kPageEnd);
   Flush();
   const int code = CloseFile(file_);

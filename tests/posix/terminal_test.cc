@@ -64,6 +64,23 @@ TEST_F(TerminalTest, ASmallTerminalGetsPlainLines) {
   }
 }
 
+// A report that names a file of the board names it once more on standard
+// error with the file on this machine: on a terminal, once the screen has
+// been given back, never inside it.
+TEST_F(TerminalTest, LocalNamesComeBelowTheScreen) {
+  BoardPlan plan;
+  AreaEntry a;
+  a.name = "Lost";
+  a.files.reset();
+  plan.areas = {a};
+  const Board board = WriteBoard(root_, plan);
+  const RunResult r = Run({}, 80, 25);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(EndsWith(r.out, "\x1B[r\x1B[0m\x1B[8;1Hqdlbanr: " + Upper(root_) +
+                                  "/FILES\\AREA1\\FLH00001.BBS not found (" + board.HeaderPath(1) + ")\r\n"))
+      << r.out;
+}
+
 TEST_F(TerminalTest, HelpLeavesTheCursorBelowIt) {
   WriteBoard(root_, BoardPlan{});
   const RunResult r = Run({"-?"}, 80, 25);
