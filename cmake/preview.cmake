@@ -40,7 +40,7 @@ if(ZLIB_FOUND AND NOT QDL_FONTS_MISSING)
   target_sources(qdlcore PRIVATE ${QDL_WEBFONT_SOURCE})
 else()
   set(QDL_HAVE_VGA_FONT OFF)
-  target_sources(qdlcore PRIVATE ${QDL_NO_FONT_SOURCES})
+  include(cmake/no_webfont.cmake)
 endif()
 
 if(PNG_FOUND AND QDL_HAVE_VGA_FONT)

@@ -5,8 +5,9 @@
 // it; the characters are those of the program's code-page-437 table, so
 // that a page's text can be selected and searched as text.
 //
-// Empty in builds without the console fonts: the pages then draw the
-// glyphs in the browser's monospace font, one box per cell.
+// Empty in builds without the console fonts (cmake/no_webfont.cmake): the
+// pages then draw the glyphs in the browser's monospace font, one box per
+// cell.
 #pragma once
 
 namespace qdl {
