@@ -34,6 +34,8 @@ constexpr std::string_view kHelpText =
     "                  e.g. QDL_DRIVE_C=/srv/bbs\n"
     "  QDL_FIXED_TIME  YYYY-MM-DD HH:MM:SS: use this as the local time\n"
     "                  (tests, reproducible output)\n"
+    "  TERM            on a terminal: dumb, empty or unset gives the plain lines\n"
+    "                  instead of the screen\n"
     "\n"
     "Files (in the system directory unless another place is named):\n"
     "  read      CONFIG.<node> or CONFIG.QDL, CONSTANT.QDL, FILES.QDL,\n"
