@@ -52,6 +52,7 @@ class FakePlatform : public PlatformWrapper {
   std::string output;
   std::string error;
   int output_error = 0;  // when nonzero, WriteOutput fails with it
+  int writes = 0;        // calls of WriteOutput
   // Called at every pause, after the time is counted.
   std::function<void()> on_pause;
   // "out:" and "log:" entries in the order the bytes were written.

@@ -26,18 +26,9 @@ using testing::Padded;
 using testing::TerminalScreen;
 using testing::WindowText;
 
-class CountingPlatform : public FakePlatform {
- public:
-  int WriteOutput(std::string_view bytes) override {
-    ++writes;
-    return FakePlatform::WriteOutput(bytes);
-  }
-  int writes = 0;
-};
-
 class ConsoleTest : public ::testing::Test {
  protected:
-  CountingPlatform fake;
+  FakePlatform fake;
   ScopedPlatform scope{&fake};
   FakeTerminal terminal;
   PlainLineSink plain{LineEnds::kUtf8Lf};

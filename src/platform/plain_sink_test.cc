@@ -15,18 +15,9 @@ namespace {
 
 using testing::LineText;
 
-class CountingPlatform : public FakePlatform {
- public:
-  int WriteOutput(std::string_view bytes) override {
-    ++writes;
-    return FakePlatform::WriteOutput(bytes);
-  }
-  int writes = 0;
-};
-
 class PlainSinkTest : public ::testing::Test {
  protected:
-  CountingPlatform fake;
+  FakePlatform fake;
   ScopedPlatform scope{&fake};
 };
 

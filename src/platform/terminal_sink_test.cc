@@ -21,18 +21,9 @@ namespace {
 using testing::LineText;
 using testing::TerminalScreen;
 
-class CountingPlatform : public FakePlatform {
- public:
-  int WriteOutput(std::string_view bytes) override {
-    ++writes;
-    return FakePlatform::WriteOutput(bytes);
-  }
-  int writes = 0;
-};
-
 class TerminalSinkTest : public ::testing::Test {
  protected:
-  CountingPlatform fake;
+  FakePlatform fake;
   ScopedPlatform scope{&fake};
   FakeTerminal terminal;
 };
