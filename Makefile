@@ -149,11 +149,12 @@ test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
 # the Linux build's, and the console lines the Linux build's text in code
 # page 437 with CR LF. Then the screen of both on a terminal, the Windows
 # build's drawn on wine's console through the console API, in tmux: the
-# same (tests/win32/compare_screens.sh).
+# same (tests/win32/compare_screens.sh). In between, a link in a banner's
+# place is replaced, what it points at left alone (link_in_banner.sh).
 WIN_DEMO := $(CURDIR)/$(WIN_BUILD)/demo
 DEMO_TIME := 2011-03-05 07:08:09
 demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_demo_board
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_demo_board
 	rm -rf $(WIN_DEMO)
 	$(BUILD)/qdl_demo_board $(WIN_DEMO)/linux Q
 	$(BUILD)/qdl_demo_board $(WIN_DEMO)/windows Q
@@ -166,6 +167,7 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 	diff -r $(WIN_DEMO)/linux $(WIN_DEMO)/windows
 	iconv -f UTF-8 -t CP437 $(WIN_DEMO)/linux.out | sed 's/$$/\r/' | cmp - $(WIN_DEMO)/windows.out
 	@echo "demo-windows: the same banners, log and console text from both builds"
+	tests/win32/link_in_banner.sh $(WIN_DEMO) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 	tests/win32/compare_screens.sh $(BUILD) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 
 # The Windows programs, the README and the manual pages as text, with CR LF
