@@ -42,6 +42,7 @@ std::string Win32Platform::Environment(std::string_view name) {
   }
   FreeEnvironmentStringsW(block);
   std::vector<const char*> entries;
+  entries.reserve(texts.size() + 1);
   for (const std::string& text : texts) entries.push_back(text.c_str());
   entries.push_back(nullptr);
   return std::string(LookupEnvironment(entries.data(), name));
