@@ -209,16 +209,20 @@ TEST_F(TerminalSinkTest, ATerminalTooSmallGetsPlainLinesUntilItGrows) {
 }
 
 // A terminal too small from the start gets the plain lines of an 80 by 25
-// screen, and the screen once it is large enough; made small before
+// screen, its status line the current line cut to its width and erased by
+// ESC[K, and the screen once it is large enough; made small before
 // anything was drawn, it needs nothing restored.
 TEST_F(TerminalSinkTest, ATerminalTooSmallFromTheStart) {
-  TerminalSink sink(terminal, 60, 20, false);
+  TerminalSink sink(terminal, 20, 10, false);
   Console console(sink);
   EXPECT_EQ(console.CurrentTextMode(), kModeColour80);
   console.ClearScreen();
   console.WriteLine("one");
+  console.ShowStatus("\xFE 1234567890123456789012345");
+  console.ClearStatus();
   console.Restore();
-  EXPECT_EQ(fake.output, "one\n");
+  EXPECT_EQ(fake.output, "one\n\r\xE2\x96\xA0 12345678901234567\x1b[K\r\x1b[K");
+  EXPECT_EQ(terminal.restore_row, 0);
   terminal.Resize(80, 25);
   fake.output.clear();
   console.WriteLine("two");
