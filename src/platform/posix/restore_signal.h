@@ -3,17 +3,14 @@
 // While a restore row is set (> 0), SIGTERM, SIGHUP, SIGINT and SIGQUIT
 // write the restore sequence (platform/ecma48.h: scroll region and colours
 // reset, the cursor at the start of that row) to the standard output,
-// remove the
-// temporary file of a banner being replaced, if any, then end the process
-// by the same signal with its default action. SIGTSTP writes the same
+// remove the temporary file of a banner being replaced, if any, then end
+// the process by the same signal with its default action. SIGTSTP writes the same
 // sequence and stops the process; after SIGCONT the screen is drawn again
 // (TakeScreenLost), as it is after SIGWINCH (TakeTerminalResized). Everything
 // a handler does is async-signal-safe.
 #pragma once
 
 #include <signal.h>
-
-#include <cstddef>
 
 namespace qdl::posix {
 
