@@ -9,8 +9,8 @@
 namespace qdl {
 
 // Whether the system has drive letters of its own (Windows). Elsewhere the
-// board's drives are directories that QDL_DRIVE_<X> names, and the manual
-// is a man page.
+// board's drives are directories that QDL_DRIVE_<X> names, the manual is a
+// man page, and a terminal's TERM says whether it takes control sequences.
 #ifdef _WIN32
 inline constexpr bool kSystemHasDriveLetters = true;
 #else

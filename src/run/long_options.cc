@@ -36,9 +36,13 @@ constexpr std::string_view kHelpHead =
 constexpr std::string_view kHelpDrives =
     "  QDL_DRIVE_<X>   the directory that the board's drive X: stands for,\n"
     "                  e.g. QDL_DRIVE_C=/srv/bbs\n";
-constexpr std::string_view kHelpTail =
+constexpr std::string_view kHelpTime =
     "  QDL_FIXED_TIME  YYYY-MM-DD HH:MM:SS: use this as the local time\n"
-    "                  (tests, reproducible output)\n"
+    "                  (tests, reproducible output)\n";
+constexpr std::string_view kHelpTerminal =
+    "  TERM            on a terminal: dumb, empty or unset gives the plain lines\n"
+    "                  instead of the screen\n";
+constexpr std::string_view kHelpTail =
     "\n"
     "Files (in the system directory unless another place is named):\n"
     "  read      CONFIG.<node> or CONFIG.QDL, CONSTANT.QDL, FILES.QDL,\n"
@@ -61,6 +65,8 @@ constexpr std::string_view kHelpTail =
 std::string HelpText() {
   std::string help(kHelpHead);
   if (!kSystemHasDriveLetters) help += kHelpDrives;
+  help += kHelpTime;
+  if (!kSystemHasDriveLetters) help += kHelpTerminal;
   help += kHelpTail;
   help += kSystemHasDriveLetters ? "QDLBANR.TXT)\n" : "qdlbanr(1))\n";
   return help;

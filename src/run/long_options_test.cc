@@ -74,9 +74,11 @@ TEST(LongOptionsTest, HelpNamesEveryOptionVariableAndExitCode) {
                            "\n  2 ", "2-255"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  // The board's drives are directories only where the system has no drive
-  // letters of its own; the manual is a man page or a text file.
+  // The board's drives are directories, and a terminal's TERM matters,
+  // only where the system has no drive letters of its own (not Windows);
+  // the manual is a man page or a text file.
   EXPECT_EQ(help.find("QDL_DRIVE_<X>") != std::string::npos, !kSystemHasDriveLetters);
+  EXPECT_EQ(help.find("\n  TERM ") != std::string::npos, !kSystemHasDriveLetters);
   EXPECT_NE(help.find(kSystemHasDriveLetters ? "see QDLBANR.TXT)" : "see qdlbanr(1))"),
             std::string::npos);
   for (const char c : help) {

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "platform/surface_sink.h"
 #include "platform/system.h"
 #include "platform/view_files.h"
 #include "run/long_options.h"
@@ -157,13 +158,21 @@ int ParseArguments(int argc, char** argv, Request* request) {
   return -1;
 }
 
+// The console being drawn on, restored before a failure is reported.
+qdl::Console* g_drawn = nullptr;
+void RestoreDrawn() {
+  if (g_drawn != nullptr) g_drawn->Restore();
+}
+
 // A console that takes cells itself (Windows): the files drawn through the
 // console model from the top of the cleared console, whatever its size,
 // and what could not be read reported below them once they are shown, so
 // that no report lands inside what is drawn.
-int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
-  shape.Terminal = true;
-  qdl::Console console(shape);
+int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
+  qdl::SurfaceSink sink(surface);
+  qdl::Console console(sink);
+  g_drawn = &console;
+  qdl::SetBeforeReport(RestoreDrawn);
   std::vector<std::pair<std::string, std::string>> refused;
   int status = 0;
   try {
@@ -181,13 +190,13 @@ int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
     status = kOutputFailed;
   }
   console.Restore();
+  g_drawn = nullptr;
   for (const auto& [path, why] : refused) FileError(path, why);
   return status;
 }
 
 int ShowOnTerminal(const Request& request) {
-  const qdl::ConsoleShape shape = qdl::Os().QueryConsole();
-  if (shape.Surface != nullptr) return ShowOnSurface(request, shape);
+  if (qdl::ConsoleSurface* surface = qdl::Os().CellSurface()) return ShowOnSurface(request, *surface);
   int status = 0;
   for (const std::string& path : request.files) {
     std::string bytes, why;
