@@ -46,6 +46,8 @@ class FakeSurface : public ConsoleSurface {
   }
   void Restore(int row) override { restored_rows.push_back(row); }
 
+  int Columns() const override { return columns_; }
+  int Rows() const override { return rows_; }
   ConsoleCell Cell(int column, int row) const { return At(column, row); }
 
   // The first cell where the surface does not show the model, within the

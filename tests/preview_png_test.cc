@@ -176,7 +176,7 @@ TEST(PreviewPngTest, HtmlPageInChromiumDrawsTheGlyphsOfThePicture) {
   int differing = 0;
   for (int row = 1; row <= static_cast<int>(rows.size()); ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const ScreenCell cell = rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      const ConsoleCell cell = rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
       const bool repeats = cell.Char >= 0xC0 && cell.Char <= 0xDF;
       const Rgb background = kVgaPalette[static_cast<std::size_t>(BackgroundOf(cell.Attribute))];
       for (int y = 0; y < kGlyphHeight; ++y) {

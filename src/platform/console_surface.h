@@ -1,29 +1,22 @@
 // A console that takes cells with their attributes itself (the Windows
-// console API) rather than a stream of ECMA-48 sequences: what the console
-// model (console.h) draws its screen on when the platform offers one.
+// console API) rather than a stream of ECMA-48 sequences: what the surface
+// sink (surface_sink.h) draws the console model's screen on.
 //
 // Coordinates are the model's: 1-based columns and rows of the screen,
 // which the surface shows from its own top left. Every drawing operation
 // returns 0 or the error code of the failure.
 #pragma once
 
-#include <cstdint>
+#include "platform/console_cell.h"
 
 namespace qdl {
-
-struct ConsoleCell {
-  std::uint8_t Char = ' ';  // code page 437
-  std::uint8_t Attribute = 7;
-  bool operator==(const ConsoleCell&) const = default;
-};
-
-struct ConsoleWindow {
-  int X1 = 1, Y1 = 1, X2 = 80, Y2 = 25;  // 1-based, inclusive
-};
 
 class ConsoleSurface {
  public:
   virtual ~ConsoleSurface() = default;
+  // The size of the console's window.
+  virtual int Columns() const = 0;
+  virtual int Rows() const = 0;
   // count cells of one row, from column on.
   virtual int PutCells(int column, int row, const ConsoleCell* cells, int count) = 0;
   // Every cell of the rectangle becomes cell.

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 
@@ -13,10 +14,13 @@ namespace qdl {
 
 namespace {
 std::string_view g_command_name;
+void (*g_before_report)() = nullptr;
 std::vector<std::string> g_held_reports;
 }  // namespace
 
 void SetCommandName(std::string_view name) { g_command_name = name; }
+
+void SetBeforeReport(void (*prepare)()) { g_before_report = prepare; }
 
 void EndRun(int code) {
   // An exit status carries one byte; no code of the program is larger, and
@@ -58,7 +62,7 @@ void ReportLocalName(std::string_view console_line, std::string_view board_path)
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
   line += Cp437ToUtf8(console_line) + note + '\n';
-  if (TheConsole().Terminal()) {
+  if (TheConsole().ShowsScreen()) {
     g_held_reports.push_back(std::move(line));
   } else {
     Os().WriteError(line);
@@ -75,7 +79,7 @@ std::string FailureReportLine(int code, std::string_view file) {
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
   line += "failed file operation, error ";
-  line += std::to_string(code);
+  AppendDecimal(line, code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
   if (!file.empty()) line += ": " + Cp437ToUtf8(file) + LocalNameNote(file);
   line += '\n';
@@ -83,6 +87,8 @@ std::string FailureReportLine(int code, std::string_view file) {
 }
 
 void FailedFileOperation(int code, std::string_view file) {
+  if (g_before_report != nullptr) g_before_report();
+  WriteHeldReports();
   Os().WriteError(FailureReportLine(code, file));
   EndRun(ReportedCode(code));
 }

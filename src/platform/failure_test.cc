@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_platform.h"
 
 namespace qdl {
@@ -48,6 +50,28 @@ TEST(FailureReport, NamesTheLocalFileOfABoardPath) {
   ReportLocalName("\xFE /srv/bbs/same not found", "/srv/bbs/same");
   EXPECT_EQ(fake.error, "qdlbanr: C:\\QDL\\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)\n");
   EXPECT_EQ(fake.output, "");
+}
+
+// The entry's preparation (the console restored) comes before the report,
+// so that nothing the console writes at the end lands on it.
+TEST(FailureReport, ThePreparationComesFirst) {
+  static FakePlatform fake;
+  static std::string error_when_prepared;
+  static int preparations;
+  ScopedPlatform scoped(&fake);
+  SetCommandName("qdlbanr");
+  preparations = 0;
+  SetBeforeReport([] {
+    ++preparations;
+    error_when_prepared = fake.error;
+  });
+  EXPECT_THROW(FailedFileOperation(100, "FLH00002.BBS"), RunEnd);
+  SetBeforeReport(nullptr);
+  EXPECT_EQ(preparations, 1);
+  EXPECT_EQ(error_when_prepared, "");
+  EXPECT_EQ(fake.error.rfind("qdlbanr: failed file operation, error 100", 0), 0u) << fake.error;
+  EXPECT_THROW(FailedFileOperation(100, "FLH00002.BBS"), RunEnd);
+  EXPECT_EQ(preparations, 1);
 }
 
 }  // namespace

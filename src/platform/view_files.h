@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,15 @@ namespace qdl {
 
 // Display files are small; a larger one is refused rather than read.
 inline constexpr std::size_t kViewFileLimit = std::size_t{16} << 20;
+
+// The files one argument of the viewer names. Where no shell expands
+// wildcards for the program (Windows), "*" and "?" in the argument's last
+// component are expanded here: the files that match, in the order of their
+// names (a to z without regard to case), directories and hidden files left
+// out as cmd's FOR leaves them; an argument that matches no file stays as
+// it is, to be refused as missing. Elsewhere the shell has expanded them:
+// the argument as it is.
+std::vector<std::string> ExpandViewArgument(const std::string& argument);
 
 // Reads the whole of a regular file or a character device, at most
 // kViewFileLimit bytes. Never waits for a writer: a FIFO or a socket is
@@ -26,17 +36,22 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
 // too, which is what it is for).
 bool ReadViewInput(std::string* bytes, std::string* why);
 
-// A new file that takes path's place whole: its bytes go to a hidden file
-// beside path, which Close() renames over it. Until then path is as it
-// was; destroyed without Close() the new file leaves nothing behind (nor
-// when the process is ended by SIGTERM or SIGHUP). A link in path's place
-// is replaced, never written through. 0, or the code of the failure
+// A new file that takes path's place whole: its bytes go to a new file
+// beside path (on Linux a hidden one, held with a lock as a banner's is),
+// which Close() renames over it. Until then path is as it was; destroyed
+// without Close() the new file leaves nothing behind (on Linux nor when
+// the process is ended by SIGTERM or SIGHUP). A link in path's place is
+// replaced, never written through. 0, or the code of the failure
 // (errors.h).
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file);
 
 // Makes bytes the whole of the file path, as StartViewFile does. On
 // failure *why says what stood in the way.
 bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why);
+
+// Whether standard output is a terminal or a console (someone watches
+// it), not a pipe or a file: the viewer's colours follow it.
+bool StandardOutputIsTerminal();
 
 // A failure's code in a few words, as *why gives it ("access denied").
 std::string ViewFailureText(int code);

@@ -17,6 +17,22 @@
 
 namespace {
 
+bool g_console_taken = false;  // the run's console was made
+
+// The console left usable: before a report goes to the standard error
+// stream, which shares the terminal (so that the report stands below the
+// last line), and at the end; then the reports held back while it showed
+// its screen. Once done, it writes nothing more.
+void RestoreConsole() {
+  if (!g_console_taken) return;
+  try {
+    qdl::TheConsole().Restore();
+    qdl::WriteHeldReports();
+  } catch (...) {
+    // Nothing is left to report it with; the code stands.
+  }
+}
+
 // The last line of defence: whatever escaped the run is reported in one
 // line on the standard error stream and ends it with a code of its own.
 // Written in pieces, without allocating, since memory may be what ran out;
@@ -55,23 +71,21 @@ int main(int argc, char** argv) {
     // The page of "--preview PAGE" is no key of the board's.
     qdl::SetOptionValueArgument(choice.PreviewValueIndex);
     qdl::InitConsole();
+    g_console_taken = true;
+    qdl::SetBeforeReport(RestoreConsole);
     qdl::RunDriver(choice.PreviewPage);
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
   } catch (const std::bad_alloc&) {
+    RestoreConsole();
     code = Escaped(platform.get(), "out of memory", qdl::kNotEnoughMemory);
   } catch (const std::exception& failure) {
+    RestoreConsole();
     code = Escaped(platform.get(), failure.what(), qdl::kGeneralFailure);
   } catch (...) {
+    RestoreConsole();
     code = Escaped(platform.get(), "unexpected failure", qdl::kGeneralFailure);
   }
-  if (platform != nullptr) {
-    try {
-      qdl::TheConsole().Restore();
-      qdl::WriteHeldReports();
-    } catch (...) {
-      // Nothing is left to report it with; the code stands.
-    }
-  }
+  RestoreConsole();
   return code;
 }

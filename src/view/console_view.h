@@ -1,6 +1,6 @@
 // A display file on a console that takes cells itself (a Windows console;
-// ConsoleShape::Surface): its laid-out rows written one after another
-// through the console model, which scrolls its window as they go by.
+// surface_sink.h): its laid-out rows written one after another through the
+// console model, which scrolls its window as they go by.
 #pragma once
 
 #include <string_view>

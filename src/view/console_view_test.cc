@@ -6,6 +6,7 @@
 
 #include "fake_platform.h"
 #include "fake_surface.h"
+#include "platform/surface_sink.h"
 
 namespace qdl {
 namespace {
@@ -21,7 +22,8 @@ TEST(ConsoleViewTest, RowsScrollThroughTheWindowInTheirColours) {
     FakePlatform fake;
     ScopedPlatform scope(&fake);
     testing::FakeSurface surface(80, 25);
-    Console console(ConsoleShape{true, 80, 25, true, true, &surface});
+    SurfaceSink sink(surface);
+    Console console(sink);
     ShowOnConsole(console, file, colour);
     EXPECT_EQ(surface.Difference(console), "");
     EXPECT_EQ(console.RowText(22), "Line 29" + std::string(73, ' '));

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "platform/surface_sink.h"
 #include "platform/system.h"
 #include "platform/view_files.h"
 #include "run/long_options.h"
@@ -33,14 +34,21 @@ constexpr int kMaxScale = 4;
 
 constexpr std::string_view kUsage = "usage: qdlview [--plain] FILE...\n";
 
+// The help of the build: --png where it has pictures, wildcards where
+// the program expands them itself (Windows).
 constexpr std::string_view kHelpText =
     "Usage: qdlview [--color[=WHEN]] [--plain] FILE...\n"
     "       qdlview --html [--ice] FILE... > PAGE.html\n"
+#ifdef QDL_HAVE_PNG
     "       qdlview --png OUT.png [--scale N] [--ice] FILE\n"
+#endif
     "       qdlview --help | -h | --version\n"
     "Shows banners (FLnnnnn.ASC) and other display files of a Quendle board as\n"
     "the board shows them: code page 437, the colour codes (0x0B, 'b' and two\n"
     "hexadecimal digits) as colours. A FILE of - is standard input.\n"
+#ifdef _WIN32
+    "A FILE may hold the wildcards * and ?: the files they match, in order.\n"
+#endif
     "\n"
     "Options:\n"
     "  --color[=WHEN]  colours on the terminal: never, auto (the default: when\n"
@@ -49,11 +57,16 @@ constexpr std::string_view kHelpText =
     "  --html          write one self-contained HTML page to standard output that\n"
     "                  shows every FILE on an 80-column screen, titled by its path,\n"
     "                  in the 8x16 VGA font\n"
+#ifdef QDL_HAVE_PNG
     "  --png OUT.png   render FILE to a PNG image in the 8x16 VGA font\n"
     "                  (also --png=OUT.png); --png - writes it to standard output\n"
     "  --scale N       for --png: N by N pixels for each of the font's, 1 to 4\n"
     "  --ice           for --html and --png: backgrounds 8 to F bright (iCE\n"
     "                  colours), not blinking\n"
+#else
+    "  --ice           for --html: backgrounds 8 to F bright (iCE colours), not\n"
+    "                  blinking\n"
+#endif
     "  --              the arguments that follow are files\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
@@ -61,14 +74,26 @@ constexpr std::string_view kHelpText =
     "\n"
     "Environment: NO_COLOR (set and not empty) and TERM=dumb mean no colours\n"
     "for --color=auto. Files: each FILE is read (a regular file or a character\n"
-    "device; a directory or a FIFO is refused without waiting); --png writes\n"
-    "OUT.png, nothing else is written.\n"
+#ifdef _WIN32
+    "device; a directory or a pipe is refused without waiting);\n"
+#else
+    "device; a directory or a FIFO is refused without waiting);\n"
+#endif
+#ifdef QDL_HAVE_PNG
+    "--png writes OUT.png, nothing else is written.\n"
+#else
+    "nothing is written.\n"
+#endif
     "\n"
     "Exit codes:\n"
     "  0  every file was shown\n"
     "  1  standard output could not be written\n"
     "  2  a usage error, or a file could not be read or written (the rest are\n"
+#ifdef QDL_HAVE_PNG
     "     still shown on the terminal; --html and --png then write nothing)\n";
+#else
+    "     still shown on the terminal; --html then writes nothing)\n";
+#endif
 
 enum class Mode { kTerminal, kHtml, kPng };
 enum class Colour { kNever, kAuto, kAlways };
@@ -138,7 +163,9 @@ int ParseArguments(int argc, char** argv, Request* request) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
-      request->files.emplace_back(arg);
+      for (std::string& file : qdl::ExpandViewArgument(std::string(arg))) {
+        request->files.push_back(std::move(file));
+      }
     } else if (arg == "--") {
       files_only = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -195,14 +222,22 @@ int ParseArguments(int argc, char** argv, Request* request) {
   return -1;
 }
 
+// The console being drawn on, restored before a failure is reported.
+qdl::Console* g_drawn = nullptr;
+void RestoreDrawn() {
+  if (g_drawn != nullptr) g_drawn->Restore();
+}
+
 // A console that takes cells itself (Windows): the files drawn through the
 // console model from the top of the cleared console, whatever its size,
 // and what could not be read reported below them once they are shown, so
 // that no report lands inside what is drawn.
-int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
-  const bool colour = UseColour(request.colour, shape.Interactive);
-  shape.Terminal = true;
-  qdl::Console console(shape);
+int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
+  const bool colour = UseColour(request.colour, /*terminal=*/true);
+  qdl::SurfaceSink sink(surface);
+  qdl::Console console(sink);
+  g_drawn = &console;
+  qdl::SetBeforeReport(RestoreDrawn);
   std::vector<std::pair<std::string, std::string>> refused;
   int status = 0;
   try {
@@ -220,14 +255,14 @@ int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
     status = kOutputFailed;
   }
   console.Restore();
+  g_drawn = nullptr;
   for (const auto& [path, why] : refused) FileError(path, why);
   return status;
 }
 
 int ShowOnTerminal(const Request& request) {
-  const qdl::ConsoleShape shape = qdl::Os().QueryConsole();
-  if (shape.Surface != nullptr) return ShowOnSurface(request, shape);
-  const bool colour = UseColour(request.colour, shape.Interactive);
+  if (qdl::ConsoleSurface* surface = qdl::Os().CellSurface()) return ShowOnSurface(request, *surface);
+  const bool colour = UseColour(request.colour, qdl::StandardOutputIsTerminal());
   int status = 0;
   for (const std::string& path : request.files) {
     std::string bytes, why;
@@ -266,7 +301,7 @@ int WritePng(const Request& request) {
 #ifdef QDL_HAVE_PNG
   static_assert(kMaxScale == qdl::kMaxPictureScale);
   const bool to_output = request.png_out == kStandardStream;
-  if (to_output && qdl::Os().QueryConsole().Interactive) {
+  if (to_output && qdl::StandardOutputIsTerminal()) {
     return UsageError("a picture is not written to a terminal: redirect it, or name a file");
   }
   std::vector<qdl::ShownFile> files;

@@ -14,6 +14,8 @@
 
 namespace qdl {
 
+std::vector<std::string> ExpandViewArgument(const std::string& argument) { return {argument}; }
+
 namespace {
 
 // Closes a descriptor on every path.
@@ -90,6 +92,8 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
   if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
   return ReadToEnd(fd.get(), bytes, why);
 }
+
+bool StandardOutputIsTerminal() { return isatty(1) != 0; }
 
 bool ReadViewInput(std::string* bytes, std::string* why) {
   bytes->clear();

@@ -4,12 +4,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/common/fold.h"
+#include "platform/common/wildcard.h"
 #include "platform/errors.h"
-#include "platform/win32/win32_open.h"
-#include "platform/win32/win32_replace.h"
+#include "platform/win32/win32_error.h"
+#include "platform/win32/win32_file.h"
 
 namespace qdl {
 
@@ -46,6 +51,10 @@ bool FailError(std::string* why, DWORD error) {
   return false;
 }
 
+// The viewer's paths are the operator's, in the system's ANSI code page as
+// the command line gives them: a NUL byte names no file.
+bool ValidName(const std::string& path) { return path.find('\0') == std::string::npos; }
+
 // Reads a handle to its end (or a pipe to its writer's end), at most
 // kViewFileLimit bytes.
 bool ReadToEnd(HANDLE handle, std::string* bytes, std::string* why) {
@@ -66,12 +75,69 @@ bool ReadToEnd(HANDLE handle, std::string* bytes, std::string* why) {
   }
 }
 
+// A new file beside the operator's path (the path, ".tmp" and the process
+// id), moved over the path by Close(); dropped unclosed, it is removed.
+class NewViewFile final : public win32::Win32File {
+ public:
+  NewViewFile(HANDLE handle, std::string temporary, std::string path)
+      : Win32File(handle, /*append=*/false), temporary_(std::move(temporary)), path_(std::move(path)) {}
+  ~NewViewFile() override {
+    if (handle() == nullptr) return;
+    static_cast<void>(Win32File::Close());
+    DeleteFileA(temporary_.c_str());
+  }
+  NewViewFile(const NewViewFile&) = delete;
+  NewViewFile& operator=(const NewViewFile&) = delete;
+
+  int Close() override {
+    int code = Win32File::Close();
+    if (code == kOk && MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+      code = win32::LastErrorCode();
+    }
+    if (code != kOk) DeleteFileA(temporary_.c_str());
+    return code;
+  }
+
+ private:
+  std::string temporary_;
+  std::string path_;
+};
+
 }  // namespace
+
+std::vector<std::string> ExpandViewArgument(const std::string& argument) {
+  const std::size_t cut = argument.find_last_of("\\/:");
+  const std::size_t leaf = cut == std::string::npos ? 0 : cut + 1;
+  const std::string_view pattern = std::string_view(argument).substr(leaf);
+  if (!ValidName(argument) || !HasWildcards(pattern)) return {argument};
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(argument.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      // Windows also matches a long name by its short one ("*.ASC" finds
+      // FL00001.ASCII): each name is matched again by the rule the board's
+      // programs use.
+      if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) == 0 &&
+          WildcardMatch(pattern, found.cFileName)) {
+        names.emplace_back(found.cFileName);
+      }
+    } while (FindNextFileA(search, &found) != 0);
+    FindClose(search);
+  }
+  if (names.empty()) return {argument};
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int folded = CompareFolded(a, b);
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  for (std::string& name : names) name.insert(0, argument, 0, leaf);
+  return names;
+}
 
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
   bytes->clear();
-  std::string name;
-  if (!win32::SystemName(path, &name)) return FailError(why, kInvalidName);
+  if (!ValidName(path)) return FailError(why, kInvalidName);
+  const std::string& name = path;
   // A directory cannot be opened as a file at all: said as it is.
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -100,15 +166,25 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
   return ReadToEnd(file.get(), bytes, why);
 }
 
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 bool ReadViewInput(std::string* bytes, std::string* why) {
   bytes->clear();
   return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), bytes, why);
 }
 
-// Replaced as banners are (win32_replace.h), shared with every other
-// program meanwhile.
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
-  return win32::ReplaceWhole(path, kWriteShared, file);
+  file->reset();
+  if (!ValidName(path)) return kInvalidName;
+  std::string temporary = path + ".tmp" + std::to_string(GetCurrentProcessId());
+  HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return win32::LastErrorCode();
+  *file = std::make_unique<NewViewFile>(handle, std::move(temporary), path);
+  return kOk;
 }
 
 }  // namespace qdl

@@ -1,4 +1,5 @@
-// The Windows console as the program's screen, through the console API:
+// The Windows console as the program's screen (surface_sink.h draws the
+// console model on it), through the console API:
 // cells with their attributes (WriteConsoleOutputA), rectangles filled
 // (FillConsoleOutput*) and scrolled (ScrollConsoleScreenBufferA), the
 // cursor set. The screen is drawn from the top left of the console's
@@ -36,8 +37,8 @@ class Win32Console final : public ConsoleSurface {
   Win32Console& operator=(const Win32Console&) = delete;
 
   // The window's size.
-  int Columns() const { return columns_; }
-  int Rows() const { return rows_; }
+  int Columns() const override { return columns_; }
+  int Rows() const override { return rows_; }
 
   int PutCells(int column, int row, const ConsoleCell* cells, int count) override;
   int Fill(const ConsoleWindow& area, ConsoleCell cell) override;

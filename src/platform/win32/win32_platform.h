@@ -3,11 +3,15 @@
 //
 // Paths are Windows' own: drive letters, "\" or "/", names matched without
 // regard to case by the file system; the QDL_DRIVE_* mapping of the POSIX
-// backend has no part here. Error codes are GetLastError's (win32_error.h).
+// backend has no part here. Every text the platform hands over or takes
+// (paths, the environment, the directories) is code page 437, the board's,
+// and reaches Windows through the wide calls (win32_open.h). Error codes
+// are GetLastError's (win32_error.h).
 #pragma once
 
 #include <memory>
 
+#include "platform/console_sink.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_console.h"
 
@@ -38,13 +42,15 @@ class Win32Platform final : public Platform {
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override;
 
-  ConsoleShape QueryConsole() override;
+  // A console of at least 80 by 25 (after Win32Console has tried to make
+  // it so): the screen drawn through the console API. A smaller console:
+  // plain lines, the status line blanked with spaces. A pipe or a file:
+  // plain lines. Nothing stops the process and gives its console to
+  // another program meanwhile, so the screen is never lost.
+  ConsoleSink& ConsoleOutput() override;
+  ConsoleSurface* CellSurface() override;
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
-  void SetRestoreRow(int row) override;
-  // Always false: nothing stops the process and gives its console to
-  // another program meanwhile.
-  bool ScreenLost() override { return false; }
 
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
@@ -54,7 +60,9 @@ class Win32Platform final : public Platform {
   char** argv_;
   bool fixed_time_ = false;
   LocalTime fixed_now_;
+  bool console_asked_ = false;
   std::unique_ptr<Win32Console> console_;  // once output was found to be a console
+  std::unique_ptr<ConsoleSink> sink_;      // drawing on console_, when it is there
 };
 
 }  // namespace qdl::win32
