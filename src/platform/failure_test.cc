@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "platform/console.h"
 
 namespace qdl {
 namespace {
@@ -38,6 +39,7 @@ TEST(FailureReport, NamesTheLocalFileOfABoardPath) {
   fake.local_names = {{"C:\\QDL\\FILES.QDL", "/srv/bbs/QDL/FILES.QDL"},
                       {"C:\\ODD", "/srv/\x1B[2J"}};
   ScopedPlatform scoped(&fake);
+  InitConsole();  // plain lines: nothing is held back
   SetCommandName("qdlbanr");
   EXPECT_EQ(FailureReportLine(5, "C:\\QDL\\FILES.QDL"),
             "qdlbanr: failed file operation, error 5 (access denied): C:\\QDL\\FILES.QDL "
