@@ -107,6 +107,8 @@ int UsageError(std::string_view text) {
 }
 
 int Write(std::string_view text) { return qdl::WriteText(text) == 0 ? 0 : kOutputFailed; }
+// The help and the version, with the system's line ends.
+int WriteLines(std::string_view text) { return qdl::WriteLines(text) == 0 ? 0 : kOutputFailed; }
 
 // Reads the arguments into *request; returns -1 to go on, or the exit code.
 int ParseArguments(int argc, char** argv, Request* request) {
@@ -121,9 +123,9 @@ int ParseArguments(int argc, char** argv, Request* request) {
     } else if (arg == "--") {
       files_only = true;
     } else if (arg == "--help" || arg == "-h") {
-      return Write(kHelpText);
+      return WriteLines(kHelpText);
     } else if (arg == "--version") {
-      return Write(qdl::VersionText("qdlview"));
+      return WriteLines(qdl::VersionText("qdlview"));
     } else if (arg == "--plain") {
       request->colour = false;
     } else if (arg == "--html") {

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/plain_sink.h"
 #include "platform/surface_sink.h"
+#include "platform/system.h"
 #include "platform/win32/win32_file.h"
 #include "platform/win32/win32_platform.h"
 
@@ -48,16 +49,18 @@ int Win32Platform::WriteOutput(std::string_view bytes) {
 }
 
 // Reports are UTF-8 inside the program (the board's names in them too,
-// from code page 437). A console takes them as Unicode; a file or a pipe
-// (a batch file's log) in the console's code page, as cmd's TYPE shows it:
-// the OEM one when the process has no console.
+// from code page 437), their lines ending LF. Here they end CR LF, as a
+// Windows console program's do. A console takes them as Unicode; a file
+// or a pipe (a batch file's log) in the console's code page, as cmd's TYPE
+// shows it: the OEM one when the process has no console.
 void Win32Platform::WriteError(std::string_view bytes) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  const std::string lines = SystemLines(bytes);
   std::wstring wide;
-  if (!bytes.empty()) {
-    const int size = static_cast<int>(bytes.size());
-    wide.resize(bytes.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), size);
+  if (!lines.empty()) {
+    const int size = static_cast<int>(lines.size());
+    wide.resize(lines.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, wide.data(), size);
     wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   }
   DWORD mode = 0;
