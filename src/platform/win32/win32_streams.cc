@@ -29,6 +29,7 @@ ConsoleSurface* Win32Platform::CellSurface() {
 
 ConsoleSink& Win32Platform::ConsoleOutput() {
   if (sink_ != nullptr) return *sink_;
+  input_.Take();
   if (CellSurface() == nullptr) {
     sink_ = std::make_unique<PlainLineSink>(LineEnds::kCp437CrLf);
   } else if (ShowsWholeScreen(console_->Columns(), console_->Rows())) {
