@@ -10,11 +10,12 @@
 # and in a window of 70 by 20, smaller than the screen, which neither
 # build makes larger: both get plain lines (qdlview's Linux build with
 # --plain), the first of them in the window's history.
-# Once both runs of a pair have ended with status 0 the two windows (and
-# but for the first pair their histories) must hold the same text in the
-# same colours. Light grey
-# on black is the terminal's default colours in one and explicit in the
-# other: those are not compared.
+# Once both runs of a pair have ended with status 0 the two windows must
+# hold the same text in the same colours, and from the third pair on so
+# must their histories (the window of qdlbanr's screen scrolls into the
+# terminal's history on Linux, within the screen on Windows: not
+# compared). Light grey on black is the terminal's default colours in one
+# and explicit in the other: those are not compared.
 #
 # usage: compare_screens.sh BUILD-DIR WINDOWS-BUILD-DIR WINE WINEPREFIX
 set -eu

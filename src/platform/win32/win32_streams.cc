@@ -1,11 +1,12 @@
 // The standard streams: the console's output and errors.
 //
-// Output that is a console of at least 80 by 25 (after Win32Console has
-// tried to make it so) gets the screen drawn through the console API; a
-// smaller console gets plain lines, and a status line while a file is
-// waited on (the viewer draws on any console). Output that is not a
-// console (a pipe or a file) takes plain lines in code page 437 with CR LF,
-// the bytes a Windows console program writes.
+// Output that is a console of at least 80 by 25 gets the screen drawn
+// through the console API; a smaller console, never made larger, gets
+// plain lines, and a status line while a file is waited on (the viewer
+// chooses its own way on the console, console_lines_sink.h). Output that
+// is not a console (a pipe or a file) takes plain lines in code page 437
+// with CR LF, the bytes a Windows console program writes, control bytes as
+// a stand-in.
 #include <windows.h>
 
 #include <string>
