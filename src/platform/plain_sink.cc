@@ -57,7 +57,7 @@ void PlainLineSink::ClearStatus(const Console&) {
 
 void PlainLineSink::Append(std::string_view cp437) {
   if (ends_ == LineEnds::kCp437CrLf) {
-    pending_ += cp437;
+    for (const char c : cp437) pending_ += static_cast<char>(Cp437Printable(static_cast<std::uint8_t>(c)));
     return;
   }
   for (const char c : cp437) AppendCp437AsUtf8(pending_, static_cast<std::uint8_t>(c));

@@ -1,9 +1,10 @@
 // Plain lines: the console's output on a pipe or a file (the batch case),
 // and on a terminal that cannot show the screen. Each line's text and its
 // line end, nothing else: clearing, windows and colours write nothing.
-// Text is the code-page-437 bytes as they are with CR LF (as a Windows
-// console program writes them), or UTF-8 with LF, control bytes as their
-// glyphs, never raw.
+// Text is the code-page-437 bytes with CR LF (as a Windows console
+// program writes them), control bytes as a printable stand-in
+// (Cp437Printable), or UTF-8 with LF, control bytes as their glyphs: never
+// raw.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ namespace qdl {
 
 enum class LineEnds {
   kUtf8Lf,     // UTF-8, LF
-  kCp437CrLf,  // the bytes as they are, CR LF
+  kCp437CrLf,  // the bytes, control bytes as a stand-in (cp437.h), CR LF
 };
 
 // How a long wait's status line is shown: not at all (nobody watches a

@@ -47,16 +47,25 @@ TEST_F(PlainSinkTest, TheTextAndLineFeedOnly) {
 }
 
 // Windows: the same lines as their code-page-437 bytes, each ending CR LF;
-// the model is the same either way.
-TEST_F(PlainSinkTest, Cp437IsTheBytesAndCrLf) {
+// the model is the same either way. A control byte is the glyph of itself
+// in those bytes, which a console or a printer would obey: each is written
+// as the stand-in 0xA8, NUL as a blank; the board's bytes from 0x80 on
+// stay as they are.
+TEST_F(PlainSinkTest, Cp437IsTheBytesWithStandInsAndCrLf) {
   PlainLineSink sink(LineEnds::kCp437CrLf);
   Console console(sink);
   console.SetWindow(1, 5, 80, 6);
-  const std::string odd("A\x1b[2J\x01\x7f\xfe\n\r\0z", 12);
-  for (const std::string& line : {odd, std::string(), std::string(100, 'w')}) console.WriteLine(line);
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  for (const std::string& line : {every, std::string(), std::string(100, 'w')}) console.WriteLine(line);
   console.Restore();
-  EXPECT_EQ(fake.output, odd + "\r\n\r\n" + std::string(100, 'w') + "\r\n");
-  // The long line took two rows of the window and scrolled it.
+  std::string shown = " " + std::string(31, '\xA8');
+  for (int b = 0x20; b < 0x7F; ++b) shown += static_cast<char>(b);
+  shown += '\xA8';
+  for (int b = 0x80; b < 256; ++b) shown += static_cast<char>(b);
+  EXPECT_EQ(fake.output, shown + "\r\n\r\n" + std::string(100, 'w') + "\r\n");
+  // The long line took two rows of the window and scrolled it; the model
+  // keeps the bytes.
   EXPECT_EQ(console.RowText(5), std::string(20, 'w') + std::string(60, ' '));
   EXPECT_EQ(fake.writes, 3);
 }

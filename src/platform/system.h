@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -16,6 +18,18 @@ inline constexpr bool kSystemHasDriveLetters = true;
 #else
 inline constexpr bool kSystemHasDriveLetters = false;
 #endif
+
+// The end of a line of text that the program writes for a person (its
+// help, its version, its reports on standard error): CR LF on Windows, as
+// a Windows console program's lines end, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view kSystemLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kSystemLineEnd = "\n";
+#endif
+
+// text with each LF that no CR comes before as kSystemLineEnd.
+std::string SystemLines(std::string_view text);
 
 // The platform of this process: its arguments, environment, files and
 // streams. Also arranges that a terminal is left usable when the process

@@ -129,9 +129,9 @@ LongOptionChoice ChooseLongOption() {
 int AnswerLongOption(const LongOptionChoice& choice) {
   switch (choice.Kind) {
     case LongOption::kShowHelp:
-      return WriteText(HelpText());
+      return WriteLines(HelpText());
     case LongOption::kShowVersion:
-      return WriteText(VersionText(kCommandName));
+      return WriteLines(VersionText(kCommandName));
     case LongOption::kRefused:
       Os().WriteError(choice.Why.empty()
                           ? RefusalLine(kCommandName, choice.Option.view())
@@ -185,5 +185,7 @@ std::string RefusalLine(std::string_view program, std::string_view option) {
 }
 
 int WriteText(std::string_view text) { return Os().WriteOutput(text); }
+
+int WriteLines(std::string_view text) { return WriteText(SystemLines(text)); }
 
 }  // namespace qdl

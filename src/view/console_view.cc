@@ -12,7 +12,11 @@ void ShowOnConsole(Console& console, std::string_view bytes, bool colour) {
     if (!colour) {
       for (ConsoleCell& cell : row) cell.Attribute = kScreenAttribute;
     }
-    console.WriteCells(row.data(), row.size());
+    // The blanks after the last glyph are no part of the line: a console
+    // narrower than the screen would wrap them onto a line of their own.
+    std::size_t count = row.size();
+    while (count > 0 && row[count - 1] == ConsoleCell{}) --count;
+    console.WriteCells(row.data(), count);
   }
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/console_lines_sink.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
-#include "platform/surface_sink.h"
 #include "platform/system.h"
 #include "platform/view_files.h"
 #include "run/long_options.h"
@@ -136,6 +136,8 @@ int UsageError(std::string_view text) {
 }
 
 int Write(std::string_view text) { return qdl::WriteText(text) == 0 ? 0 : kOutputFailed; }
+// The help and the version, with the system's line ends.
+int WriteLines(std::string_view text) { return qdl::WriteLines(text) == 0 ? 0 : kOutputFailed; }
 
 // A FILE argument's bytes: "-" is standard input.
 bool ReadInput(const std::string& path, std::string* bytes, std::string* why) {
@@ -169,9 +171,9 @@ int ParseArguments(int argc, char** argv, Request* request) {
     } else if (arg == "--") {
       files_only = true;
     } else if (arg == "--help" || arg == "-h") {
-      return Write(kHelpText);
+      return WriteLines(kHelpText);
     } else if (arg == "--version") {
-      return Write(qdl::VersionText("qdlview"));
+      return WriteLines(qdl::VersionText("qdlview"));
     } else if (arg == "--plain") {
       request->plain = true;
       request->colour = Colour::kNever;
@@ -228,20 +230,20 @@ void RestoreDrawn() {
   if (g_drawn != nullptr) g_drawn->Restore();
 }
 
-// A console that takes cells itself (Windows): the files drawn through the
-// console model from the top of the cleared console, whatever its size,
-// and what could not be read reported below them once they are shown, so
-// that no report lands inside what is drawn.
+// A console that takes cells itself (Windows): the files' rows written
+// through the console model from the cursor on, line after line, the
+// console scrolling as a terminal does (plain lines on a console smaller
+// than 80 by 25), and what could not be read reported below them once
+// they are shown, so that no report lands among them.
 int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
   const bool colour = UseColour(request.colour, /*terminal=*/true);
-  qdl::SurfaceSink sink(surface);
-  qdl::Console console(sink);
+  const std::unique_ptr<qdl::ConsoleSink> sink = qdl::ViewerSink(surface);
+  qdl::Console console(*sink);
   g_drawn = &console;
   qdl::SetBeforeReport(RestoreDrawn);
   std::vector<std::pair<std::string, std::string>> refused;
   int status = 0;
   try {
-    console.ClearScreen();
     for (const std::string& path : request.files) {
       std::string bytes, why;
       if (!ReadInput(path, &bytes, &why)) {
