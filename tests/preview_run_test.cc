@@ -143,7 +143,7 @@ TEST_F(PreviewRunTest, WhatStandsInTheWayEndsItAsItEndsARun) {
        "\xE2\x96\xA0 Exiting at Errorlevel 1", "FILES.QDL not found"},
       {"no constants", {"--preview", page_}, board_.SystemFile("CONSTANT.QDL"), 1, false, "", ""},
       {"no page named", {"--preview"}, "", 2, false, "",
-       "qdlbanr: --preview needs the name of the page to write; see 'qdlbanr --help'\n"},
+       "qdlbanr: --preview needs the name of the page to write; see 'qdlbanr --help'"},
       {"two pages", {"--preview=" + page_, "--preview=" + page_}, "", 2, false, "", "--preview is given twice"},
   };
   for (const Case& c : cases) {
