@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/posix/posix_test_support.h"
@@ -139,6 +140,36 @@ TEST_F(PosixFiles, WriteErrorsCarryTheirCode) {
   dup2(saved, 1);
   close(saved);
   EXPECT_EQ(code, kBrokenPipe);
+}
+
+// Standard output on a pipe that is non-blocking (another program sharing
+// it set O_NONBLOCK) and read slowly: a full pipe is waited on, nothing is
+// lost and nothing fails.
+TEST_F(PosixFiles, ANonBlockingOutputPipeIsWaitedOn) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), 0);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  dup2(pipe_fds[1], 1);
+  close(pipe_fds[1]);
+  std::string got;
+  std::thread reader([&got, in = pipe_fds[0]] {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(in, buffer, sizeof buffer)) > 0) {
+      got.append(buffer, static_cast<std::size_t>(n));
+      usleep(200);
+    }
+  });
+  const std::string bytes(512 * 1024, 'x');  // eight times what the pipe holds
+  const int code = platform_->WriteOutput(bytes);
+  dup2(saved, 1);  // the pipe's last writer goes: the reader ends
+  close(saved);
+  reader.join();
+  close(pipe_fds[0]);
+  EXPECT_EQ(code, kOk);
+  EXPECT_EQ(got.size(), bytes.size());
 }
 
 }  // namespace
