@@ -402,8 +402,30 @@ TEST(BadInput, SomethingElseWhereAFileShouldBe) {
   }
 }
 
-// A device is read and written as it always is: the board may throw its
-// log away.
+// A device where a file to be read should be (a link to /dev/zero, which
+// never ends) is refused as a FIFO is: the run goes on or ends as for a
+// file that may not be read, and never reads without end.
+TEST(BadInput, ADeviceWhereADataFileShouldBe) {
+  const auto zero = [](const std::string& path) {
+    fs::remove(path);
+    fs::create_symlink("/dev/zero", path);
+  };
+  const Case cases[] = {
+      {"a file header file: reported, the next area written",
+       [&](Box& b) { zero(WriteBase(b).HeaderPath(1)); }, 0, "\xFE Beta",
+       [](const Box& b, const RunResult& r) {
+         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + HeaderName(b, 1))), std::string::npos);
+         EXPECT_EQ(Banner(b, 1), "");
+         EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
+       }},
+      {"QDLBANR.CTL: the default colours", [&](Box& b) { zero(WriteBase(b).SystemFile("QDLBANR.CTL")); }, 0,
+       "\xFE Beta", [](const Box& b, const RunResult&) { EXPECT_EQ(Banner(b, 1).rfind("\x0B" "b0b \xD5", 0), 0u); }},
+      {"CONFIG.QDL", [&](Box& b) { zero(WriteBase(b).SystemFile("CONFIG.QDL")); }, 5, "CONFIG.QDL"},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+// A device is written as it always is: the board may throw its log away.
 TEST(BadInput, ADeviceAsTheLog) {
   const Case c = {"/dev/null as the log",
                   [](Box& b) {
@@ -561,6 +583,20 @@ TEST(BadInput, ALogPathOf255BytesWhoseMarkersGrowIt) {
   RunCase(c);
 }
 
+// Control bytes, a bare CR as the ninth byte, then noise without a line's
+// end, a 0x1A or a blank in the part that matters.
+std::string BinaryMessage() {
+  std::string noise;
+  unsigned state = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    state = state * 1103515245u + 12345u;
+    char c = static_cast<char>((state >> 16) & 0xFF);
+    if (i < 100 && (c == '\n' || c == '\r' || c == '\x1A' || c == ' ')) c = 'n';
+    noise += c;
+  }
+  return std::string("\x01\x1B\x00\xFF\x0B" "bzz\r", 9) + noise;
+}
+
 TEST(BadInput, ColourSchemeAndMessageFiles) {
   const Case cases[] = {
       {"an empty QDLBANR.CTL: every slot empty, the credit keeps its colour",
@@ -578,21 +614,19 @@ TEST(BadInput, ColourSchemeAndMessageFiles) {
       {"a message file of binary data: its first line as bytes",
        [](Box& b) {
          BoardPlan plan = BaseSpec();
-         std::string noise;
-         unsigned state = 12345;
-         for (int i = 0; i < 4096; ++i) {
-           state = state * 1103515245u + 12345u;
-           noise += static_cast<char>((state >> 16) & 0xFF);
-         }
-         // The first line: up to the first LF or 0x1A, at most 76 bytes.
-         plan.areas[0].message = std::string("\x01\x1B\x00\xFF\x0B" "bzz\r", 9) + noise;
+         plan.areas[0].message = BinaryMessage();
          Write(b, plan);
        },
        0, "\xFE Beta",
        [](const Box& b, const RunResult&) {
          const std::vector<std::string> lines = CrLfLines(Banner(b, 1));
          ASSERT_EQ(lines.size(), 15u);
-         EXPECT_NE(lines[11].find(std::string("\x01\x1B\x00\xFF\x0B" "bzz", 8)), std::string::npos);
+         // The first line: up to the first LF or 0x1A, at most 76 bytes
+         // examined, the bare CR among them dropped: 75 bytes, centred in
+         // 76 (no blank before, one after).
+         const std::string message = BinaryMessage();
+         const std::string shown = message.substr(0, 8) + message.substr(9, 67);
+         EXPECT_EQ(lines[11], " \xB3\x0B" "b4f" + shown + " \x0B" "b0b\xB3");
        }},
   };
   for (const Case& c : cases) RunCase(c);

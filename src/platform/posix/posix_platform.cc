@@ -74,8 +74,9 @@ PosixPlatform::PosixPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
   InstallSignalHandlers();
 }
 
-// A regular file, or a device such as /dev/null; a directory, a FIFO or a
-// socket in a file's place is refused like a directory.
+// A regular file, or a device to write such as /dev/null; a directory, a
+// FIFO or a socket in a file's place is refused like a directory, and so
+// is a device to read (/dev/zero would never end).
 int PosixPlatform::Admit(int fd, OpenMode mode, bool can_lock) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -83,12 +84,14 @@ int PosixPlatform::Admit(int fd, OpenMode mode, bool can_lock) {
     close(fd);
     return code;
   }
-  if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+  const bool device = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+      (device && AccessOf(mode) != Access::kWrite)) {
     close(fd);
     return kAccessDenied;
   }
-  // A device reads and writes as it always does.
-  if (!S_ISREG(st.st_mode)) {
+  // A device written as it always is.
+  if (device) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
