@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/common/fixed_time.h"
 #include "platform/common/path_parts.h"
@@ -48,6 +50,21 @@ constexpr auto EntryThere = [](const char* path) {
   struct stat st {};
   return lstat(path, &st) == 0 ? 0 : errno;
 };
+
+// Whether an open for writing may follow the link at path: not where its
+// directory may be written by others and the link is another's (not the
+// running user's, root's or the directory owner's), whose writes it could
+// send to any file, as the kernel's protected symlinks rule a sticky
+// directory.
+bool MayFollow(const char* path, uid_t euid) {
+  struct stat link {}, dir {};
+  if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return true;  // a loop on the way: the open says so
+  const char* slash = std::strrchr(path, '/');
+  const std::string parent = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+  if (stat(parent.c_str(), &dir) != 0) return false;
+  if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return link.st_uid == euid || link.st_uid == 0 || link.st_uid == dir.st_uid;
+}
 
 // Descriptors 0, 1 and 2 that the process was started without are opened
 // on /dev/null first, so that no file of the run takes one of their
@@ -106,13 +123,22 @@ int PosixPlatform::OpenExisting(std::string_view path, OpenMode mode, bool appen
   const int flags = OpenFlags(mode) | (append ? O_APPEND : 0);
   int fd = -1;
   bool can_lock = true;
+  const bool writes = AccessOf(mode) != Access::kRead;
+  // A link in the file's place is followed by a writing open only when
+  // MayFollow says so.
+  const auto open_checked = [&](const char* real, int open_flags) {
+    if (!writes) return OpenAt(real, open_flags, &fd);
+    const int error = OpenAt(real, open_flags | O_NOFOLLOW, &fd);
+    if (error != ELOOP) return error;
+    return MayFollow(real, euid_) ? OpenAt(real, open_flags, &fd) : EACCES;
+  };
   int code = resolver_.Reach(path, [&](const char* real) {
     can_lock = true;
-    int error = OpenAt(real, flags, &fd);
+    int error = open_checked(real, flags);
     if (error == EACCES && AccessOf(mode) == Access::kWrite) {
       // Writable but not readable: it holds no locks of its own, the
       // tests against other opens are still made.
-      error = OpenAt(real, (flags & ~O_RDWR) | O_WRONLY, &fd);
+      error = open_checked(real, (flags & ~O_RDWR) | O_WRONLY);
       can_lock = false;
     }
     return error;
