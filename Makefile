@@ -149,11 +149,12 @@ test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
 # the Linux build's, and the console lines the Linux build's text in code
 # page 437 with CR LF. Then the screen of both on a terminal, the Windows
 # build's drawn on wine's console through the console API, in tmux: the
-# same (tests/win32/compare_screens.sh).
+# same (tests/win32/compare_screens.sh). In between, a link in a banner's
+# place is replaced, what it points at left alone (link_in_banner.sh).
 WIN_DEMO := $(CURDIR)/$(WIN_BUILD)/demo
 DEMO_TIME := 2011-03-05 07:08:09
 demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_demo_board
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_demo_board
 	rm -rf $(WIN_DEMO)
 	$(BUILD)/qdl_demo_board $(WIN_DEMO)/linux Q
 	$(BUILD)/qdl_demo_board $(WIN_DEMO)/windows Q
@@ -166,25 +167,29 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 	diff -r $(WIN_DEMO)/linux $(WIN_DEMO)/windows
 	iconv -f UTF-8 -t CP437 $(WIN_DEMO)/linux.out | sed 's/$$/\r/' | cmp - $(WIN_DEMO)/windows.out
 	@echo "demo-windows: the same banners, log and console text from both builds"
+	tests/win32/link_in_banner.sh $(WIN_DEMO) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 	tests/win32/compare_screens.sh $(BUILD) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 
-# The Windows programs, the README and the manual pages as text, with CR LF
-# line ends, in build-win/qdlbanr-windows.zip.
+# The Windows operator's zip, build-win/qdlbanr-<version>-windows.zip: the
+# programs, README.TXT (doc/windows/README.TXT.in with the marked sections
+# of README.md), the example QDLBANR.CTL, the copyright and the manual
+# pages as text, every text with CR LF line ends.
 WIN_PACKAGE := $(WIN_BUILD)/package
+QDL_VERSION = $(shell sed -n 's/.*kVersion = "v\([^"]*\)".*/\1/p' src/run/identity.h)
 package-windows: windows
-	rm -rf $(WIN_PACKAGE) $(WIN_BUILD)/qdlbanr-windows.zip
+	rm -rf $(WIN_PACKAGE) $(WIN_BUILD)/qdlbanr-*windows.zip
 	mkdir -p $(WIN_PACKAGE)
-	cp $(WIN_BUILD)/qdlbanr.exe $(WIN_BUILD)/qdlview.exe $(WIN_PACKAGE)/
-	sed 's/$$/\r/' README.md > $(WIN_PACKAGE)/README.txt
-	@for page in man/qdlbanr.1 man/qdlview.1; do \
-	  out=$(WIN_PACKAGE)/$$(basename $$page .1).txt; \
-	  if command -v mandoc >/dev/null 2>&1; then mandoc -Tascii $$page > $$out.lf; \
-	  else groff -man -Tascii -P-cbou $$page > $$out.lf; fi || exit 1; \
+	cp $(WIN_BUILD)/qdlbanr.exe $(WIN_BUILD)/qdlview.exe doc/QDLBANR.CTL $(WIN_PACKAGE)/
+	sh doc/windows/readme.sh README.md doc/windows/README.TXT.in > $(WIN_PACKAGE)/README.TXT
+	sed 's/$$/\r/' doc/copyright > $(WIN_PACKAGE)/COPYRIGHT.TXT
+	@for page in qdlbanr qdlview; do \
+	  out=$(WIN_PACKAGE)/$$(echo $$page | tr a-z A-Z).TXT; \
+	  groff -man -Tascii -P-cbou man/$$page.1 > $$out.lf || exit 1; \
 	  sed 's/$$/\r/' $$out.lf > $$out && rm $$out.lf || exit 1; \
-	  echo "package-windows: $$page as $$out"; \
+	  echo "package-windows: man/$$page.1 as $$out"; \
 	done
-	cd $(WIN_PACKAGE) && zip -q -X ../qdlbanr-windows.zip *
-	@echo "package-windows: $(WIN_BUILD)/qdlbanr-windows.zip"
+	cd $(WIN_PACKAGE) && zip -q -X ../qdlbanr-$(QDL_VERSION)-windows.zip *
+	@echo "package-windows: $(WIN_BUILD)/qdlbanr-$(QDL_VERSION)-windows.zip"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare $(WIN_BUILD) $(LINT_WIN_BUILD)

@@ -1,6 +1,7 @@
 #include "run/long_options.h"
 
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "run/header.h"
 #include "run/identity.h"
 #include "text/params.h"
@@ -9,7 +10,9 @@ namespace qdl {
 
 namespace {
 
-constexpr std::string_view kHelpText =
+// The help in three pieces: the mapping of the board's drives and the
+// manual's name are the system's.
+constexpr std::string_view kHelpHead =
     "Usage: qdlbanr [-FROM<area>] [-TO<area>] [-N<node>] [-?]\n"
     "       qdlbanr --help | --version\n"
     "Writes a statistics banner (FLnnnnn.ASC) above the file list of every file\n"
@@ -29,9 +32,11 @@ constexpr std::string_view kHelpText =
     "\n"
     "Environment:\n"
     "  QDL             the board's system directory (default: the current one)\n"
-    "  TASK            the node number, 1 to 250 (default 1)\n"
+    "  TASK            the node number, 1 to 250 (default 1)\n";
+constexpr std::string_view kHelpDrives =
     "  QDL_DRIVE_<X>   the directory that the board's drive X: stands for,\n"
-    "                  e.g. QDL_DRIVE_C=/srv/bbs\n"
+    "                  e.g. QDL_DRIVE_C=/srv/bbs\n";
+constexpr std::string_view kHelpTail =
     "  QDL_FIXED_TIME  YYYY-MM-DD HH:MM:SS: use this as the local time\n"
     "                  (tests, reproducible output)\n"
     "\n"
@@ -51,7 +56,15 @@ constexpr std::string_view kHelpText =
     "  2        an unknown --option was refused (nothing was read or written)\n"
     "  2-255    a file operation failed: its DOS and Windows code, named on\n"
     "           standard error (2 file not found, 3 path not found, 5 access\n"
-    "           denied, 112 disk full, ...; see qdlbanr(1))\n";
+    "           denied, 112 disk full, ...; see ";
+
+std::string HelpText() {
+  std::string help(kHelpHead);
+  if (!kSystemHasDriveLetters) help += kHelpDrives;
+  help += kHelpTail;
+  help += kSystemHasDriveLetters ? "QDLBANR.TXT)\n" : "qdlbanr(1))\n";
+  return help;
+}
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -73,7 +86,7 @@ LongOptionChoice ChooseLongOption() {
 int AnswerLongOption(const LongOptionChoice& choice) {
   switch (choice.Kind) {
     case LongOption::kShowHelp:
-      return WriteText(kHelpText);
+      return WriteText(HelpText());
     case LongOption::kShowVersion:
       return WriteText(VersionText(kCommandName));
     case LongOption::kRefused:

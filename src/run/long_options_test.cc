@@ -7,6 +7,7 @@
 
 #include "fake_platform.h"
 #include "platform/errors.h"
+#include "platform/system.h"
 
 namespace qdl {
 namespace {
@@ -68,11 +69,16 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
 TEST(LongOptionsTest, HelpNamesEveryOptionVariableAndExitCode) {
   const std::string help = Answered({"--help"}).out;
   for (const char* word : {"-FROM<area>", "-TO<area>", "-N<node>", "-? or /?", "--help", "--version",
-                           "QDL ", "TASK", "QDL_DRIVE_<X>", "QDL_FIXED_TIME", "QDLBANR.CTL",
+                           "QDL ", "TASK", "QDL_FIXED_TIME", "QDLBANR.CTL",
                            "FLnnnnn.ASC", "FLHnnnnn.BBS", "activity log", "\n  0 ", "\n  1 ",
                            "\n  2 ", "2-255"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
+  // The board's drives are directories only where the system has no drive
+  // letters of its own; the manual is a man page or a text file.
+  EXPECT_EQ(help.find("QDL_DRIVE_<X>") != std::string::npos, !kSystemHasDriveLetters);
+  EXPECT_NE(help.find(kSystemHasDriveLetters ? "see QDLBANR.TXT)" : "see qdlbanr(1))"),
+            std::string::npos);
   for (const char c : help) {
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII only: " << int{c};
   }

@@ -29,35 +29,56 @@ constexpr int kUsageOrFile = 2;
 
 constexpr std::string_view kUsage = "usage: qdlview [--plain] FILE...\n";
 
+// The help of the build: --png where it has pictures, wildcards where
+// the program expands them itself (Windows).
 constexpr std::string_view kHelpText =
     "Usage: qdlview [--plain] FILE...\n"
     "       qdlview --html FILE... > PAGE.html\n"
+#ifdef QDL_HAVE_PNG
     "       qdlview --png OUT.png FILE\n"
+#endif
     "       qdlview --help | -h | --version\n"
     "Shows banners (FLnnnnn.ASC) and other display files of a Quendle board as\n"
     "the board shows them: code page 437, the colour codes (0x0B, 'b' and two\n"
     "hexadecimal digits) as colours.\n"
+#ifdef _WIN32
+    "A FILE may hold the wildcards * and ?: the files they match, in order.\n"
+#endif
     "\n"
     "Options:\n"
     "  --plain         on the terminal, strip the colour codes instead\n"
     "  --html          write one self-contained HTML page to standard output that\n"
     "                  shows every FILE on an 80-column screen, titled by its path\n"
+#ifdef QDL_HAVE_PNG
     "  --png OUT.png   render FILE to a PNG image in the 8x16 VGA font\n"
     "                  (also --png=OUT.png)\n"
+#endif
     "  --              the arguments that follow are files\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
     "Any other argument that begins with \"--\" is refused (exit code 2).\n"
     "\n"
     "Environment: none is read. Files: each FILE is read (a regular file or a\n"
+#ifdef _WIN32
+    "character device; a directory or a pipe is refused without waiting);\n"
+#else
     "character device; a directory or a FIFO is refused without waiting);\n"
+#endif
+#ifdef QDL_HAVE_PNG
     "--png writes OUT.png, nothing else is written.\n"
+#else
+    "nothing is written.\n"
+#endif
     "\n"
     "Exit codes:\n"
     "  0  every file was shown\n"
     "  1  standard output could not be written\n"
     "  2  a usage error, or a file could not be read or written (the rest are\n"
+#ifdef QDL_HAVE_PNG
     "     still shown on the terminal; --html and --png then write nothing)\n";
+#else
+    "     still shown on the terminal; --html then writes nothing)\n";
+#endif
 
 enum class Mode { kTerminal, kHtml, kPng };
 
@@ -93,7 +114,9 @@ int ParseArguments(int argc, char** argv, Request* request) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
-      request->files.emplace_back(arg);
+      for (std::string& file : qdl::ExpandViewArgument(std::string(arg))) {
+        request->files.push_back(std::move(file));
+      }
     } else if (arg == "--") {
       files_only = true;
     } else if (arg == "--help" || arg == "-h") {

@@ -1,6 +1,7 @@
-// Runs of the built qdlbanr.exe beside other programs of the board, with
-// Windows' own share modes between the processes: a banner a node holds is
-// passed over, and two nodes sharing one log take turns with it.
+// Runs of the built qdlbanr.exe on a board as Windows keeps it: with
+// Windows' own share modes between the processes (a banner a node holds is
+// passed over, and two nodes sharing one log take turns with it), and with
+// the board's names in code page 437.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -57,6 +58,23 @@ TEST_F(WindowsShareRun, ABannerANodeHoldsIsPassedOver) {
     EXPECT_EQ(ReadFile(board.BannerPath(1)), "old");
     EXPECT_GT(ReadFile(board.BannerPath(2)).size(), 500u);
   }
+}
+
+// A file base named with a byte from 0x80 (0x8E, the board's "\xC3\x84"):
+// the banners go where the board's own programs find them, whatever the
+// system's ANSI code page.
+TEST_F(WindowsShareRun, TheBoardsNamesAreCodePage437) {
+  BoardPlan plan;
+  plan.areas = {Area("One")};
+  plan.file_base = root_ + "\\FILES\x8E\\";
+  WriteBoard(root_, plan);
+  const std::wstring area = std::wstring(root_.begin(), root_.end()) + L"\\FILES\u00C4\\AREA1";
+  ASSERT_TRUE(CreateDirectoryW(area.substr(0, area.size() - 6).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(area.c_str(), nullptr));
+  const RunResult r = RunProgram(Options());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\xFE One\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(GetFileAttributesW((area + L"\\FL00001.ASC").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WindowsShareRun, TwoNodesShareOneLogSectionBySection) {

@@ -86,5 +86,48 @@ TEST_F(WindowsViewRun, PagesButNoPictures) {
   EXPECT_FALSE(Exists(dir_ + "\\OUT.PNG"));
 }
 
+// cmd.exe expands no wildcards: qdlview expands those of its files, in the
+// order of the names, directories left out; the C runtime expands none,
+// so qdlbanr sees "--x*" as it was typed.
+TEST_F(WindowsViewRun, WildcardsNameTheFilesTheyMatchInOrder) {
+  WriteFile(dir_ + "\\FL00002.ASC", "two\r\n");
+  WriteFile(dir_ + "\\fl00001.asc", "one\r\n");
+  WriteFile(dir_ + "\\FL00003.TXT", "three\r\n");
+  ASSERT_TRUE(CreateDirectoryA((dir_ + "\\FL00009.ASC").c_str(), nullptr));
+  const RunResult shown = View({"--plain", dir_ + "\\FL*.ASC"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_EQ(shown.out, "one\ntwo\n");
+  const RunResult page = View({"--html", dir_ + "\\FL0000?.ASC"});
+  EXPECT_EQ(page.exit_code, 0) << page.err;
+  EXPECT_EQ(page.out, HtmlPreview({ShownFile{dir_ + "\\fl00001.asc", "one\r\n"},
+                                   ShownFile{dir_ + "\\FL00002.ASC", "two\r\n"}}));
+  const RunResult none = View({dir_ + "\\*.ZIP"});
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_TRUE(none.err.starts_with("qdlview: " + dir_ + "\\*.ZIP: ")) << none.err;
+
+  WriteFile(dir_ + "\\--xa", "");
+  RunOptions options;
+  options.args = {"--x*"};
+  options.cwd = dir_;
+  const RunResult refused = RunProgram(options);
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.err, "qdlbanr: unknown option '--x*'; see 'qdlbanr --help'\n");
+}
+
+// The help of each program says what the Windows build has and needs:
+// no --png, no QDL_DRIVE_<X>.
+TEST_F(WindowsViewRun, HelpFitsWindows) {
+  const RunResult view = View({"--help"});
+  EXPECT_EQ(view.exit_code, 0);
+  EXPECT_EQ(view.out.find("--png"), std::string::npos) << view.out;
+  EXPECT_NE(view.out.find("wildcards"), std::string::npos) << view.out;
+  RunOptions options;
+  options.args = {"--help"};
+  const RunResult banner = RunProgram(options);
+  EXPECT_EQ(banner.exit_code, 0);
+  EXPECT_EQ(banner.out.find("QDL_DRIVE"), std::string::npos) << banner.out;
+  EXPECT_NE(banner.out.find("QDLBANR.TXT"), std::string::npos) << banner.out;
+}
+
 }  // namespace
 }  // namespace qdl::testing

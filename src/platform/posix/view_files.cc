@@ -9,6 +9,8 @@
 
 namespace qdl {
 
+std::vector<std::string> ExpandViewArgument(const std::string& argument) { return {argument}; }
+
 namespace {
 
 // Closes a descriptor on every path.

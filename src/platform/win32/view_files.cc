@@ -4,12 +4,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "platform/common/fold.h"
+#include "platform/common/wildcard.h"
 #include "platform/errors.h"
 #include "platform/win32/win32_file.h"
-#include "platform/win32/win32_open.h"
 
 namespace qdl {
 
@@ -51,12 +53,45 @@ bool FailError(std::string* why, DWORD error) {
   return false;
 }
 
+// The viewer's paths are the operator's, in the system's ANSI code page as
+// the command line gives them: a NUL byte names no file.
+bool ValidName(const std::string& path) { return path.find('\0') == std::string::npos; }
+
 }  // namespace
+
+std::vector<std::string> ExpandViewArgument(const std::string& argument) {
+  const std::size_t cut = argument.find_last_of("\\/:");
+  const std::size_t leaf = cut == std::string::npos ? 0 : cut + 1;
+  const std::string_view pattern = std::string_view(argument).substr(leaf);
+  if (!ValidName(argument) || !HasWildcards(pattern)) return {argument};
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(argument.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      // Windows also matches a long name by its short one ("*.ASC" finds
+      // FL00001.ASCII): each name is matched again by the rule the board's
+      // programs use.
+      if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) == 0 &&
+          WildcardMatch(pattern, found.cFileName)) {
+        names.emplace_back(found.cFileName);
+      }
+    } while (FindNextFileA(search, &found) != 0);
+    FindClose(search);
+  }
+  if (names.empty()) return {argument};
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int folded = CompareFolded(a, b);
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  for (std::string& name : names) name.insert(0, argument, 0, leaf);
+  return names;
+}
 
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
   bytes->clear();
-  std::string name;
-  if (!win32::SystemName(path, &name)) return FailError(why, kInvalidName);
+  if (!ValidName(path)) return FailError(why, kInvalidName);
+  const std::string& name = path;
   // A directory cannot be opened as a file at all: said as it is.
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -101,8 +136,8 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
 }
 
 bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why) {
-  std::string name;
-  if (!win32::SystemName(path, &name)) return FailError(why, kInvalidName);
+  if (!ValidName(path)) return FailError(why, kInvalidName);
+  const std::string& name = path;
   const std::string temporary = name + ".tmp" + std::to_string(GetCurrentProcessId());
   Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr));

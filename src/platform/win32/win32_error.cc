@@ -11,6 +11,12 @@ int ErrorCode(unsigned long error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return kSharingViolation;
+    // A directory on the way that is a file (FindFirstFile's answer), or a
+    // server or share that cannot be reached: the path is not there.
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return kPathNotFound;
     default:
       return static_cast<int>(error);
   }

@@ -1,9 +1,12 @@
 // The one translation from a Win32 error to the program's codes.
 //
 // The program's numbering is Windows' own, so an error passes as it is,
-// with one exception: a sharing conflict (ERROR_SHARING_VIOLATION, or
+// with these exceptions: a sharing conflict (ERROR_SHARING_VIOLATION, or
 // ERROR_LOCK_VIOLATION for a range another program holds) becomes the raw
-// code kSharingViolation that the waiting open of host/board_files.h tries again on.
+// code kSharingViolation that the waiting open of host/board_files.h tries
+// again on; a path through a file (ERROR_DIRECTORY) and a server or share
+// that cannot be reached (ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME) are path
+// not found, 3, as the board's programs know a path that is not there.
 #pragma once
 
 namespace qdl::win32 {

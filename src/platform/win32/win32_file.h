@@ -27,6 +27,10 @@ class Win32File : public OsFile {
   int Truncate(std::uint64_t size) override;
   int Close() override;
 
+ protected:
+  // The open handle; null once closed.
+  void* handle() const { return handle_; }
+
  private:
   void* handle_;
   bool append_;

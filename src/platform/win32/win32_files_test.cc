@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/win32/win32_error.h"
 #include "platform/win32/win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {
 
+using qdl::testing::FullPathForm;
 using qdl::testing::ReadFile;
 using qdl::testing::WriteFile;
 
@@ -121,6 +123,41 @@ TEST_F(Win32Files, FailuresKeepWindowsCodes) {
   EXPECT_EQ(platform_->Replace(Path(nul), 0x41, &file), kInvalidName);
   std::string full;
   EXPECT_FALSE(platform_->FullPath(Path(nul), &full));
+}
+
+// A path that is not there is 3 however Windows says it: a directory on
+// the way that is a file (FindFirstFile's ERROR_DIRECTORY; wine says 123
+// there, CreateFile 3), an unreachable server or share.
+TEST_F(Win32Files, PathsThatAreNotThereArePathNotFound) {
+  for (const unsigned long error : {ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY, ERROR_BAD_NETPATH,
+                                    ERROR_BAD_NET_NAME}) {
+    EXPECT_EQ(ErrorCode(error), kPathNotFound) << error;
+  }
+  EXPECT_EQ(ErrorCode(ERROR_INVALID_NAME), kInvalidName);
+  WriteFile(Path("PLAIN.DAT"), "");
+  std::unique_ptr<OsFile> file;
+  EXPECT_EQ(platform_->Open(Path("PLAIN.DAT\\X.DAT"), kReadShared, &file), kPathNotFound);
+}
+
+// The board's names are code page 437: 0x8E is "Ä" on disk whatever the
+// system's ANSI code page, and a name on disk comes back as the board's.
+TEST_F(Win32Files, BoardNamesAreCodePage437) {
+  const std::wstring wide_dir(dir_.begin(), dir_.end());
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(platform_->Create(Path("\x8E" "RGER.DAT"), 0x42, &file), kOk);
+  ASSERT_NE(file, nullptr);
+  file.reset();
+  EXPECT_NE(GetFileAttributesW((wide_dir + L"\\\u00C4RGER.DAT").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(platform_->Search(Path("\x8E" "*.DAT")), kOk);
+  EXPECT_EQ(platform_->Open(Path("\x8E" "RGER.DAT"), kReadShared, &file), kOk);
+  ASSERT_TRUE(CreateDirectoryW((wide_dir + L"\\\u00E9T\u00E9").c_str(), nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryW((wide_dir + L"\\\u00E9T\u00E9").c_str()));
+  const std::string cwd = platform_->CurrentDirectory();
+  std::string full;
+  ASSERT_TRUE(platform_->FullPath("X.DAT", &full));
+  SetCurrentDirectoryW(wide_dir.c_str());
+  EXPECT_EQ(cwd, FullPathForm(dir_) + "\\\x82T\x82");
+  EXPECT_EQ(full, cwd + "\\X.DAT");
 }
 
 TEST_F(Win32Files, SearchFindsEveryKindOfEntry) {

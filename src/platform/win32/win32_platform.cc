@@ -12,6 +12,13 @@
 #include "platform/win32/win32_open.h"
 #include "platform/win32/win32_replace.h"
 
+// The C runtime expands no wildcards in the arguments: "/?" and "-?" reach
+// the program as they were typed (the viewer expands its file arguments
+// itself, view_files.h).
+extern "C" {
+int _dowildcard = 0;  // NOLINT(bugprone-reserved-identifier): the runtime's own name
+}
+
 namespace qdl {
 
 std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv) {
@@ -28,10 +35,11 @@ Win32Platform::Win32Platform(int argc, char** argv) : argc_(argc), argv_(argv) {
 int Win32Platform::OpenExisting(std::string_view path, OpenMode mode, bool append,
                                 std::unique_ptr<OsFile>* file) {
   file->reset();
-  std::string name;
-  if (!SystemName(path, &name)) return kInvalidName;
+  std::wstring name;
+  int code = SystemName(path, &name);
+  if (code != kOk) return code;
   void* handle = nullptr;
-  const int code = OpenHandle(name, HandleRequest{mode}, &handle);
+  code = OpenHandle(name, HandleRequest{mode}, &handle);
   if (code != kOk) return code;
   *file = std::make_unique<Win32File>(handle, append);
   if (!append) return kOk;
@@ -52,13 +60,14 @@ int Win32Platform::OpenAppend(std::string_view path, OpenMode mode,
 
 int Win32Platform::Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   file->reset();
-  std::string name;
-  if (!SystemName(path, &name)) return kInvalidName;
+  std::wstring name;
+  int code = SystemName(path, &name);
+  if (code != kOk) return code;
   // Made and opened in one step with the share mode, so no other program
   // comes between.
   const HandleRequest request{mode, /*write=*/true, Disposition::kNew};
   void* handle = nullptr;
-  const int code = OpenHandle(name, request, &handle);
+  code = OpenHandle(name, request, &handle);
   if (code == kOk) {
     *file = std::make_unique<Win32File>(handle, /*append=*/false);
     return kOk;
@@ -66,7 +75,7 @@ int Win32Platform::Create(std::string_view path, OpenMode mode, std::unique_ptr<
   // Something of the name is there already (a file, or a directory), or
   // another program holds it: another program made it first.
   if (code == kFileExists || code == ERROR_ALREADY_EXISTS || code == kSharingViolation ||
-      GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
     return kOk;
   }
   return code;
@@ -77,12 +86,13 @@ int Win32Platform::Replace(std::string_view path, OpenMode mode, std::unique_ptr
 }
 
 int Win32Platform::Search(std::string_view pattern) {
-  std::string name;
-  if (!SystemName(pattern, &name)) return kInvalidName;
+  std::wstring name;
+  const int code = SystemName(pattern, &name);
+  if (code != kOk) return code;
   // Every entry counts, whatever its attributes: hidden, system,
   // directories.
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(name.c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(name.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_NO_MORE_FILES ? kFileNotFound : LastErrorCode();

@@ -3,7 +3,10 @@
 //
 // Paths are Windows' own: drive letters, "\" or "/", names matched without
 // regard to case by the file system; the QDL_DRIVE_* mapping of the POSIX
-// backend has no part here. Error codes are GetLastError's (win32_error.h).
+// backend has no part here. Every text the platform hands over or takes
+// (paths, the environment, the directories) is code page 437, the board's,
+// and reaches Windows through the wide calls (win32_open.h). Error codes
+// are GetLastError's (win32_error.h).
 #pragma once
 
 #include <memory>

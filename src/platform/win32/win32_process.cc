@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/common/environment.h"
+#include "platform/errors.h"
 #include "platform/win32/win32_open.h"
 #include "platform/win32/win32_platform.h"
 
@@ -29,48 +31,56 @@ std::string Win32Platform::Argument(int index) {
 }
 
 // The environment block as it stands now ("NAME=value" strings one after
-// another, an empty one last), in stored order.
+// another, an empty one last), in stored order, in code page 437.
 std::string Win32Platform::Environment(std::string_view name) {
-  char* block = GetEnvironmentStringsA();
+  wchar_t* block = GetEnvironmentStringsW();
   if (block == nullptr) return {};
-  std::vector<char*> entries;
-  for (char* entry = block; *entry != '\0'; entry += std::char_traits<char>::length(entry) + 1) {
-    entries.push_back(entry);
+  std::vector<std::string> texts;
+  for (wchar_t* entry = block; *entry != L'\0';
+       entry += std::char_traits<wchar_t>::length(entry) + 1) {
+    texts.push_back(Cp437FromWide(entry));
   }
+  FreeEnvironmentStringsW(block);
+  std::vector<const char*> entries;
+  entries.reserve(texts.size() + 1);
+  for (const std::string& text : texts) entries.push_back(text.c_str());
   entries.push_back(nullptr);
-  std::string value(LookupEnvironment(entries.data(), name));
-  FreeEnvironmentStringsA(block);
-  return value;
+  return std::string(LookupEnvironment(entries.data(), name));
 }
 
 std::string Win32Platform::CurrentDirectory() {
-  char buffer[MAX_PATH];
-  const DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
-  if (n == 0 || n >= MAX_PATH) return {};
-  return std::string(buffer, n);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n == 0) return {};
+    if (n < buffer.size()) return Cp437FromWide(std::wstring_view(buffer.data(), n));
+    buffer.assign(n, L'\0');
+  }
 }
 
 bool Win32Platform::FullPath(std::string_view path, std::string* full) {
-  std::string name;
-  if (!SystemName(path, &name) || name.empty()) return false;
-  char buffer[MAX_PATH];
-  const DWORD n = GetFullPathNameA(name.c_str(), MAX_PATH, buffer, nullptr);
-  if (n == 0 || n >= MAX_PATH) return false;
-  full->assign(buffer, n);
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  std::wstring wide;
+  if (FullWidePath(WideFromCp437(path), &wide) != kOk) return false;
+  *full = Cp437FromWide(wide);
   return true;
 }
 
 std::int64_t Win32Platform::FreeSpace() {
   ULARGE_INTEGER available;
-  if (GetDiskFreeSpaceExA(nullptr, &available, nullptr, nullptr) == 0) return -1;
+  if (GetDiskFreeSpaceExW(nullptr, &available, nullptr, nullptr) == 0) return -1;
   constexpr std::uint64_t kCap = 2147483647;
   return static_cast<std::int64_t>(available.QuadPart > kCap ? kCap : available.QuadPart);
 }
 
 std::string Win32Platform::ExecutablePath() {
-  char buffer[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) return std::string(buffer, n);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || buffer.size() >= 32768) break;
+    if (n < buffer.size()) return Cp437FromWide(std::wstring_view(buffer.data(), n));
+    buffer.assign(buffer.size() * 2, L'\0');
+  }
   return argc_ > 0 && argv_[0] != nullptr ? std::string(argv_[0]) : std::string();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "board_builder.h"
 #include "platform/win32/win32_test_support.h"
 
 namespace qdl::win32 {
@@ -24,6 +25,7 @@ class ScopedVariable {
   const char* name_;
 };
 
+using qdl::testing::FullPathForm;
 using Win32Process = Win32Test;
 
 TEST_F(Win32Process, EnvironmentMatchesNamesInEitherCaseAndGivesWholeValues) {
@@ -35,6 +37,27 @@ TEST_F(Win32Process, EnvironmentMatchesNamesInEitherCaseAndGivesWholeValues) {
   EXPECT_EQ(std::string(platform_->Environment("QDLTESTTAS")), "");
   EXPECT_EQ(platform_->Environment("QDLTESTWIDE"), longer);
   EXPECT_EQ(std::string(platform_->Environment("")), "");
+  // In the board's code page, 437, whatever the system's ANSI one.
+  SetEnvironmentVariableW(L"QDLTESTPATH", L"C:\\B\u00C4D");
+  EXPECT_EQ(platform_->Environment("QDLTESTPATH"), "C:\\B\x8E" "D");
+  SetEnvironmentVariableW(L"QDLTESTPATH", nullptr);
+}
+
+// A report on standard error is UTF-8 inside the program; it leaves in
+// the console's code page (without a console, the OEM one: 437 here).
+TEST_F(Win32Process, ErrorsAreWrittenInTheConsolesCodePage) {
+  const std::string path = Path("ERR.TXT");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE was = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, file);
+  platform_->WriteError("qdlbanr: C:\\\xC3\x84RGER.DAT \xE2\x82\xAC\n");
+  SetStdHandle(STD_ERROR_HANDLE, was);
+  CloseHandle(file);
+  const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();
+  ASSERT_EQ(code_page, 437u);
+  EXPECT_EQ(qdl::testing::ReadFile(path), "qdlbanr: C:\\\x8ERGER.DAT ?\n");
 }
 
 TEST_F(Win32Process, TheClockIsFixedOnlyByAValidTime) {
@@ -58,7 +81,8 @@ TEST_F(Win32Process, PathsAndTheMachine) {
   std::string full;
   ASSERT_TRUE(platform_->FullPath(dir_ + "/sub/../X.DAT", &full));
   EXPECT_EQ(std::string(full), dir_ + "\\X.DAT");
-  EXPECT_FALSE(platform_->FullPath(dir_ + "\\" + std::string(300, 'x'), &full));
+  ASSERT_TRUE(platform_->FullPath(dir_ + "\\" + std::string(300, 'x'), &full));
+  EXPECT_EQ(full.size(), FullPathForm(dir_).size() + 301);
   const std::string cwd(platform_->CurrentDirectory());
   ASSERT_TRUE(platform_->FullPath("X.DAT", &full));
   EXPECT_EQ(std::string(full), cwd + (cwd.back() == '\\' ? "" : "\\") + "X.DAT");

@@ -8,6 +8,8 @@
 // writes.
 #include <windows.h>
 
+#include <string>
+
 #include "platform/errors.h"
 #include "platform/win32/win32_file.h"
 #include "platform/win32/win32_platform.h"
@@ -36,9 +38,32 @@ int Win32Platform::WriteOutput(std::string_view bytes) {
   return code == ERROR_NO_DATA ? kBrokenPipe : code;
 }
 
+// Reports are UTF-8 inside the program (the board's names in them too,
+// from code page 437). A console takes them as Unicode; a file or a pipe
+// (a batch file's log) in the console's code page, as cmd's TYPE shows it:
+// the OEM one when the process has no console.
 void Win32Platform::WriteError(std::string_view bytes) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  std::wstring wide;
+  if (!bytes.empty()) {
+    const int size = static_cast<int>(bytes.size());
+    wide.resize(bytes.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), size);
+    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  DWORD mode = 0;
+  if (GetConsoleMode(error, &mode) != 0) {
+    DWORD written = 0;
+    WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(code_page, 0, wide.data(), size, out.data(), n, nullptr, nullptr);
   std::size_t put = 0;
-  WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), bytes.size(), &put, /*append=*/false);
+  WriteAll(error, out.data(), out.size(), &put, /*append=*/false);
 }
 
 // Nothing to restore: no signal ends the process half way through a screen
