@@ -58,16 +58,31 @@ void ReplaceByDirectory(const std::string& path) {
 }
 
 // What may sit where a file of the board should be: a directory, a named
-// pipe (an open of which would wait for a writer) or a socket.
-enum class Stranger { kDirectory, kFifo, kSocket };
+// pipe (an open of which would wait for a writer), a socket or a link to a
+// device that never ends.
+enum class Stranger { kDirectory, kFifo, kSocket, kDevice };
 
 const char* Named(Stranger kind) {
-  return kind == Stranger::kDirectory ? "a directory" : kind == Stranger::kFifo ? "a FIFO" : "a socket";
+  switch (kind) {
+    case Stranger::kDirectory:
+      return "a directory";
+    case Stranger::kFifo:
+      return "a FIFO";
+    case Stranger::kSocket:
+      return "a socket";
+    case Stranger::kDevice:
+      return "a link to /dev/zero";
+  }
+  return "?";
 }
 
 void ReplaceBy(Stranger kind, const std::string& path) {
   if (kind == Stranger::kDirectory) return ReplaceByDirectory(path);
   fs::remove(path);
+  if (kind == Stranger::kDevice) {
+    fs::create_symlink("/dev/zero", path);
+    return;
+  }
   if (kind == Stranger::kFifo) {
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
     return;
@@ -350,12 +365,13 @@ TEST(BadInput, AnAreaListOfMoreThan65535RecordsEndsAfterArea65535) {
 }
 
 // Refused like a file that may not be read, at once: nothing of the kind
-// ever holds the run.
+// ever holds the run. A device is only written (the log, below).
 TEST(BadInput, SomethingElseWhereAFileShouldBe) {
-  for (const Stranger kind : {Stranger::kDirectory, Stranger::kFifo, Stranger::kSocket}) {
+  for (const Stranger kind : {Stranger::kDirectory, Stranger::kFifo, Stranger::kSocket, Stranger::kDevice}) {
     SCOPED_TRACE(Named(kind));
     const auto put = [kind](const std::string& path) { ReplaceBy(kind, path); };
     const bool directory = kind == Stranger::kDirectory;
+    const bool device = kind == Stranger::kDevice;
     const Case cases[] = {
         {"CONFIG.QDL", [&](Box& b) { put(WriteBase(b).SystemFile("CONFIG.QDL")); }, 5,
          "CONFIG.QDL"},
@@ -396,33 +412,11 @@ TEST(BadInput, SomethingElseWhereAFileShouldBe) {
            EXPECT_EQ(r.out.find(Shown("\xFE Alpha")) == std::string::npos, directory);
            EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
          }},
-        {"the log", [&](Box& b) { put(WriteBase(b).root + "/LOGS/QDL1.LOG"); }, 5, "QDL1.LOG"},
+        {device ? "the log: written as ever" : "the log", [&](Box& b) { put(WriteBase(b).root + "/LOGS/QDL1.LOG"); },
+         device ? 0 : 5, device ? "\xFE Beta" : "QDL1.LOG"},
     };
     for (const Case& c : cases) RunCase(c);
   }
-}
-
-// A device where a file to be read should be (a link to /dev/zero, which
-// never ends) is refused as a FIFO is: the run goes on or ends as for a
-// file that may not be read, and never reads without end.
-TEST(BadInput, ADeviceWhereADataFileShouldBe) {
-  const auto zero = [](const std::string& path) {
-    fs::remove(path);
-    fs::create_symlink("/dev/zero", path);
-  };
-  const Case cases[] = {
-      {"a file header file: reported, the next area written",
-       [&](Box& b) { zero(WriteBase(b).HeaderPath(1)); }, 0, "\xFE Beta",
-       [](const Box& b, const RunResult& r) {
-         EXPECT_NE(r.out.find(Shown("\xFE Error 5 opening " + HeaderName(b, 1))), std::string::npos);
-         EXPECT_EQ(Banner(b, 1), "");
-         EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
-       }},
-      {"QDLBANR.CTL: the default colours", [&](Box& b) { zero(WriteBase(b).SystemFile("QDLBANR.CTL")); }, 0,
-       "\xFE Beta", [](const Box& b, const RunResult&) { EXPECT_EQ(Banner(b, 1).rfind("\x0B" "b0b \xD5", 0), 0u); }},
-      {"CONFIG.QDL", [&](Box& b) { zero(WriteBase(b).SystemFile("CONFIG.QDL")); }, 5, "CONFIG.QDL"},
-  };
-  for (const Case& c : cases) RunCase(c);
 }
 
 // A device is written as it always is: the board may throw its log away.

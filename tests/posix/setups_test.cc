@@ -129,6 +129,14 @@ class Setups : public ::testing::Test {
     return names;
   }
 
+  // The board as its user keeps it, changed by setup, then a run as that
+  // user: today's banners.
+  void RunAsTheBoardUserAfter(const std::function<void()>& setup) const {
+    GiveToTheBoardUser();
+    setup();
+    ExpectTodaysBanners(FinishProgram(StartProgram(Options(true)), kHangSeconds));
+  }
+
   void ExpectTodaysBanners(const RunResult& r) const {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
@@ -198,10 +206,7 @@ TEST_F(Setups, BannersOfOtherUsersAndInOtherUsersDirectoriesAreWrittenStill) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GiveToTheBoardUser();
-    c.setup();
-    const RunResult r = FinishProgram(StartProgram(Options(true)), kHangSeconds);
-    ExpectTodaysBanners(r);
+    RunAsTheBoardUserAfter(c.setup);
     EXPECT_EQ(Strangers(), std::vector<std::string>{});
     c.check();
   }
@@ -255,10 +260,7 @@ TEST_F(Setups, WhatStandsAtABannersHiddenNameNeverKeepsItFromItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GiveToTheBoardUser();
-    c.setup();
-    const RunResult r = FinishProgram(StartProgram(Options(true)), kHangSeconds);
-    ExpectTodaysBanners(r);
+    RunAsTheBoardUserAfter(c.setup);
     EXPECT_EQ(Strangers(), c.left);
     if (stopped_node >= 0) {
       EXPECT_EQ(ReadFile(hidden), "a node's banner in the making");
