@@ -56,8 +56,8 @@ Lock TestWhole(int fd) {
 
 bool Stale(const struct stat& st) { return time(nullptr) - st.st_mtime > kStaleSeconds; }
 
-// unlink needs no open, only the directory's leave: a directory in the
-// name's place, or another's file in a sticky directory, stays.
+// unlink needs no open, only leave to write the directory: a directory in
+// the name's place, or another's file in a sticky directory, stays.
 bool Remove(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 // What stands at the hidden name: a kill's leftover is removed, another
@@ -139,19 +139,22 @@ bool GetAttribute(int fd, const char* name, std::string* value) {
 // the directory, a label). False when one cannot be given, or not read.
 // Most files have none: one call.
 bool KeepAttributes(int from, int to) {
-  std::string names(1024, '\0');
-  ssize_t size = flistxattr(from, names.data(), names.size());
+  char few[1024];
+  std::string many;
+  const char* names = few;
+  ssize_t size = flistxattr(from, few, sizeof few);
   if (size < 0 && errno == ERANGE) {
     size = flistxattr(from, nullptr, 0);
     if (size > 0) {
-      names.resize(static_cast<std::size_t>(size));
-      size = flistxattr(from, names.data(), names.size());
+      many.resize(static_cast<std::size_t>(size));
+      size = flistxattr(from, many.data(), many.size());
+      names = many.data();
     }
   }
   if (size < 0) return errno == ENOTSUP;  // none on this file system
   std::string value, given;
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
-    const char* name = names.c_str() + at;
+    const char* name = names + at;
     at += std::strlen(name) + 1;
     if (!GetAttribute(from, name, &value)) return false;
     if (GetAttribute(to, name, &given) && given == value) continue;
