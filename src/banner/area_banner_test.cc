@@ -91,7 +91,8 @@ TEST_F(AreaBannerTest, AFailedCloseOfTheBanner) {
     int close_code;
     int exit_code;  // -1: the run goes on
     bool reported;
-  } cases[] = {{kOk, -1, false}, {kSharingViolation, -1, true}, {kAccessDenied, -1, true}, {kDiskFull, kDiskFull, false}};
+  } cases[] = {
+      {kOk, -1, false}, {kSharingViolation, -1, true}, {kAccessDenied, -1, true}, {kDiskFull, kDiskFull, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.close_code);
     fake_.error.clear();
@@ -124,7 +125,8 @@ TEST_F(AreaBannerTest, TheUploaderIsNamedByAliasForAnyNonzeroSetting) {
     std::string written;
     ASSERT_EQ(Write(kOk, &written), -1);
     const std::string shown = setting == 0 ? "Real Name" : "Handle";
-    EXPECT_NE(written.find("Thanks to \x0B" "b0c" + shown + "\x0B" "b0f for uploading"), std::string::npos) << written;
+    EXPECT_NE(written.find("Thanks to \x0B" "b0c" + shown + "\x0B" "b0f for uploading"), std::string::npos)
+        << written;
   }
 }
 

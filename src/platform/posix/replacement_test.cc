@@ -94,7 +94,8 @@ TEST_P(Replacement, LinksAndSpecialFilesAreReplacedNeverWrittenThrough) {
   ASSERT_EQ(symlink("/dev/null", (dir_ / "DEVICE.ASC").c_str()), 0);
   ASSERT_EQ(link(outside.c_str(), (dir_ / "HARD.ASC").c_str()), 0);
   ASSERT_EQ(mkfifo((dir_ / "FIFO.ASC").c_str(), 0600), 0);
-  for (const char* name : {"LIVE.ASC", "DANGLING.ASC", "READONLY.ASC", "DIR.ASC", "DEVICE.ASC", "HARD.ASC", "FIFO.ASC"}) {
+  for (const char* name :
+       {"LIVE.ASC", "DANGLING.ASC", "READONLY.ASC", "DIR.ASC", "DEVICE.ASC", "HARD.ASC", "FIFO.ASC"}) {
     SCOPED_TRACE(name);
     const std::string path = dir_ / name;
     ASSERT_EQ(Replace(path, name), kOk);
