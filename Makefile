@@ -147,8 +147,10 @@ test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
 # as drive Q: (on Linux QDL_DRIVE_Q, under wine a drive of the scratch
 # prefix), the same clock. The banners and the log must be byte for byte
 # the Linux build's, and the console lines the Linux build's text in code
-# page 437 with CR LF. Then the screen of both on a terminal, the Windows
-# build's drawn on wine's console through the console API, in tmux: the
+# page 437 with CR LF, a control byte's glyph as the Windows build's
+# stand-in (tests/win32/plain_cp437.sh). Then the screen of both on a
+# terminal, the Windows build's drawn on wine's console through the
+# console API, in tmux: the
 # same (tests/win32/compare_screens.sh). In between, a link in a banner's
 # place is replaced, what it points at left alone (link_in_banner.sh).
 WIN_DEMO := $(CURDIR)/$(WIN_BUILD)/demo
@@ -165,7 +167,7 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 	  $(WIN_RUN) $(CURDIR)/$(WIN_BUILD)/qdlbanr.exe > $(WIN_DEMO)/windows.out
 	rm -f $(WIN_PREFIX)/dosdevices/q:
 	diff -r $(WIN_DEMO)/linux $(WIN_DEMO)/windows
-	iconv -f UTF-8 -t CP437 $(WIN_DEMO)/linux.out | sed 's/$$/\r/' | cmp - $(WIN_DEMO)/windows.out
+	sh tests/win32/plain_cp437.sh $(WIN_DEMO)/linux.out | cmp - $(WIN_DEMO)/windows.out
 	@echo "demo-windows: the same banners, log and console text from both builds"
 	tests/win32/link_in_banner.sh $(WIN_DEMO) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 	tests/win32/compare_screens.sh $(BUILD) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)

@@ -24,6 +24,7 @@ std::string FakePlatform::CurrentDirectory() {
 }
 
 int FakePlatform::WriteOutput(std::string_view bytes) {
+  ++writes;
   if (output_error != 0) return output_error;
   output.append(bytes);
   events.push_back("out:" + std::string(bytes));

@@ -1,6 +1,7 @@
-// A platform for tests: arguments, environment, clock, free space, pauses
-// and the output streams are the test's own; files go to the target
-// platform (normally the system's, on a temporary directory).
+// A platform for tests: arguments, environment, clock, free space, pauses,
+// the console's output and the output streams are the test's own; files go
+// to the target platform (normally the system's, on a temporary
+// directory).
 #pragma once
 
 #include <functional>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_sink.h"
+#include "platform/plain_sink.h"
 #include "platform/platform.h"
+#include "platform/terminal_sink.h"
 
 namespace qdl {
 
@@ -26,17 +30,12 @@ class FakePlatform : public PlatformWrapper {
   LocalTime Now() override { return now; }
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override { interrupts_ignored = true; }
-  ConsoleShape QueryConsole() override { return shape; }
+  ConsoleSink& ConsoleOutput() override { return *console; }
+  ConsoleSurface* CellSurface() override { return cell_surface; }
   int WriteOutput(std::string_view bytes) override;
   // Files opened to append report their writes into events.
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   void WriteError(std::string_view bytes) override { error.append(bytes); }
-  void SetRestoreRow(int row) override { restore_row = row; }
-  bool ScreenLost() override {
-    const bool lost = screen_lost;
-    screen_lost = false;
-    return lost;
-  }
 
   std::vector<std::string> arguments;        // 1 to N
   std::vector<std::string> environment;      // "NAME=value", in stored order
@@ -46,16 +45,49 @@ class FakePlatform : public PlatformWrapper {
   LocalTime now{2011, 3, 5, 7, 8, 9};
   int paused_ms = 0;
   bool interrupts_ignored = false;
-  ConsoleShape shape{false, 80, 25};
+  // The console's output (plain lines, as into a pipe, unless a test
+  // gives another sink); it writes into output.
+  std::unique_ptr<ConsoleSink> console = std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf);
+  ConsoleSurface* cell_surface = nullptr;
   std::string output;
   std::string error;
   int output_error = 0;  // when nonzero, WriteOutput fails with it
-  int restore_row = 0;
-  bool screen_lost = false;  // reported once by ScreenLost()
+  int writes = 0;        // calls of WriteOutput
   // Called at every pause, after the time is counted.
   std::function<void()> on_pause;
   // "out:" and "log:" entries in the order the bytes were written.
   std::vector<std::string> events;
+};
+
+// A terminal's signals as a test makes them: the restore row it was
+// given, a stop and continue, a resize.
+class FakeTerminal : public TerminalEvents {
+ public:
+  void SetRestoreRow(int row) override { restore_row = row; }
+  bool ScreenLost() override {
+    const bool lost = screen_lost;
+    screen_lost = false;
+    return lost;
+  }
+  bool Resized(int* columns, int* rows) override {
+    if (!resized) return false;
+    resized = false;
+    *columns = new_columns;
+    *rows = new_rows;
+    return true;
+  }
+  // The terminal becomes columns by rows; the sink hears of it once.
+  void Resize(int columns, int rows) {
+    resized = true;
+    new_columns = columns;
+    new_rows = rows;
+  }
+
+  int restore_row = 0;
+  bool screen_lost = false;  // reported once by ScreenLost()
+  bool resized = false;      // reported once by Resized()
+  int new_columns = 0;
+  int new_rows = 0;
 };
 
 // Installs a platform for the life of a scope, the previous one after.

@@ -1,6 +1,7 @@
 // A console surface for tests: a grid of cells that takes the drawing
 // operations as a Windows console would, starting with cells no program
-// wrote. It can be compared with the console model, and told to fail.
+// wrote, and keeps the rows that lines scroll out of it. It can be
+// compared with the console model, and told to fail.
 #pragma once
 
 #include <algorithm>
@@ -44,9 +45,34 @@ class FakeSurface : public ConsoleSurface {
     cursor_row = row;
     return fail_code;
   }
+  // From the top row down; below the bottom row the grid scrolls, its top
+  // row going to the history.
+  int PutLine(const ConsoleCell* cells, int count) override {
+    if (count < 0 || count > columns_) return Refused("PutLine");
+    for (int column = 1; column <= columns_; ++column) {
+      At(column, line_row) = column <= count ? cells[column - 1] : ConsoleCell{};
+    }
+    if (line_row < rows_) {
+      ++line_row;
+    } else {
+      history.push_back(RowText(1));
+      for (int row = 1; row < rows_; ++row) {
+        for (int column = 1; column <= columns_; ++column) At(column, row) = At(column, row + 1);
+      }
+      for (int column = 1; column <= columns_; ++column) At(column, rows_) = ConsoleCell{};
+    }
+    return fail_code;
+  }
   void Restore(int row) override { restored_rows.push_back(row); }
 
+  int Columns() const override { return columns_; }
+  int Rows() const override { return rows_; }
   ConsoleCell Cell(int column, int row) const { return At(column, row); }
+  std::string RowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) text += static_cast<char>(At(column, row).Char);
+    return text;
+  }
 
   // The first cell where the surface does not show the model, within the
   // part of the model it has room for; empty when none.
@@ -69,6 +95,8 @@ class FakeSurface : public ConsoleSurface {
   int cursor_column = 0;
   int cursor_row = 0;
   std::vector<int> restored_rows;  // the rows Restore was given, in order
+  int line_row = 1;                 // where the next PutLine goes
+  std::vector<std::string> history;  // the rows lines scrolled out, oldest first
   std::string refused;             // the first operation outside the surface
 
  private:

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/plain_sink.h"
 #include "platform/platform.h"
 
 namespace qdl::testing {
@@ -44,14 +45,14 @@ class MemoryPlatform final : public Platform {
   LocalTime Now() override { return LocalTime{2011, 3, 5, 7, 8, 9}; }
   void Pause(int) override {}
   void IgnoreInterruptKeys() override {}
-  ConsoleShape QueryConsole() override { return ConsoleShape{}; }
+  ConsoleSink& ConsoleOutput() override { return console_; }
+  ConsoleSurface* CellSurface() override { return nullptr; }
   int WriteOutput(std::string_view) override { return kOk; }
   void WriteError(std::string_view) override {}
-  void SetRestoreRow(int) override {}
-  bool ScreenLost() override { return false; }
 
  private:
   std::map<std::string, std::string> files_;  // by upper-case path
+  PlainLineSink console_{LineEnds::kUtf8Lf};
 };
 
 }  // namespace qdl::testing

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board_builder.h"
+#include "platform/system.h"
 #include "run_program.h"
 
 namespace qdl::testing {
@@ -35,6 +36,9 @@ TEST(OptionsTest, HelpAndVersionInAnEmptyDirectoryCreateNothing) {
     EXPECT_EQ(r.err, "") << option;
     EXPECT_TRUE(r.out.starts_with(std::string(option) == "--help" ? "Usage: qdlbanr" : "qdlbanr ("))
         << r.out;
+    // Lines for a person end as the system's do (CR LF on Windows).
+    EXPECT_TRUE(r.out.ends_with(kSystemLineEnd)) << r.out;
+    EXPECT_EQ(SystemLines(r.out), r.out) << option;
     EXPECT_TRUE(fs::is_empty(dir)) << option;
   }
   RemoveTree(dir);
@@ -56,7 +60,8 @@ TEST(OptionsTest, AnUnknownOptionOnABoardEndsWithTwoAndChangesNothing) {
     const RunResult r = RunProgram(options);
     EXPECT_EQ(r.exit_code, 2) << option;
     EXPECT_EQ(r.out, "") << option;
-    EXPECT_EQ(r.err, "qdlbanr: unknown option '" + std::string(option) + "'; see 'qdlbanr --help'\n");
+    EXPECT_EQ(r.err, "qdlbanr: unknown option '" + std::string(option) + "'; see 'qdlbanr --help'" +
+                         std::string(kSystemLineEnd));
   }
   EXPECT_EQ(Tree(root), before);  // no banner, no log
   EXPECT_FALSE(Exists(board.BannerPath(1)));

@@ -2,6 +2,7 @@
 // of the test's choosing, and collects what it wrote.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,12 @@ inline constexpr int kRunLimitSeconds = 300;
 RunResult FinishProgram(const RunningProgram& running, int timeout_seconds = kRunLimitSeconds);
 
 // The same on a pseudo-terminal of the given size: out is everything the
-// terminal received (standard output and standard error).
-RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows);
+// terminal received (standard output and standard error). watch, when
+// given, is called with the output so far after each read, and with the
+// terminal's controlling side, which it may resize (TIOCSWINSZ).
+using TerminalWatch = std::function<void(const std::string& out, int terminal)>;
+RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows,
+                               const TerminalWatch& watch = {});
 
 // As `qdlbanr | head -<lines>`: standard output into a pipe whose reader
 // goes away after that many lines; out is what it read.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/decimal.h"
 #include "platform/errors.h"
 
 namespace qdl {
@@ -22,8 +23,11 @@ int ReportedCode(int code) { return code == kSharingViolation ? kAccessDenied : 
 std::string WaitStatusText(std::string_view path, int waited_ms) {
   constexpr std::size_t kWidth = 79;
   const std::string head = "\xFE ";
-  const std::string tail = " is in use: waited " + std::to_string(waited_ms / 1000) +
-                           " s (gives up after " + std::to_string(kShareWaitLimitMs / 60000) + " min)";
+  std::string tail = " is in use: waited ";
+  AppendDecimal(tail, waited_ms / 1000);
+  tail += " s (gives up after ";
+  AppendDecimal(tail, kShareWaitLimitMs / 60000);
+  tail += " min)";
   std::string name(path);
   const std::size_t room = kWidth > head.size() + tail.size() ? kWidth - head.size() - tail.size() : 0;
   if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));

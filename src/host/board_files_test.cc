@@ -7,6 +7,7 @@
 #include "fake_platform.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/plain_sink.h"
 
 namespace qdl {
 namespace {
@@ -37,7 +38,8 @@ TEST(WaitStatus, SaysWhichFileHowLongAndThatTheWaitEnds) {
 TEST(WaitStatus, ShownOnlyWhileAWatchedOpenWaits) {
   for (const bool watched : {true, false}) {
     HeldPlatform held;
-    held.shape = ConsoleShape{false, 80, 25, watched};
+    held.console = std::make_unique<PlainLineSink>(
+        LineEnds::kUtf8Lf, watched ? StatusLine::kErasedByEscape : StatusLine::kNone);
     held.refusals = 5;
     ScopedPlatform scoped(&held);
     InitConsole();

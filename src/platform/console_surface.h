@@ -1,29 +1,23 @@
 // A console that takes cells with their attributes itself (the Windows
-// console API) rather than a stream of ECMA-48 sequences: what the console
-// model (console.h) draws its screen on when the platform offers one.
+// console API) rather than a stream of ECMA-48 sequences: what the surface
+// sink (surface_sink.h) draws the console model's screen on, and what the
+// lines sink (console_lines_sink.h) writes a viewer's lines on.
 //
 // Coordinates are the model's: 1-based columns and rows of the screen,
 // which the surface shows from its own top left. Every drawing operation
 // returns 0 or the error code of the failure.
 #pragma once
 
-#include <cstdint>
+#include "platform/console_cell.h"
 
 namespace qdl {
-
-struct ConsoleCell {
-  std::uint8_t Char = ' ';  // code page 437
-  std::uint8_t Attribute = 7;
-  bool operator==(const ConsoleCell&) const = default;
-};
-
-struct ConsoleWindow {
-  int X1 = 1, Y1 = 1, X2 = 80, Y2 = 25;  // 1-based, inclusive
-};
 
 class ConsoleSurface {
  public:
   virtual ~ConsoleSurface() = default;
+  // The size of the console's window.
+  virtual int Columns() const = 0;
+  virtual int Rows() const = 0;
   // count cells of one row, from column on.
   virtual int PutCells(int column, int row, const ConsoleCell* cells, int count) = 0;
   // Every cell of the rectangle becomes cell.
@@ -32,6 +26,13 @@ class ConsoleSurface {
   // row becomes fill. Nothing outside the rectangle changes.
   virtual int ScrollUp(const ConsoleWindow& area, ConsoleCell fill) = 0;
   virtual int SetCursor(int column, int row) = 0;
+  // The other way, line after line as a terminal's output goes: count
+  // cells at the start of the cursor's line (of the next line when the
+  // cursor does not stand at a line's start), the rest of the line blank
+  // in the console's own colours, then the cursor to the next line's
+  // start. At the bottom the console scrolls, and what leaves its window
+  // stays in its history, to be scrolled back to.
+  virtual int PutLine(const ConsoleCell* cells, int count) = 0;
   // Leaves the console as the program found it (its code page and
   // colours), the cursor at the start of row; below the surface's last
   // row the console scrolls to make it. Row 0 leaves the cursor where it

@@ -19,4 +19,15 @@ void AppendUtf8(std::string& out, char32_t c);
 // The UTF-8 form of a code-page-437 text.
 std::string Cp437ToUtf8(std::string_view text);
 
+// A byte of code-page-437 text written as the bytes themselves (a Windows
+// program's redirected output): a control byte's glyph is the byte itself,
+// which a console or a printer obeys, so each of 0x01 to 0x1F and 0x7F is
+// written as the printable stand-in 0xA8 (an inverted question mark) and
+// NUL as a blank, as its glyph shows; every other byte as it is.
+inline constexpr std::uint8_t kControlStandIn = 0xA8;
+inline std::uint8_t Cp437Printable(std::uint8_t byte) {
+  if (byte == 0x00) return ' ';
+  return byte < 0x20 || byte == 0x7F ? kControlStandIn : byte;
+}
+
 }  // namespace qdl

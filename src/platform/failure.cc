@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 
@@ -10,9 +11,12 @@ namespace qdl {
 
 namespace {
 std::string_view g_command_name;
+void (*g_before_report)() = nullptr;
 }  // namespace
 
 void SetCommandName(std::string_view name) { g_command_name = name; }
+
+void SetBeforeReport(void (*prepare)()) { g_before_report = prepare; }
 
 void EndRun(int code) {
   // An exit status carries one byte; no code of the program is larger, and
@@ -30,7 +34,7 @@ std::string FailureReportLine(int code, std::string_view file) {
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
   line += "failed file operation, error ";
-  line += std::to_string(code);
+  AppendDecimal(line, code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
   if (!file.empty()) line += ": " + Cp437ToUtf8(file);
   line += '\n';
@@ -38,6 +42,7 @@ std::string FailureReportLine(int code, std::string_view file) {
 }
 
 void FailedFileOperation(int code, std::string_view file) {
+  if (g_before_report != nullptr) g_before_report();
   Os().WriteError(FailureReportLine(code, file));
   EndRun(ReportedCode(code));
 }

@@ -21,6 +21,13 @@ void SetCommandName(std::string_view name);
 // Ends the run with an exit code (0 to 255).
 [[noreturn]] void EndRun(int code);
 
+// What each program's entry does before a report goes to the standard
+// error stream, when the two share a terminal or console: the console
+// restored (console.h), so that the report stands below the last line
+// written and nothing the console writes at the end lands on it. Nothing
+// until an entry sets it.
+void SetBeforeReport(void (*prepare)());
+
 // A failed file operation the program does not handle itself: one line on
 // the standard error stream naming the code and, when not empty, the file,
 // then the run ends with the code as its exit code.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_platform.h"
 
 namespace qdl {
@@ -25,6 +27,28 @@ TEST(FailureReport, NamesTheProgramThatFailed) {
                               ": failed file operation, error 112 (disk full): "
                               "C:\\QDL\\FILES\\AREA1\\FL00001.ASC\n");
   }
+}
+
+// The entry's preparation (the console restored) comes before the report,
+// so that nothing the console writes at the end lands on it.
+TEST(FailureReport, ThePreparationComesFirst) {
+  static FakePlatform fake;
+  static std::string error_when_prepared;
+  static int preparations;
+  ScopedPlatform scoped(&fake);
+  SetCommandName("qdlbanr");
+  preparations = 0;
+  SetBeforeReport([] {
+    ++preparations;
+    error_when_prepared = fake.error;
+  });
+  EXPECT_THROW(FailedFileOperation(100, "FLH00002.BBS"), RunEnd);
+  SetBeforeReport(nullptr);
+  EXPECT_EQ(preparations, 1);
+  EXPECT_EQ(error_when_prepared, "");
+  EXPECT_EQ(fake.error.rfind("qdlbanr: failed file operation, error 100", 0), 0u) << fake.error;
+  EXPECT_THROW(FailedFileOperation(100, "FLH00002.BBS"), RunEnd);
+  EXPECT_EQ(preparations, 1);
 }
 
 }  // namespace

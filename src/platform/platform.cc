@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/system.h"
+
 namespace qdl {
 
 namespace {
@@ -35,6 +37,19 @@ bool DeniesRead(OpenMode mode) {
 bool DeniesWrite(OpenMode mode) {
   const int share = mode & 0x70;
   return share == 0x00 || share == 0x10 || share == 0x20;
+}
+
+std::string SystemLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      out += kSystemLineEnd;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace qdl

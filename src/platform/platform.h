@@ -3,7 +3,9 @@
 // Everything the program needs of the OS (files, the directory search, the
 // environment, the clock, the pause, the console's output stream and the
 // interrupt keys) is a virtual operation of Platform, implemented by the
-// backend the build chooses: posix/ or win32/. Tests install a wrapper
+// backend the build chooses: posix/ or win32/. The console's output is a
+// sink (console_sink.h) that the backend chooses for what its standard
+// output is, and owns. Tests install a wrapper
 // that fixes the clock or fails any operation, or a platform of their own.
 // The platform speaks std::string; where the board's rules cut a text to
 // 255 bytes, the caller does.
@@ -20,6 +22,7 @@
 
 namespace qdl {
 
+class ConsoleSink;
 class ConsoleSurface;
 
 // The byte every file is opened with. Bits 0 and 1: the access (0 read,
@@ -56,25 +59,6 @@ inline LocalTime ClockReading(int year, int month, int day, int hour, int minute
 // Whether a terminal or console of this size shows the whole 80 by 25
 // screen; a smaller one gets plain lines, which it can scroll back through.
 inline bool ShowsWholeScreen(int columns, int rows) { return columns >= 80 && rows >= 25; }
-
-// What the console layer learns of its output at start-up.
-struct ConsoleShape {
-  // The screen is drawn on a terminal; false: plain lines (a pipe, a file,
-  // or a terminal too small for the 80 by 25 screen).
-  bool Terminal = false;
-  int Columns = 80;
-  int Rows = 25;
-  // Someone watches the output (a terminal of any size): a long wait shows
-  // a status line there. Never for a pipe or a file.
-  bool Interactive = false;
-  // A pipe or a file takes each line's code-page-437 bytes as they are and
-  // CR LF, as a Windows console program writes them; otherwise UTF-8 and LF.
-  bool PlainCp437 = false;
-  // The console takes cells and attributes itself (a Windows console;
-  // console_surface.h), owned by the platform; with Terminal the screen is
-  // drawn on it. Null: a terminal gets ECMA-48 sequences.
-  ConsoleSurface* Surface = nullptr;
-};
 
 // An open file. Destroying it closes it without a report; Close() reports.
 class OsFile {
@@ -144,15 +128,18 @@ class Platform {
   virtual void IgnoreInterruptKeys() = 0;
 
   // Streams.
-  virtual ConsoleShape QueryConsole() = 0;
+  // The console's output, chosen on first use from what standard output
+  // is: a terminal (terminal_sink.h), a console that takes cells
+  // (surface_sink.h), or plain lines for a pipe, a file or a terminal that
+  // cannot show the screen (plain_sink.h). Owned by the platform; it writes
+  // its bytes through WriteOutput.
+  virtual ConsoleSink& ConsoleOutput() = 0;
+  // The console that takes cells itself which standard output is (a
+  // Windows console), whatever its size; null on other systems and when
+  // output is not one.
+  virtual ConsoleSurface* CellSurface() = 0;
   virtual int WriteOutput(std::string_view bytes) = 0;
   virtual void WriteError(std::string_view bytes) = 0;
-  // The row (1-based) on which a terminal's cursor is left when the
-  // process ends or stops by a signal; 0 when nothing needs restoring.
-  virtual void SetRestoreRow(int row) = 0;
-  // True once after the process was stopped and continued: what the
-  // terminal shows is not known any more, and the screen is drawn again.
-  virtual bool ScreenLost() = 0;
 };
 
 // The platform in use. Set once at start-up by the entry point (or by a
@@ -193,11 +180,10 @@ class PlatformWrapper : public Platform {
   LocalTime Now() override { return target_->Now(); }
   void Pause(int milliseconds) override { target_->Pause(milliseconds); }
   void IgnoreInterruptKeys() override { target_->IgnoreInterruptKeys(); }
-  ConsoleShape QueryConsole() override { return target_->QueryConsole(); }
+  ConsoleSink& ConsoleOutput() override { return target_->ConsoleOutput(); }
+  ConsoleSurface* CellSurface() override { return target_->CellSurface(); }
   int WriteOutput(std::string_view bytes) override { return target_->WriteOutput(bytes); }
   void WriteError(std::string_view bytes) override { target_->WriteError(bytes); }
-  void SetRestoreRow(int row) override { target_->SetRestoreRow(row); }
-  bool ScreenLost() override { return target_->ScreenLost(); }
 
  private:
   Platform* target_;

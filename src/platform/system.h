@@ -3,19 +3,33 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
 namespace qdl {
 
 // Whether the system has drive letters of its own (Windows). Elsewhere the
-// board's drives are directories that QDL_DRIVE_<X> names, and the manual
-// is a man page.
+// board's drives are directories that QDL_DRIVE_<X> names, the manual is a
+// man page, and a terminal's TERM says whether it takes control sequences.
 #ifdef _WIN32
 inline constexpr bool kSystemHasDriveLetters = true;
 #else
 inline constexpr bool kSystemHasDriveLetters = false;
 #endif
+
+// The end of a line of text that the program writes for a person (its
+// help, its version, its reports on standard error): CR LF on Windows, as
+// a Windows console program's lines end, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view kSystemLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kSystemLineEnd = "\n";
+#endif
+
+// text with each LF that no CR comes before as kSystemLineEnd.
+std::string SystemLines(std::string_view text);
 
 // The platform of this process: its arguments, environment, files and
 // streams. Also arranges that a terminal is left usable when the process

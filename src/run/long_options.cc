@@ -36,9 +36,13 @@ constexpr std::string_view kHelpHead =
 constexpr std::string_view kHelpDrives =
     "  QDL_DRIVE_<X>   the directory that the board's drive X: stands for,\n"
     "                  e.g. QDL_DRIVE_C=/srv/bbs\n";
-constexpr std::string_view kHelpTail =
+constexpr std::string_view kHelpTime =
     "  QDL_FIXED_TIME  YYYY-MM-DD HH:MM:SS: use this as the local time\n"
-    "                  (tests, reproducible output)\n"
+    "                  (tests, reproducible output)\n";
+constexpr std::string_view kHelpTerminal =
+    "  TERM            on a terminal: dumb, empty or unset gives the plain lines\n"
+    "                  instead of the screen\n";
+constexpr std::string_view kHelpTail =
     "\n"
     "Files (in the system directory unless another place is named):\n"
     "  read      CONFIG.<node> or CONFIG.QDL, CONSTANT.QDL, FILES.QDL,\n"
@@ -61,6 +65,8 @@ constexpr std::string_view kHelpTail =
 std::string HelpText() {
   std::string help(kHelpHead);
   if (!kSystemHasDriveLetters) help += kHelpDrives;
+  help += kHelpTime;
+  if (!kSystemHasDriveLetters) help += kHelpTerminal;
   help += kHelpTail;
   help += kSystemHasDriveLetters ? "QDLBANR.TXT)\n" : "qdlbanr(1))\n";
   return help;
@@ -86,9 +92,9 @@ LongOptionChoice ChooseLongOption() {
 int AnswerLongOption(const LongOptionChoice& choice) {
   switch (choice.Kind) {
     case LongOption::kShowHelp:
-      return WriteText(HelpText());
+      return WriteLines(HelpText());
     case LongOption::kShowVersion:
-      return WriteText(VersionText(kCommandName));
+      return WriteLines(VersionText(kCommandName));
     case LongOption::kRefused:
       Os().WriteError(RefusalLine(kCommandName, choice.Option.view()));
       return kRefusedOption;
@@ -138,5 +144,7 @@ std::string RefusalLine(std::string_view program, std::string_view option) {
 }
 
 int WriteText(std::string_view text) { return Os().WriteOutput(text); }
+
+int WriteLines(std::string_view text) { return WriteText(SystemLines(text)); }
 
 }  // namespace qdl

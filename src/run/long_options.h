@@ -45,5 +45,8 @@ std::string ShownArgument(std::string_view argument);
 
 // Writes text to standard output: 0, or the code of the failed write.
 int WriteText(std::string_view text);
+// The same for lines for a person to read (the help, the version), each
+// ending as the system's do (CR LF on Windows).
+int WriteLines(std::string_view text);
 
 }  // namespace qdl

@@ -43,7 +43,8 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
       {{}, -1, "", ""},
       {{"-?", "/?", "-FROM3", "-to5", "-N2", "-h", "-", "x--help"}, -1, "", ""},
       {{"-FROM3", "--help"}, 0, "Usage: qdlbanr ", ""},
-      {{"--version", "--bogus"}, 0, "qdlbanr (QDLBANR WIN32) v2.15g3, build 11.01.14\n", ""},
+      {{"--version", "--bogus"}, 0,
+       "qdlbanr (QDLBANR WIN32) v2.15g3, build 11.01.14" + std::string(kSystemLineEnd), ""},
       {{"--from=5"}, 2, "", "qdlbanr: unknown option '--from=5'; see 'qdlbanr --help'\n"},
       {{"--bogus", "--help"}, 2, "", "qdlbanr: unknown option '--bogus'; see 'qdlbanr --help'\n"},
       // Exact, case-sensitive names; "--" alone names no option of this program.
@@ -74,13 +75,17 @@ TEST(LongOptionsTest, HelpNamesEveryOptionVariableAndExitCode) {
                            "\n  2 ", "2-255"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  // The board's drives are directories only where the system has no drive
-  // letters of its own; the manual is a man page or a text file.
+  // The board's drives are directories, and a terminal's TERM matters,
+  // only where the system has no drive letters of its own (not Windows);
+  // the manual is a man page or a text file.
   EXPECT_EQ(help.find("QDL_DRIVE_<X>") != std::string::npos, !kSystemHasDriveLetters);
+  EXPECT_EQ(help.find("\n  TERM ") != std::string::npos, !kSystemHasDriveLetters);
   EXPECT_NE(help.find(kSystemHasDriveLetters ? "see QDLBANR.TXT)" : "see qdlbanr(1))"),
             std::string::npos);
+  // Plain ASCII, its lines ending as the system's do.
+  EXPECT_EQ(SystemLines(help), help);
   for (const char c : help) {
-    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII only: " << int{c};
+    EXPECT_TRUE(c == '\n' || c == kSystemLineEnd[0] || (c >= 0x20 && c < 0x7F)) << "plain ASCII only: " << int{c};
   }
 }
 

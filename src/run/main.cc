@@ -16,6 +16,20 @@
 
 namespace {
 
+bool g_console_taken = false;  // the run's console was made
+
+// The console left usable: before a report goes to the standard error
+// stream, which shares the terminal (so that the report stands below the
+// last line), and at the end. Once done, it writes nothing more.
+void RestoreConsole() {
+  if (!g_console_taken) return;
+  try {
+    qdl::TheConsole().Restore();
+  } catch (...) {
+    // Nothing is left to report it with; the code stands.
+  }
+}
+
 // The last line of defence: whatever escaped the run is reported in one
 // line on the standard error stream and ends it with a code of its own.
 // Written in pieces, without allocating, since memory may be what ran out;
@@ -50,22 +64,21 @@ int main(int argc, char** argv) {
     const qdl::LongOptionChoice choice = qdl::ChooseLongOption();
     if (choice.Kind != qdl::LongOption::kNone) return qdl::AnswerLongOption(choice);
     qdl::InitConsole();
+    g_console_taken = true;
+    qdl::SetBeforeReport(RestoreConsole);
     qdl::RunDriver();
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
   } catch (const std::bad_alloc&) {
+    RestoreConsole();
     code = Escaped(platform.get(), "out of memory", qdl::kNotEnoughMemory);
   } catch (const std::exception& failure) {
+    RestoreConsole();
     code = Escaped(platform.get(), failure.what(), qdl::kGeneralFailure);
   } catch (...) {
+    RestoreConsole();
     code = Escaped(platform.get(), "unexpected failure", qdl::kGeneralFailure);
   }
-  if (platform != nullptr) {
-    try {
-      qdl::TheConsole().Restore();
-    } catch (...) {
-      // Nothing is left to report it with; the code stands.
-    }
-  }
+  RestoreConsole();
   return code;
 }

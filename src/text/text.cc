@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include "platform/common/fold.h"
+#include "platform/decimal.h"
 
 namespace qdl {
 
@@ -54,19 +55,8 @@ Text Replicate(char c, std::uint8_t count) {
 }
 
 ShortString<20> Int64ToStr(std::int64_t value) {
-  char digits[20];
-  int n = 0;
-  // Digits of the magnitude, taken from a negative value so that the lowest
-  // value has one too.
-  std::int64_t rest = value < 0 ? value : -value;
-  do {
-    digits[n++] = static_cast<char>('0' - rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (value < 0) digits[n++] = '-';
-  char out[20];
-  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  return ShortString<20>(std::string_view(out, static_cast<std::size_t>(n)));
+  char out[kMaxDecimalLength];
+  return ShortString<20>(std::string_view(out, FormatDecimal(value, out)));
 }
 
 ShortString<12> IntToStr(std::int32_t value) { return Int64ToStr(value); }

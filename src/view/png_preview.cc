@@ -17,7 +17,7 @@ RgbImage RenderScreen(const std::vector<ScreenRow>& rows) {
   for (std::size_t r = 0; r < row_count; ++r) {
     const ScreenRow& row = rows.empty() ? blank : rows[r];
     for (std::size_t c = 0; c < row.size(); ++c) {
-      const ScreenCell cell = row[c];
+      const ConsoleCell cell = row[c];
       const Rgb fg = kVgaPalette[static_cast<std::size_t>(ForegroundOf(cell.Attribute))];
       const Rgb bg = kVgaPalette[static_cast<std::size_t>(BackgroundOf(cell.Attribute))];
       for (int y = 0; y < kGlyphHeight; ++y) {

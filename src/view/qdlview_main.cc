@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/console_lines_sink.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -106,6 +107,8 @@ int UsageError(std::string_view text) {
 }
 
 int Write(std::string_view text) { return qdl::WriteText(text) == 0 ? 0 : kOutputFailed; }
+// The help and the version, with the system's line ends.
+int WriteLines(std::string_view text) { return qdl::WriteLines(text) == 0 ? 0 : kOutputFailed; }
 
 // Reads the arguments into *request; returns -1 to go on, or the exit code.
 int ParseArguments(int argc, char** argv, Request* request) {
@@ -120,9 +123,9 @@ int ParseArguments(int argc, char** argv, Request* request) {
     } else if (arg == "--") {
       files_only = true;
     } else if (arg == "--help" || arg == "-h") {
-      return Write(kHelpText);
+      return WriteLines(kHelpText);
     } else if (arg == "--version") {
-      return Write(qdl::VersionText("qdlview"));
+      return WriteLines(qdl::VersionText("qdlview"));
     } else if (arg == "--plain") {
       request->colour = false;
     } else if (arg == "--html") {
@@ -157,17 +160,25 @@ int ParseArguments(int argc, char** argv, Request* request) {
   return -1;
 }
 
-// A console that takes cells itself (Windows): the files drawn through the
-// console model from the top of the cleared console, whatever its size,
-// and what could not be read reported below them once they are shown, so
-// that no report lands inside what is drawn.
-int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
-  shape.Terminal = true;
-  qdl::Console console(shape);
+// The console being drawn on, restored before a failure is reported.
+qdl::Console* g_drawn = nullptr;
+void RestoreDrawn() {
+  if (g_drawn != nullptr) g_drawn->Restore();
+}
+
+// A console that takes cells itself (Windows): the files' rows written
+// through the console model from the cursor on, line after line, the
+// console scrolling as a terminal does (plain lines on a console smaller
+// than 80 by 25), and what could not be read reported below them once
+// they are shown, so that no report lands among them.
+int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
+  const std::unique_ptr<qdl::ConsoleSink> sink = qdl::ViewerSink(surface);
+  qdl::Console console(*sink);
+  g_drawn = &console;
+  qdl::SetBeforeReport(RestoreDrawn);
   std::vector<std::pair<std::string, std::string>> refused;
   int status = 0;
   try {
-    console.ClearScreen();
     for (const std::string& path : request.files) {
       std::string bytes, why;
       if (!qdl::ReadViewFile(path, &bytes, &why)) {
@@ -181,13 +192,13 @@ int ShowOnSurface(const Request& request, qdl::ConsoleShape shape) {
     status = kOutputFailed;
   }
   console.Restore();
+  g_drawn = nullptr;
   for (const auto& [path, why] : refused) FileError(path, why);
   return status;
 }
 
 int ShowOnTerminal(const Request& request) {
-  const qdl::ConsoleShape shape = qdl::Os().QueryConsole();
-  if (shape.Surface != nullptr) return ShowOnSurface(request, shape);
+  if (qdl::ConsoleSurface* surface = qdl::Os().CellSurface()) return ShowOnSurface(request, *surface);
   int status = 0;
   for (const std::string& path : request.files) {
     std::string bytes, why;

@@ -6,7 +6,8 @@
 // dropped) and 0x1A ends the readable text; a line longer than 80 columns
 // goes on in the next row, and a line end right after the 80th column
 // starts no empty row. Every other byte is a glyph, control bytes too.
-// Cells that no glyph reaches are blanks, light grey on black.
+// Cells that no glyph reaches are blanks, light grey on black. A cell is
+// the console's (platform/console_cell.h).
 #pragma once
 
 #include <array>
@@ -14,17 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_cell.h"
+
 namespace qdl {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr std::uint8_t kScreenAttribute = 7;
 
-struct ScreenCell {
-  std::uint8_t Char = ' ';
-  std::uint8_t Attribute = kScreenAttribute;
-};
-
-using ScreenRow = std::array<ScreenCell, kScreenColumns>;
+using ScreenRow = std::array<ConsoleCell, kScreenColumns>;
 
 // One row per line of the file; a file that ends with a line end has no
 // empty row after it.

@@ -12,7 +12,7 @@ namespace {
 // A row's glyphs, trailing blanks dropped.
 std::string Text(const ScreenRow& row) {
   std::string s;
-  for (const ScreenCell& c : row) s += static_cast<char>(c.Char);
+  for (const ConsoleCell& c : row) s += static_cast<char>(c.Char);
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 

@@ -547,7 +547,7 @@ TEST(BadInput, AnAreaNameWithAnEscapeSequenceOnATerminal) {
   Write(box, plan);
   fs::create_directories(box.cwd);
   RunOptions options;
-  options.env = {"QDL=" + box.root + "/QDL"};
+  options.env = {"QDL=" + box.root + "/QDL", "TERM=xterm"};
   options.cwd = box.cwd;
   const RunResult r = RunProgramOnTerminal(options, 80, 25);
   EXPECT_EQ(r.exit_code, 0) << r.out;

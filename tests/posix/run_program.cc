@@ -55,7 +55,8 @@ int Wait(pid_t pid) {
 
 }  // namespace
 
-RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows) {
+RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows,
+                               const TerminalWatch& watch) {
   Command command(options);
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
@@ -74,6 +75,7 @@ RunResult RunProgramOnTerminal(const RunOptions& options, int columns, int rows)
     const ssize_t n = read(terminal, buffer, sizeof buffer);
     if (n > 0) {
       result.out.append(buffer, static_cast<std::size_t>(n));
+      if (watch) watch(result.out, terminal);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {

@@ -5,11 +5,17 @@
 # 100 by 32 on a tmux server of this script's own:
 #   - qdlbanr on the demo board with its area list seven times over, so
 #     that the run's lines scroll through the window;
-#   - qdlview on the banner of area 1.
+#   - qdlview on the banner of area 1, and on four banners, more rows than
+#     the window has: those that scrolled out of it are in its history;
+# and in a window of 70 by 20, smaller than the screen, which neither
+# build makes larger: both get plain lines (qdlview's Linux build with
+# --plain), the first of them in the window's history.
 # Once both runs of a pair have ended with status 0 the two windows must
-# hold the same text in the same colours. Light grey on black is the
-# terminal's default colours in one and explicit in the other: those are
-# not compared.
+# hold the same text in the same colours, and from the third pair on so
+# must their histories (the window of qdlbanr's screen scrolls into the
+# terminal's history on Linux, within the screen on Windows: not
+# compared). Light grey on black is the terminal's default colours in one
+# and explicit in the other: those are not compared.
 #
 # usage: compare_screens.sh BUILD-DIR WINDOWS-BUILD-DIR WINE WINEPREFIX
 set -eu
@@ -36,12 +42,14 @@ done
 ln -sfn "$work/windows" "$drive"
 wine_run="WINEDEBUG=-all WINEPREFIX='$prefix' '$wine'"
 
-# compare NAME LINUX-COMMAND WINDOWS-COMMAND
+# compare NAME LINUX-COMMAND WINDOWS-COMMAND [COLUMNS ROWS]; with history
+# set, the windows' histories too
+history=
 compare() {
   printf '%s\n' "$2" > "$work/$1-linux.sh"
   printf '%s\n' "$3" > "$work/$1-windows.sh"
   for os in linux windows; do
-    tmux -L "$socket" new-session -d -x 100 -y 32 -s "$1-$os" \
+    tmux -L "$socket" new-session -d -x "${4:-100}" -y "${5:-32}" -s "$1-$os" \
       "sh '$work/$1-$os.sh'; echo \"run ended \$?\"; sleep 600"
   done
   for os in linux windows; do
@@ -56,7 +64,7 @@ compare() {
       tmux -L "$socket" capture-pane -p -t "$1-$os" >&2
       exit 1
     fi
-    tmux -L "$socket" capture-pane -e -p -t "$1-$os" | sed 's/\x1b\[\(37\|40\|39\|49\)m//g' \
+    tmux -L "$socket" capture-pane -e -p ${history:+-S -} -t "$1-$os" | sed 's/\x1b\[\(37\|40\|39\|49\)m//g' \
       > "$work/$1-$os.screen"
   done
   if ! cmp -s "$work/$1-linux.screen" "$work/$1-windows.screen"; then
@@ -74,3 +82,15 @@ compare qdlbanr \
 compare qdlview \
   "'$build/qdlview' '$work/linux/FILES/AREA1/FL00001.ASC'" \
   "$wine_run '$win_build/qdlview.exe' 'Q:\\FILES\\AREA1\\FL00001.ASC'"
+banners=
+win_banners=
+for n in 1 2 3 1; do
+  banners="$banners '$work/linux/FILES/AREA1/FL0000$n.ASC'"
+  win_banners="$win_banners 'Q:\\FILES\\AREA1\\FL0000$n.ASC'"
+done
+history=yes
+compare qdlview-history "'$build/qdlview'$banners" "$wine_run '$win_build/qdlview.exe'$win_banners"
+compare qdlbanr-small \
+  "cd '$work/linux' && QDL_DRIVE_Q='$work/linux' $settings '$build/qdlbanr'" \
+  "cd '$work/windows' && $settings $wine_run '$win_build/qdlbanr.exe'" 70 20
+compare qdlview-small "'$build/qdlview' --plain$banners" "$wine_run '$win_build/qdlview.exe'$win_banners" 70 20

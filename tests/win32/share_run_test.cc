@@ -1,7 +1,7 @@
 // Runs of the built qdlbanr.exe on a board as Windows keeps it: with
 // Windows' own share modes between the processes (a banner a node holds is
 // passed over, and two nodes sharing one log take turns with it), and with
-// the board's names in code page 437.
+// the board's names in code page 437, control bytes among them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -75,6 +75,25 @@ TEST_F(WindowsShareRun, TheBoardsNamesAreCodePage437) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("\xFE One\r\n"), std::string::npos) << r.out;
   EXPECT_NE(GetFileAttributesW((area + L"\\FL00001.ASC").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Redirected output (a batch file's log) is the board's bytes, but a
+// control byte in a name would act when the log is typed on a console:
+// each is written as the stand-in 0xA8, NUL as a blank; the banner keeps
+// the name as it is.
+TEST_F(WindowsShareRun, ControlBytesInNamesReachRedirectedOutputAsStandIns) {
+  const std::string name = std::string("Al\x1B[2J\x07\r\n\x7F\x1A\x01\x00\x8E\xFEpha", 18);
+  BoardPlan plan;
+  plan.areas = {Area(name)};
+  const Board board = WriteBoard(root_, plan);
+  const RunResult r = RunProgram(Options());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\xFE Al\xA8[2J\xA8\xA8\xA8\xA8\xA8\xA8 \x8E\xFEpha\r\n"), std::string::npos) << r.out;
+  for (const char c : r.out) {
+    EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n') << "raw byte " << +c;
+  }
+  EXPECT_EQ(r.out.find("\r\r"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFile(board.BannerPath(1)).find(name), std::string::npos);
 }
 
 TEST_F(WindowsShareRun, TwoNodesShareOneLogSectionBySection) {

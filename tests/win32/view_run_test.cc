@@ -56,7 +56,7 @@ TEST_F(WindowsViewRun, WhatCannotBeReadIsRefusedInOneLineWithoutWaiting) {
     const RunResult r = View({c.path});
     EXPECT_FALSE(r.timed_out) << c.path;
     EXPECT_EQ(r.exit_code, 2) << c.path;
-    EXPECT_EQ(r.err, "qdlview: " + c.path + ": " + c.why + "\n");
+    EXPECT_EQ(r.err, "qdlview: " + c.path + ": " + c.why + "\r\n");
     EXPECT_EQ(r.out, "") << c.path;
   }
   CloseHandle(server);
@@ -83,6 +83,7 @@ TEST_F(WindowsViewRun, PagesButNoPictures) {
   EXPECT_EQ(picture.exit_code, 2);
   EXPECT_NE(picture.err.find("no PNG output"), std::string::npos) << picture.err;
   EXPECT_EQ(picture.err.find('\n'), picture.err.size() - 1) << picture.err;
+  EXPECT_TRUE(picture.err.ends_with("\r\n")) << picture.err;
   EXPECT_FALSE(Exists(dir_ + "\\OUT.PNG"));
 }
 
@@ -111,16 +112,28 @@ TEST_F(WindowsViewRun, WildcardsNameTheFilesTheyMatchInOrder) {
   options.cwd = dir_;
   const RunResult refused = RunProgram(options);
   EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_EQ(refused.err, "qdlbanr: unknown option '--x*'; see 'qdlbanr --help'\n");
+  EXPECT_EQ(refused.err, "qdlbanr: unknown option '--x*'; see 'qdlbanr --help'\r\n");
+}
+
+// Every line ends CR LF, as a Windows console program's do.
+bool CrLfLines(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return text.ends_with("\r\n");
 }
 
 // The help of each program says what the Windows build has and needs:
-// no --png, no QDL_DRIVE_<X>.
+// no --png, no QDL_DRIVE_<X>; its lines and the version's end CR LF.
 TEST_F(WindowsViewRun, HelpFitsWindows) {
   const RunResult view = View({"--help"});
   EXPECT_EQ(view.exit_code, 0);
   EXPECT_EQ(view.out.find("--png"), std::string::npos) << view.out;
   EXPECT_NE(view.out.find("wildcards"), std::string::npos) << view.out;
+  EXPECT_TRUE(CrLfLines(view.out)) << view.out;
+  const RunResult version = View({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(CrLfLines(version.out)) << version.out;
   RunOptions options;
   options.args = {"--help"};
   const RunResult banner = RunProgram(options);

@@ -15,8 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/console_sink.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolver.h"
+#include "platform/terminal_sink.h"
 
 namespace qdl::posix {
 
@@ -43,11 +45,14 @@ class PosixPlatform final : public Platform {
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override;
 
-  ConsoleShape QueryConsole() override;
+  // A pipe or a file: plain lines. A terminal whose TERM is dumb, empty or
+  // unset takes no control sequences: plain lines, the status line blanked
+  // with spaces. Any other terminal: the screen (plain lines while it is
+  // smaller than 80 by 25), following its stops and resizes.
+  ConsoleSink& ConsoleOutput() override;
+  ConsoleSurface* CellSurface() override { return nullptr; }
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
-  void SetRestoreRow(int row) override;
-  bool ScreenLost() override;
 
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
@@ -63,8 +68,11 @@ class PosixPlatform final : public Platform {
   mode_t umask_ = 022;
   uid_t euid_ = 0;
   gid_t egid_ = 0;
-  bool screen_ = false;  // the console draws its screen on the terminal
   PathResolver resolver_;
+  // The console's output, once asked for; the terminal's signals when it
+  // is one that takes control sequences (its writes hold them back).
+  std::unique_ptr<TerminalEvents> terminal_;
+  std::unique_ptr<ConsoleSink> console_;
 };
 
 }  // namespace qdl::posix

@@ -89,7 +89,7 @@ TEST(PosixProcess, SignalLeavesTheTerminalOnTheRestoreRow) {
       close(out[0]);
       signal(c.signal_number, SIG_DFL);  // as a terminal session starts it
       auto platform = testing::MakeTestPlatform();
-      platform->SetRestoreRow(c.row);
+      SetSignalRestoreRow(c.row);
       raise(c.signal_number);
       _exit(99);  // not reached
     }

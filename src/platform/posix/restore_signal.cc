@@ -7,12 +7,15 @@
 
 #include <cerrno>
 
+#include "platform/ecma48.h"
+
 namespace qdl::posix {
 
 namespace {
 
 volatile sig_atomic_t g_restore_row = 0;
 volatile sig_atomic_t g_screen_lost = 0;
+volatile sig_atomic_t g_resized = 0;
 // The temporary file of a banner being replaced: its name, and the
 // descriptor that makes it the program's own; kNoTemp when there is none,
 // kPendingTemp while the open that makes it is under way.
@@ -26,7 +29,7 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 void WriteRestore() {
   const int row = g_restore_row;
   if (row <= 0) return;
-  char sequence[32];
+  char sequence[kMaxRestoreSequence];
   const std::size_t n = FormatRestoreSequence(row, sequence);
   std::size_t done = 0;
   while (done < n) {
@@ -96,6 +99,8 @@ void RestoreAndStop(int) {
 
 void Continued(int) { g_screen_lost = 1; }
 
+void Resized(int) { g_resized = 1; }
+
 // The signals whose handlers write to the terminal.
 sigset_t TerminalSignals() {
   sigset_t set;
@@ -117,24 +122,6 @@ void Install(int signal_number, void (*handler)(int), int flags) {
 }
 
 }  // namespace
-
-std::size_t FormatRestoreSequence(int row, char* out) {
-  static constexpr char kHead[] = "\x1b[r\x1b[0m\x1b[";
-  std::size_t n = 0;
-  for (const char* p = kHead; *p != 0; ++p) out[n++] = *p;
-  char digits[12];
-  int count = 0;
-  unsigned value = row > 0 ? static_cast<unsigned>(row) : 0u;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) out[n++] = digits[--count];
-  out[n++] = ';';
-  out[n++] = '1';
-  out[n++] = 'H';
-  return n;
-}
 
 void InstallSignalHandlers() {
   struct sigaction ignore {};
@@ -179,6 +166,14 @@ void ClearSignalTempPath() { g_temp_fd = kNoTemp; }
 bool TakeScreenLost() {
   if (g_screen_lost == 0) return false;
   g_screen_lost = 0;
+  return true;
+}
+
+void WatchTerminalSize() { Install(SIGWINCH, Resized, SA_RESTART); }
+
+bool TakeTerminalResized() {
+  if (g_resized == 0) return false;
+  g_resized = 0;
   return true;
 }
 

@@ -1,17 +1,16 @@
 // What signals leave behind: a usable terminal and no temporary file.
 //
 // While a restore row is set (> 0), SIGTERM, SIGHUP, SIGINT and SIGQUIT
-// write "ESC[r ESC[0m ESC[<row>;1H" to the standard output (scroll region
-// and colours reset, the cursor at the start of that row), remove the
-// temporary file of a banner being replaced, if any, then end the process
-// by the same signal with its default action. SIGTSTP writes the same
+// write the restore sequence (platform/ecma48.h: scroll region and colours
+// reset, the cursor at the start of that row) to the standard output,
+// remove the temporary file of a banner being replaced, if any, then end
+// the process by the same signal with its default action. SIGTSTP writes the same
 // sequence and stops the process; after SIGCONT the screen is drawn again
-// (TakeScreenLost). Everything a handler does is async-signal-safe.
+// (TakeScreenLost), as it is after SIGWINCH (TakeTerminalResized). Everything
+// a handler does is async-signal-safe.
 #pragma once
 
 #include <signal.h>
-
-#include <cstddef>
 
 namespace qdl::posix {
 
@@ -35,6 +34,11 @@ void ClearSignalTempPath();
 // True once after the process was continued (SIGCONT).
 bool TakeScreenLost();
 
+// Catches SIGWINCH from now on: the terminal's size changed.
+void WatchTerminalSize();
+// True once after SIGWINCH.
+bool TakeTerminalResized();
+
 // Holds back the signals that write to the terminal while the program
 // writes to it itself, so that their sequence never lands inside one of
 // the program's.
@@ -48,9 +52,5 @@ class TerminalWriteGuard {
  private:
   sigset_t saved_;
 };
-
-// The restore sequence for row, formatted without the library (the
-// handler's way); returns its length. out holds at least 32 bytes.
-std::size_t FormatRestoreSequence(int row, char* out);
 
 }  // namespace qdl::posix

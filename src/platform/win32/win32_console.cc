@@ -10,8 +10,6 @@ namespace qdl::win32 {
 
 namespace {
 
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
 constexpr int kMaxCells = 256;  // the model's rows are at most 255 cells
 constexpr UINT kCodePage437 = 437;
 
@@ -25,21 +23,6 @@ WORD AttributeOf(std::uint8_t attribute) { return static_cast<WORD>(attribute & 
 
 int Result(BOOL ok) { return ok != 0 ? kOk : LastErrorCode(); }
 
-// The window's size, made at least 80 by 25 when the console lets it grow.
-void MakeRoom(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO* info) {
-  const int columns = info->srWindow.Right - info->srWindow.Left + 1;
-  const int rows = info->srWindow.Bottom - info->srWindow.Top + 1;
-  if (columns >= kScreenColumns && rows >= kScreenRows) return;
-  const SHORT top = info->srWindow.Top;
-  const COORD size{std::max<SHORT>(info->dwSize.X, kScreenColumns),
-                   std::max<SHORT>(info->dwSize.Y, static_cast<SHORT>(top + kScreenRows))};
-  if (SetConsoleScreenBufferSize(output, size) == 0) return;
-  const SMALL_RECT window{0, top, static_cast<SHORT>(std::max(columns, kScreenColumns) - 1),
-                          static_cast<SHORT>(top + std::max(rows, kScreenRows) - 1)};
-  SetConsoleWindowInfo(output, TRUE, &window);
-  GetConsoleScreenBufferInfo(output, info);
-}
-
 }  // namespace
 
 std::unique_ptr<Win32Console> Win32Console::Open(HANDLE output) {
@@ -52,12 +35,12 @@ std::unique_ptr<Win32Console> Win32Console::Open(HANDLE output) {
 }
 
 Win32Console::Win32Console(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& info)
-    : output_(output), code_page_(GetConsoleOutputCP()), attributes_(info.wAttributes) {
-  CONSOLE_SCREEN_BUFFER_INFO now = info;
-  MakeRoom(output_, &now);
-  origin_ = COORD{now.srWindow.Left, now.srWindow.Top};
-  columns_ = now.srWindow.Right - now.srWindow.Left + 1;
-  rows_ = now.srWindow.Bottom - now.srWindow.Top + 1;
+    : output_(output),
+      code_page_(GetConsoleOutputCP()),
+      attributes_(info.wAttributes),
+      origin_{info.srWindow.Left, info.srWindow.Top},
+      columns_(info.srWindow.Right - info.srWindow.Left + 1),
+      rows_(info.srWindow.Bottom - info.srWindow.Top + 1) {
   SetConsoleOutputCP(kCodePage437);
   g_taken = this;
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
@@ -118,6 +101,36 @@ int Win32Console::ScrollUp(const ConsoleWindow& area, ConsoleCell fill) {
 
 int Win32Console::SetCursor(int column, int row) {
   return Result(SetConsoleCursorPosition(output_, At(column, row)));
+}
+
+int Win32Console::PutLine(const ConsoleCell* cells, int count) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(output_, &info) == 0) return LastErrorCode();
+  if (info.dwCursorPosition.X != 0) {
+    const int code = LineEnd();
+    if (code != kOk) return code;
+    if (GetConsoleScreenBufferInfo(output_, &info) == 0) return LastErrorCode();
+  }
+  const SHORT width = info.dwSize.X;
+  line_.resize(static_cast<std::size_t>(std::max<SHORT>(width, 1)));
+  for (int i = 0; i < width; ++i) {
+    CHAR_INFO& cell = line_[static_cast<std::size_t>(i)];
+    cell.Char.AsciiChar = i < count ? static_cast<CHAR>(cells[i].Char) : ' ';
+    cell.Attributes = i < count ? AttributeOf(cells[i].Attribute) : attributes_;
+  }
+  const SHORT row = info.dwCursorPosition.Y;
+  SMALL_RECT region{0, row, static_cast<SHORT>(width - 1), row};
+  if (WriteConsoleOutputA(output_, line_.data(), COORD{width, 1}, COORD{0, 0}, &region) == 0) {
+    return LastErrorCode();
+  }
+  return LineEnd();
+}
+
+// The console's own line end: at the buffer's bottom it scrolls the
+// buffer, and the window follows the cursor.
+int Win32Console::LineEnd() {
+  DWORD written = 0;
+  return Result(WriteConsoleA(output_, "\r\n", 2, &written, nullptr));
 }
 
 void Win32Console::Restore(int row) {

@@ -1,9 +1,12 @@
-// The Windows console as the program's screen, through the console API:
+// The Windows console as the program's screen (surface_sink.h draws the
+// console model on it), through the console API:
 // cells with their attributes (WriteConsoleOutputA), rectangles filled
 // (FillConsoleOutput*) and scrolled (ScrollConsoleScreenBufferA), the
 // cursor set. The screen is drawn from the top left of the console's
-// window; a window smaller than 80 by 25 is made that large when the
-// console allows it.
+// window. Or the viewer's lines, one after another, the console's own
+// line end (WriteConsoleA) scrolling its screen buffer. The console's
+// size is never changed: a window smaller than 80 by 25 gets plain lines
+// (win32_streams.cc, console_lines_sink.h).
 //
 // While the program has the console its output code page is 437, so that
 // every byte shows the board's glyph. The code page and the colours the
@@ -21,6 +24,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/console_surface.h"
 
@@ -36,18 +40,20 @@ class Win32Console final : public ConsoleSurface {
   Win32Console& operator=(const Win32Console&) = delete;
 
   // The window's size.
-  int Columns() const { return columns_; }
-  int Rows() const { return rows_; }
+  int Columns() const override { return columns_; }
+  int Rows() const override { return rows_; }
 
   int PutCells(int column, int row, const ConsoleCell* cells, int count) override;
   int Fill(const ConsoleWindow& area, ConsoleCell cell) override;
   int ScrollUp(const ConsoleWindow& area, ConsoleCell fill) override;
   int SetCursor(int column, int row) override;
+  int PutLine(const ConsoleCell* cells, int count) override;
   void Restore(int row) override;
 
  private:
   Win32Console(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& info);
   COORD At(int column, int row) const;
+  int LineEnd();
   // The code page and colours the console had; safe from the control
   // handler's thread.
   void GiveBack() const;
@@ -59,6 +65,7 @@ class Win32Console final : public ConsoleSurface {
   COORD origin_{};  // the window's top left in the screen buffer
   int columns_ = 0;
   int rows_ = 0;
+  std::vector<CHAR_INFO> line_;  // a line of PutLine, as wide as the buffer
 };
 
 }  // namespace qdl::win32

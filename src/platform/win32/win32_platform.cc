@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/common/fixed_time.h"
@@ -27,7 +28,8 @@ std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv) {
 
 namespace win32 {
 
-Win32Platform::Win32Platform(int argc, char** argv) : argc_(argc), argv_(argv) {
+Win32Platform::Win32Platform(int argc, char** argv, std::unique_ptr<ConsoleModeCalls> input)
+    : input_(std::move(input)), argc_(argc), argv_(argv) {
   const std::string fixed = Environment("QDL_FIXED_TIME");
   if (!fixed.empty()) fixed_time_ = ParseFixedTime(fixed, &fixed_now_);
 }

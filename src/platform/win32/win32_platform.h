@@ -11,16 +11,19 @@
 
 #include <memory>
 
+#include "platform/console_sink.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_console.h"
+#include "platform/win32/win32_console_input.h"
 
 namespace qdl::win32 {
 
 class Win32Platform final : public Platform {
  public:
   // argv is the process's own and outlives the platform. Reads
-  // QDL_FIXED_TIME.
-  Win32Platform(int argc, char** argv);
+  // QDL_FIXED_TIME. input: the calls on the console's input mode (tests
+  // give a fake; by default CONIN$'s).
+  Win32Platform(int argc, char** argv, std::unique_ptr<ConsoleModeCalls> input = ConsoleInputCalls());
 
   int Open(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
@@ -37,25 +40,34 @@ class Win32Platform final : public Platform {
   std::string ExecutablePath() override;
   LocalTime Now() override;
   void Pause(int milliseconds) override;
+  // Also keeps Ctrl+C as a key from here on (win32_console_input.h).
   void IgnoreInterruptKeys() override;
 
-  ConsoleShape QueryConsole() override;
+  // A console of at least 80 by 25: the screen drawn through the console
+  // API. A smaller console: plain lines, the status line blanked with
+  // spaces; its size is never changed. A pipe or a file: plain lines.
+  // Nothing stops the process and gives its console to another program
+  // meanwhile, so the screen is never lost. The first call takes the
+  // console's input for the run (QuickEdit off, win32_console_input.h),
+  // which goes back when the platform goes.
+  ConsoleSink& ConsoleOutput() override;
+  ConsoleSurface* CellSurface() override;
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
-  void SetRestoreRow(int row) override;
-  // Always false: nothing stops the process and gives its console to
-  // another program meanwhile.
-  bool ScreenLost() override { return false; }
 
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
                    std::unique_ptr<OsFile>* file);
 
+  // Destroyed last: the console's input mode goes back after its output.
+  ConsoleInput input_;
   int argc_;
   char** argv_;
   bool fixed_time_ = false;
   LocalTime fixed_now_;
+  bool console_asked_ = false;
   std::unique_ptr<Win32Console> console_;  // once output was found to be a console
+  std::unique_ptr<ConsoleSink> sink_;      // drawing on console_, when it is there
 };
 
 }  // namespace qdl::win32

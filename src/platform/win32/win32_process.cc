@@ -96,6 +96,13 @@ void Win32Platform::Pause(int milliseconds) {
   if (milliseconds > 0) Sleep(static_cast<DWORD>(milliseconds));
 }
 
-void Win32Platform::IgnoreInterruptKeys() { SetConsoleCtrlHandler(SwallowInterruptKeys, TRUE); }
+// Ctrl+C also reaches every other program on the console as a signal,
+// cmd.exe among them, which would ask "Terminate batch job (Y/N)?" after
+// the run: from here on it is a key (win32_console_input.h). Ctrl+Break
+// is always a signal.
+void Win32Platform::IgnoreInterruptKeys() {
+  SetConsoleCtrlHandler(SwallowInterruptKeys, TRUE);
+  input_.KeepInterruptKeysAsInput();
+}
 
 }  // namespace qdl::win32

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board_builder.h"
+#include "platform/plain_sink.h"
 #include "platform/win32/win32_test_support.h"
 
 namespace qdl::win32 {
@@ -44,7 +45,8 @@ TEST_F(Win32Process, EnvironmentMatchesNamesInEitherCaseAndGivesWholeValues) {
 }
 
 // A report on standard error is UTF-8 inside the program; it leaves in
-// the console's code page (without a console, the OEM one: 437 here).
+// the console's code page (without a console, the OEM one: 437 here),
+// its line ending CR LF.
 TEST_F(Win32Process, ErrorsAreWrittenInTheConsolesCodePage) {
   const std::string path = Path("ERR.TXT");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -57,7 +59,7 @@ TEST_F(Win32Process, ErrorsAreWrittenInTheConsolesCodePage) {
   CloseHandle(file);
   const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();
   ASSERT_EQ(code_page, 437u);
-  EXPECT_EQ(qdl::testing::ReadFile(path), "qdlbanr: C:\\\x8ERGER.DAT ?\n");
+  EXPECT_EQ(qdl::testing::ReadFile(path), "qdlbanr: C:\\\x8ERGER.DAT ?\r\n");
 }
 
 TEST_F(Win32Process, TheClockIsFixedOnlyByAValidTime) {
@@ -91,7 +93,14 @@ TEST_F(Win32Process, PathsAndTheMachine) {
   const std::int64_t free = platform_->FreeSpace();
   EXPECT_GE(free, 0);
   EXPECT_LE(free, 2147483647);
-  EXPECT_EQ(platform_->QueryConsole().PlainCp437, true);
+  // Output that is no console (headless wine's) takes the plain lines in
+  // code page 437 with CR LF.
+  ConsoleSink& output = platform_->ConsoleOutput();
+  if (platform_->CellSurface() == nullptr) {
+    const auto* plain = dynamic_cast<const PlainLineSink*>(&output);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Ends(), LineEnds::kCp437CrLf);
+  }
 }
 
 }  // namespace

@@ -1,33 +1,45 @@
-// The standard streams: the console's shape, output and errors.
+// The standard streams: the console's output and errors.
 //
-// Output that is a console of at least 80 by 25 (after Win32Console has
-// tried to make it so) gets the screen drawn through the console API;
-// a smaller console gets plain lines, and a status line while a file is
-// waited on (the viewer draws on any console). Output that is not a console (a pipe or a file) takes plain
-// lines in code page 437 with CR LF, the bytes a Windows console program
-// writes.
+// Output that is a console of at least 80 by 25 gets the screen drawn
+// through the console API; a smaller console, never made larger, gets
+// plain lines, and a status line while a file is waited on (the viewer
+// chooses its own way on the console, console_lines_sink.h). Output that
+// is not a console (a pipe or a file) takes plain lines in code page 437
+// with CR LF, the bytes a Windows console program writes, control bytes as
+// a stand-in.
 #include <windows.h>
 
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/plain_sink.h"
+#include "platform/surface_sink.h"
+#include "platform/system.h"
 #include "platform/win32/win32_file.h"
 #include "platform/win32/win32_platform.h"
 
 namespace qdl::win32 {
 
+ConsoleSurface* Win32Platform::CellSurface() {
+  if (!console_asked_) {
+    console_asked_ = true;
+    console_ = Win32Console::Open(GetStdHandle(STD_OUTPUT_HANDLE));
+  }
+  return console_.get();
+}
 
-ConsoleShape Win32Platform::QueryConsole() {
-  ConsoleShape shape;  // 80 by 25, plain lines
-  shape.PlainCp437 = true;
-  if (console_ == nullptr) console_ = Win32Console::Open(GetStdHandle(STD_OUTPUT_HANDLE));
-  if (console_ == nullptr) return shape;
-  shape.Interactive = true;
-  shape.Columns = console_->Columns();
-  shape.Rows = console_->Rows();
-  shape.Terminal = ShowsWholeScreen(shape.Columns, shape.Rows);
-  shape.Surface = console_.get();
-  return shape;
+ConsoleSink& Win32Platform::ConsoleOutput() {
+  if (sink_ != nullptr) return *sink_;
+  input_.Take();
+  if (CellSurface() == nullptr) {
+    sink_ = std::make_unique<PlainLineSink>(LineEnds::kCp437CrLf);
+  } else if (ShowsWholeScreen(console_->Columns(), console_->Rows())) {
+    sink_ = std::make_unique<SurfaceSink>(*console_);
+  } else {
+    sink_ = std::make_unique<PlainLineSink>(LineEnds::kCp437CrLf, StatusLine::kBlankedBySpaces,
+                                            console_->Columns());
+  }
+  return *sink_;
 }
 
 int Win32Platform::WriteOutput(std::string_view bytes) {
@@ -39,16 +51,18 @@ int Win32Platform::WriteOutput(std::string_view bytes) {
 }
 
 // Reports are UTF-8 inside the program (the board's names in them too,
-// from code page 437). A console takes them as Unicode; a file or a pipe
-// (a batch file's log) in the console's code page, as cmd's TYPE shows it:
-// the OEM one when the process has no console.
+// from code page 437), their lines ending LF. Here they end CR LF, as a
+// Windows console program's do. A console takes them as Unicode; a file
+// or a pipe (a batch file's log) in the console's code page, as cmd's TYPE
+// shows it: the OEM one when the process has no console.
 void Win32Platform::WriteError(std::string_view bytes) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  const std::string lines = SystemLines(bytes);
   std::wstring wide;
-  if (!bytes.empty()) {
-    const int size = static_cast<int>(bytes.size());
-    wide.resize(bytes.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), size);
+  if (!lines.empty()) {
+    const int size = static_cast<int>(lines.size());
+    wide.resize(lines.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, wide.data(), size);
     wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   }
   DWORD mode = 0;
@@ -65,9 +79,5 @@ void Win32Platform::WriteError(std::string_view bytes) {
   std::size_t put = 0;
   WriteAll(error, out.data(), out.size(), &put, /*append=*/false);
 }
-
-// Nothing to restore: no signal ends the process half way through a screen
-// (the console's code page goes back by Win32Console).
-void Win32Platform::SetRestoreRow(int) {}
 
 }  // namespace qdl::win32
