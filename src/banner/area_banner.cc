@@ -11,6 +11,7 @@
 #include "log/open_data_file.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
+#include "text/file_exists.h"
 
 namespace qdl {
 
@@ -21,12 +22,17 @@ constexpr char kCheckMark = '\xFB';
 
 // Closing puts the new banner in the old one's place. Another program that
 // began holding the old banner after the replacement started can keep it
-// there (code 5): the old banner stays and the area is passed over without
-// a word, as when no banner can be created.
+// there (code 5; on Windows a sharing conflict): the old banner stays, the
+// run says so on the console and in the log as of a file that does not
+// open, and goes on.
 void CloseBanner(BannerFile& banner) {
   if (banner.File == nullptr) return;
   const int code = CloseFile(banner.File);
-  if (code != kOk && code != kAccessDenied) FailedFileOperation(code, banner.Name);
+  if (code == kAccessDenied) {
+    ReportFailedOpen(code, banner.Name);
+  } else if (code != kOk) {
+    FailedFileOperation(code, banner.Name);
+  }
 }
 
 void WriteBanner(BannerFile& banner, std::string_view bytes) {
@@ -58,8 +64,18 @@ void WriteAreaBanner(BannerFile& banner, std::int32_t area, const AreaRecord& ar
 
   RecordFile headers;
   const Text header_name = AreaHeaderFileName(static_cast<std::uint16_t>(area), 1);
-  if (!OpenDataFile(headers, kFileHeaderRecordSize, kReadShared, header_name)) {
-    CloseBanner(banner);
+  int failure = kOk;
+  if (!OpenDataFile(headers, kFileHeaderRecordSize, kReadShared, header_name, &failure)) {
+    // "Not found" says the area has no file list: its banner is the empty
+    // one. Any other failure is the moment's (too many open files, another
+    // program's hold, an I/O error): yesterday's banner stays as it is, and
+    // an area that has none yet gets its empty one.
+    const bool no_list = failure == kFileNotFound || failure == kPathNotFound;
+    if (no_list || !FileExists(banner.Name)) {
+      CloseBanner(banner);
+    } else {
+      banner.File.reset();
+    }
     return;
   }
   content.Stats = WalkFileHeaders(headers, Host().Constants.UseAliasNames != 0);

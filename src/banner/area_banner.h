@@ -20,9 +20,12 @@ struct BannerFile {
 };
 
 // Reads the area's message, walks its file header file and writes the
-// banner; the banner is closed on every path, left empty when the file
-// header file cannot be opened. Nothing reaches the banner before the walk
-// is over, and the banner is written in one piece.
+// banner; the banner file is done with on every path. A file header file
+// that is not found leaves the banner empty; one that fails to open for
+// another reason leaves yesterday's banner as it was (an empty one where
+// there was none). A new banner kept from the old one's place by another
+// program is reported as a file that does not open. Nothing reaches the
+// banner before the walk is over, and the banner is written in one piece.
 void WriteAreaBanner(BannerFile& banner, std::int32_t area, const AreaRecord& area_record,
                      const AreaPathRecord& path_record, const ColourScheme& colours);
 

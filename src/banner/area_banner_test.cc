@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/host_state.h"
 #include "host/names.h"
+#include "log/activity_log.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -48,42 +51,88 @@ class BannerStandIn : public OsFile {
 class AreaBannerTest : public testing::HostTest {
  protected:
   void SetUp() override {
-    HostSettings host;
-    host.SystemPath = dir_ + "\\";
-    host.Config.FileBasePath = dir_ + "\\";
-    InstallHost(host);
+    host_.SystemPath = dir_ + "\\";
+    host_.Config.FileBasePath = dir_ + "\\";
+    host_.Config.LogPath = dir_ + "/QDL.LOG";
+    InstallHost(host_);
     std::filesystem::create_directories(dir_ + "/AREA1");
-    testing::WriteFile(dir_ + "/AREA1/FLH00001.BBS", testing::FileHeaderBytes(testing::FileEntry{}));
+    testing::FileEntry file;
+    file.downloads = 3;
+    file.uploader = "Real Name";
+    file.alias = "Handle";
+    testing::WriteFile(dir_ + "/AREA1/FLH00001.BBS", testing::FileHeaderBytes(file));
+    ASSERT_EQ(ExitCodeOf([] { OpenLog("QHD", "QDLBANR", "WIN32"); }), -1);
+    fake_.events.clear();
   }
+  void TearDown() override { CloseLog(); }
+
+  // The banner of area 1 as WriteAreaBanner writes it, its Close reporting
+  // close_code; the exit code the run ends with (-1: it goes on).
+  int Write(int close_code, std::string* written) {
+    AreaRecord area;
+    area.AreaName = "Utilities";
+    BannerFile banner{std::make_unique<BannerStandIn>(close_code, written), AreaBannerFileName(1)};
+    const int exit_code =
+        ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, AreaPathRecord{}, DefaultColourScheme()); });
+    EXPECT_EQ(banner.File, nullptr);
+    return exit_code;
+  }
+
+  HostSettings host_;
 };
 
 // A banner that could not take the old one's place because another
 // program holds the old one (the raw sharing code, which only Windows
-// gives here) or may not replace it (5) is passed over as one that could
-// not be created: the old banner stays and nothing is reported. Any other
-// failed close ends the run with its code.
+// gives here) or may not replace it (5) leaves the old banner; the run
+// says so as of a file that does not open, and goes on. Any other failed
+// close ends the run with its code.
 TEST_F(AreaBannerTest, AFailedCloseOfTheBanner) {
+  const std::string name = std::string(AreaBannerFileName(1));
   struct Case {
     int close_code;
     int exit_code;  // -1: the run goes on
-  } cases[] = {{kOk, -1}, {kSharingViolation, -1}, {kAccessDenied, -1}, {kDiskFull, kDiskFull}};
-  AreaRecord area;
-  area.AreaName = "Utilities";
+    bool reported;
+  } cases[] = {
+      {kOk, -1, false}, {kSharingViolation, -1, true}, {kAccessDenied, -1, true}, {kDiskFull, kDiskFull, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.close_code);
     fake_.error.clear();
+    fake_.events.clear();
     std::string written;
-    BannerFile banner{std::make_unique<BannerStandIn>(c.close_code, &written), AreaBannerFileName(1)};
-    EXPECT_EQ(ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, AreaPathRecord{}, DefaultColourScheme()); }),
-              c.exit_code);
-    EXPECT_EQ(banner.File, nullptr);
+    EXPECT_EQ(Write(c.close_code, &written), c.exit_code);
     EXPECT_GT(written.size(), 500u);
+    if (c.reported) {
+      EXPECT_EQ(fake_.events, (std::vector<std::string>{"out:\xE2\x96\xA0 Error 5 opening " + name + "\n",
+                                                         "log:> 07:08:09  Error 5 opening " + name + "\r\n"}));
+    } else {
+      EXPECT_TRUE(fake_.events.empty());
+    }
     if (c.exit_code < 0) {
-      EXPECT_EQ(fake_.error, "");
+      // The run goes on; a report names the banner's file on this machine.
+      const std::string local = c.reported ? LocalNameNote(name) : "";
+      EXPECT_EQ(fake_.error.empty(), local.empty()) << fake_.error;
+      if (!local.empty()) {
+        EXPECT_NE(fake_.error.find("Error 5 opening " + name + local + "\n"), std::string::npos) << fake_.error;
+      }
     } else {
       EXPECT_NE(fake_.error.find("error " + std::to_string(c.close_code)), std::string::npos) << fake_.error;
       EXPECT_NE(fake_.error.find("FL00001.ASC"), std::string::npos) << fake_.error;
     }
+  }
+}
+
+// UseAliasNames: 0 names the uploader by the real name, any other value
+// (a setup tool may store 1 or 255) by the alias.
+TEST_F(AreaBannerTest, TheUploaderIsNamedByAliasForAnyNonzeroSetting) {
+  for (const int setting : {0, 1, 255}) {
+    SCOPED_TRACE(setting);
+    host_.Constants.UseAliasNames = static_cast<std::uint8_t>(setting);
+    InstallHost(host_);
+    std::string written;
+    ASSERT_EQ(Write(kOk, &written), -1);
+    const std::string shown = setting == 0 ? "Real Name" : "Handle";
+    EXPECT_NE(written.find("Thanks to \x0B" "b0c" + shown + "\x0B" "b0f for uploading"), std::string::npos)
+        << written;
   }
 }
 

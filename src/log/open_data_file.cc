@@ -16,16 +16,21 @@ OpenReportListener* g_listener = nullptr;
 void ListenToOpenReports(OpenReportListener* listener) { g_listener = listener; }
 
 bool OpenDataFile(RecordFile& file, std::uint16_t record_size, OpenMode mode,
-                  std::string_view name) {
+                  std::string_view name, int* failure) {
   const Text upper = UpperCase(name);
   const int code = file.Open(upper, record_size, mode);
+  if (failure != nullptr) *failure = code;
   if (code == kOk) return true;
-  const message::OpenReport report = message::DataFileNotOpened(code, upper);
+  ReportFailedOpen(code, upper);
+  return false;
+}
+
+void ReportFailedOpen(int code, std::string_view name) {
+  const message::OpenReport report = message::DataFileNotOpened(code, name);
   WriteLine(report.Console);
   LogLine(report.Log);
-  ReportLocalName(report.Console, upper);
-  if (g_listener != nullptr) g_listener->DataFileNotOpened(report.Console, upper);
-  return false;
+  ReportLocalName(report.Console, name);
+  if (g_listener != nullptr) g_listener->DataFileNotOpened(report.Console, name);
 }
 
 }  // namespace qdl

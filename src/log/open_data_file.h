@@ -12,10 +12,15 @@ namespace qdl {
 // Opens name, upper-cased, as a record file: one attempt, never a creation.
 // On failure one console line and then one log entry say why (and the
 // standard error stream, with the file's local name where it differs),
-// the file stays closed and the result is false; what follows is the
-// caller's to decide.
+// the file stays closed, the result is false and *failure (when given)
+// holds the code; what follows is the caller's to decide.
 bool OpenDataFile(RecordFile& file, std::uint16_t record_size, OpenMode mode,
-                  std::string_view name);
+                  std::string_view name, int* failure = nullptr);
+
+// The report of a file that did not open: the console line, then the log
+// entry (text/messages.h), the local name on the standard error stream
+// and the listener below. name is shown as it is given.
+void ReportFailedOpen(int code, std::string_view name);
 
 // Who hears of a data file that did not open besides the console, the log
 // and the standard error stream: a preview's page, which shows the report

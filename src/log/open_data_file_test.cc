@@ -66,7 +66,7 @@ TEST_F(OpenDataFileTest, AFailedOpenIsReportedOnTheConsoleThenInTheLog) {
 TEST_F(OpenDataFileTest, ASuccessfulOpenWritesNothing) {
   testing::WriteFile(dir_ + "/FILES.QDL", std::string(256, 'x'));
   RecordFile file;
-  EXPECT_TRUE(OpenDataFile(file, 128, 0x40, dir_ + "/files.qdl"));
+  ASSERT_TRUE(OpenDataFile(file, 128, 0x40, dir_ + "/files.qdl"));
   EXPECT_EQ(file.RecordCount(), 2);
   EXPECT_TRUE(fake_.events.empty());
 }

@@ -58,16 +58,31 @@ void ReplaceByDirectory(const std::string& path) {
 }
 
 // What may sit where a file of the board should be: a directory, a named
-// pipe (an open of which would wait for a writer) or a socket.
-enum class Stranger { kDirectory, kFifo, kSocket };
+// pipe (an open of which would wait for a writer), a socket or a link to a
+// device that never ends.
+enum class Stranger { kDirectory, kFifo, kSocket, kDevice };
 
 const char* Named(Stranger kind) {
-  return kind == Stranger::kDirectory ? "a directory" : kind == Stranger::kFifo ? "a FIFO" : "a socket";
+  switch (kind) {
+    case Stranger::kDirectory:
+      return "a directory";
+    case Stranger::kFifo:
+      return "a FIFO";
+    case Stranger::kSocket:
+      return "a socket";
+    case Stranger::kDevice:
+      return "a link to /dev/zero";
+  }
+  return "?";
 }
 
 void ReplaceBy(Stranger kind, const std::string& path) {
   if (kind == Stranger::kDirectory) return ReplaceByDirectory(path);
   fs::remove(path);
+  if (kind == Stranger::kDevice) {
+    fs::create_symlink("/dev/zero", path);
+    return;
+  }
   if (kind == Stranger::kFifo) {
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
     return;
@@ -350,12 +365,13 @@ TEST(BadInput, AnAreaListOfMoreThan65535RecordsEndsAfterArea65535) {
 }
 
 // Refused like a file that may not be read, at once: nothing of the kind
-// ever holds the run.
+// ever holds the run. A device is only written (the log, below).
 TEST(BadInput, SomethingElseWhereAFileShouldBe) {
-  for (const Stranger kind : {Stranger::kDirectory, Stranger::kFifo, Stranger::kSocket}) {
+  for (const Stranger kind : {Stranger::kDirectory, Stranger::kFifo, Stranger::kSocket, Stranger::kDevice}) {
     SCOPED_TRACE(Named(kind));
     const auto put = [kind](const std::string& path) { ReplaceBy(kind, path); };
     const bool directory = kind == Stranger::kDirectory;
+    const bool device = kind == Stranger::kDevice;
     const Case cases[] = {
         {"CONFIG.QDL", [&](Box& b) { put(WriteBase(b).SystemFile("CONFIG.QDL")); }, 5,
          "CONFIG.QDL"},
@@ -396,14 +412,14 @@ TEST(BadInput, SomethingElseWhereAFileShouldBe) {
            EXPECT_EQ(r.out.find(Shown("\xFE Alpha")) == std::string::npos, directory);
            EXPECT_EQ(CrLfLines(Banner(b, 2)).size(), 9u);
          }},
-        {"the log", [&](Box& b) { put(WriteBase(b).root + "/LOGS/QDL1.LOG"); }, 5, "QDL1.LOG"},
+        {device ? "the log: written as ever" : "the log", [&](Box& b) { put(WriteBase(b).root + "/LOGS/QDL1.LOG"); },
+         device ? 0 : 5, device ? "\xFE Beta" : "QDL1.LOG"},
     };
     for (const Case& c : cases) RunCase(c);
   }
 }
 
-// A device is read and written as it always is: the board may throw its
-// log away.
+// A device is written as it always is: the board may throw its log away.
 TEST(BadInput, ADeviceAsTheLog) {
   const Case c = {"/dev/null as the log",
                   [](Box& b) {
@@ -561,6 +577,20 @@ TEST(BadInput, ALogPathOf255BytesWhoseMarkersGrowIt) {
   RunCase(c);
 }
 
+// Control bytes, a bare CR as the ninth byte, then noise without a line's
+// end, a 0x1A or a blank in the part that matters.
+std::string BinaryMessage() {
+  std::string noise;
+  unsigned state = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    state = state * 1103515245u + 12345u;
+    char c = static_cast<char>((state >> 16) & 0xFF);
+    if (i < 100 && (c == '\n' || c == '\r' || c == '\x1A' || c == ' ')) c = 'n';
+    noise += c;
+  }
+  return std::string("\x01\x1B\x00\xFF\x0B" "bzz\r", 9) + noise;
+}
+
 TEST(BadInput, ColourSchemeAndMessageFiles) {
   const Case cases[] = {
       {"an empty QDLBANR.CTL: every slot empty, the credit keeps its colour",
@@ -578,21 +608,19 @@ TEST(BadInput, ColourSchemeAndMessageFiles) {
       {"a message file of binary data: its first line as bytes",
        [](Box& b) {
          BoardPlan plan = BaseSpec();
-         std::string noise;
-         unsigned state = 12345;
-         for (int i = 0; i < 4096; ++i) {
-           state = state * 1103515245u + 12345u;
-           noise += static_cast<char>((state >> 16) & 0xFF);
-         }
-         // The first line: up to the first LF or 0x1A, at most 76 bytes.
-         plan.areas[0].message = std::string("\x01\x1B\x00\xFF\x0B" "bzz\r", 9) + noise;
+         plan.areas[0].message = BinaryMessage();
          Write(b, plan);
        },
        0, "\xFE Beta",
        [](const Box& b, const RunResult&) {
          const std::vector<std::string> lines = CrLfLines(Banner(b, 1));
          ASSERT_EQ(lines.size(), 15u);
-         EXPECT_NE(lines[11].find(std::string("\x01\x1B\x00\xFF\x0B" "bzz", 8)), std::string::npos);
+         // The first line: up to the first LF or 0x1A, at most 76 bytes
+         // examined, the bare CR among them dropped: 75 bytes, centred in
+         // 76 (no blank before, one after).
+         const std::string message = BinaryMessage();
+         const std::string shown = message.substr(0, 8) + message.substr(9, 67);
+         EXPECT_EQ(lines[11], " \xB3\x0B" "b4f" + shown + " \x0B" "b0b\xB3");
        }},
   };
   for (const Case& c : cases) RunCase(c);

@@ -446,9 +446,14 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
       case FileOp::kClose:
         if (op.kind == Kind::kBanner && code == kAccessDenied) {
           // The new banner may not take the old one's place: the old one
-          // stays, the run goes on.
+          // stays, the run says so as of a file that does not open and
+          // goes on.
           e.rule = "a banner kept from the old one's place";
           e.banners[op.area] = OldBanner(op.area);
+          const message::OpenReport report = message::DataFileNotOpened(code, op.path);
+          const auto all = [](int) { return true; };
+          e.out = out_.Keep(all, n, ConsoleLine(report.Console));
+          e.log = log_.Keep(all, n, LogEntry(report.Log));
           return e;
         }
         Fatal(e, n, code);
@@ -538,16 +543,17 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
         if (op.code == kOk) e.banners[op.area] = WithoutMessage(clean_banners_.at(op.area));
         return;
       case Kind::kHeader: {
-        // Reported; the banner is replaced by an empty one; the next area
-        // follows. A header file missing in the clean run has its report
-        // replaced.
+        // Reported; the next area follows. A header file missing in the
+        // clean run has its report replaced. Only "not found" (2, 3) says
+        // the area has no file list: any other failure is the moment's,
+        // and yesterday's banner stays.
         e.rule = "the file header file does not open";
         const int clean_out_report = op.code != kOk ? out_.FirstAfter(n) : 0;
         const int clean_log_report = op.code != kOk ? log_.FirstAfter(n) : 0;
         e.out = out_.Keep([&](int i) { return i != clean_out_report; }, n,
                           ConsoleLine(report.Console));
         e.log = log_.Keep([&](int i) { return i != clean_log_report; }, n, LogEntry(report.Log));
-        e.banners[op.area] = "";
+        e.banners[op.area] = code == kFileNotFound || code == kPathNotFound ? "" : OldBanner(op.area);
         return;
       }
       default:

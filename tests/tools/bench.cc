@@ -4,13 +4,15 @@
 //
 // Writes three large boards into DIRECTORY with the tests' fixture builder
 // (once; a marker file keeps them), then times whole runs of QDLBANR on
-// each, alternating with the board's I/O floor: this program itself
-// (--floor) reading every file the run reads, whole, through one large
-// buffer, and creating every banner the run writes, at its size. Prints the
-// medians, their ratio, the run's peak resident memory and the system calls
-// of the run and of the floor per area (counted in separate, untimed runs
-// under ptrace), then the goals with pass or fail. --syscalls-only prints
-// just the counts.
+// each, alternating with the board's two I/O floors, both this program
+// itself reading every file the run reads, whole, through one large
+// buffer: --floor then writes every banner the run writes, at its size, in
+// its place; --floor-replace replaces each whole, as the run does (a
+// hidden file beside it made, its blocks allocated, written and renamed
+// over the banner). Prints the medians, the run's ratio to each floor, the
+// run's peak resident memory and the system calls of the run and of each
+// floor per area (counted in separate, untimed runs under ptrace), then
+// the goals with pass or fail. --syscalls-only prints just the counts.
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -182,15 +184,33 @@ bool ReadWhole(const char* path, char* buf) {
 }
 
 // Open (created or truncated), write bytes of buf, close.
-bool CreateFile(const char* path, const char* buf, std::size_t bytes) {
+bool WriteInPlace(const char* path, const char* buf, std::size_t bytes) {
   const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const bool whole = write(fd, buf, bytes) == static_cast<ssize_t>(bytes);
   return close(fd) == 0 && whole;
 }
 
+// The least a replacement whole does: a hidden file beside the banner made
+// exclusively, its blocks allocated, bytes of buf written, renamed over the
+// banner, closed.
+bool ReplaceWhole(const char* path, const char* buf, std::size_t bytes) {
+  const char* slash = std::strrchr(path, '/');
+  const std::size_t leaf = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  const std::string hidden = std::string(path, leaf) + "." + (path + leaf) + ".tmp";
+  const int fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  static_cast<void>(fallocate(fd, 0, 0, static_cast<off_t>(bytes)));
+  const bool whole = write(fd, buf, bytes) == static_cast<ssize_t>(bytes);
+  const bool renamed = whole && rename(hidden.c_str(), path) == 0;
+  if (!renamed) unlink(hidden.c_str());
+  return close(fd) == 0 && renamed;
+}
+
+// qdl_bench --floor LIST or --floor-replace LIST.
 int FloorMain(int argc, char** argv) {
   if (argc != 3) return 2;
+  const bool replace = std::strcmp(argv[1], "--floor-replace") == 0;
   ListReader list(argv[2]);
   if (!list.ok()) return 1;
   const auto data = std::make_unique<char[]>(kReadBuffer);
@@ -202,7 +222,8 @@ int FloorMain(int argc, char** argv) {
     } else if (line[0] == 'w' && line[1] == ' ') {
       char* path = nullptr;
       const std::size_t bytes = std::strtoul(line + 2, &path, 10);
-      if (bytes > kBannerMax || *path != ' ' || !CreateFile(path + 1, banner.get(), bytes)) return 1;
+      if (bytes > kBannerMax || *path != ' ') return 1;
+      if (!(replace ? ReplaceWhole : WriteInPlace)(path + 1, banner.get(), bytes)) return 1;
     } else {
       return 1;
     }
@@ -358,17 +379,20 @@ struct Options {
   std::string program, dir;
 };
 
-// What is run on one board: the program in its environment, and its floor.
+// What is run on one board: the program in its environment, and its two
+// floors (in place, replacing whole).
 struct BoardCommands {
-  std::vector<std::string> run, env, floor;
-  std::string report, log;
+  std::vector<std::string> run, env, floor, floor_replace;
+  std::string list, report, log;
 };
 
 BoardCommands CommandsFor(const Board& board, const std::string& program) {
   BoardCommands c;
   c.run = {program};
   c.env = {"QDL=" + board.root + "/QDL", "PATH=/usr/bin:/bin"};
-  c.floor = {g_self, "--floor", board.root + "/floor.txt"};
+  c.list = board.root + "/floor.txt";
+  c.floor = {g_self, "--floor", c.list};
+  c.floor_replace = {g_self, "--floor-replace", c.list};
   c.report = board.root + "/report.txt";
   c.log = board.LogPath(1);
   return c;
@@ -385,10 +409,11 @@ Timed MeasureRun(const BoardCommands& c, const std::string& what) {
   return t;
 }
 
-Timed MeasureFloor(const BoardCommands& c, const std::string& what) {
-  const Timed t = Measure(c.floor, {}, c.report);
+Timed MeasureFloor(const std::vector<std::string>& floor, const BoardCommands& c, const std::string& what) {
+  const Timed t = Measure(floor, {}, c.report);
   if (t.status != 0) {
-    std::fprintf(stderr, "qdl_bench: the floor of the %s board ended with %d\n", what.c_str(), t.status);
+    std::fprintf(stderr, "qdl_bench: the floor (%s) of the %s board ended with %d\n", floor[1].c_str(),
+                 what.c_str(), t.status);
     std::exit(1);
   }
   return t;
@@ -402,24 +427,28 @@ double Median(std::vector<double> v) {
 
 struct BoardResult {
   int areas = 0, records = 0;
-  double run = 0, floor = 0;
+  double run = 0, floor = 0, floor_replace = 0;
   long peak_kib = 0;
-  SyscallCount run_calls, floor_calls;
+  SyscallCount run_calls, floor_calls, floor_replace_calls;
 };
 
-// Medians of runs alternating with the floor, after one of each to warm
-// the page cache and create the banners (a run replaces existing ones).
+// Medians of runs alternating with the floors, after one of each floor to
+// warm the page cache and create the banners (a run replaces existing
+// ones).
 void TimeBoard(const BoardCommands& c, const BenchBoard& b, int runs, BoardResult& r) {
-  MeasureFloor(c, b.name);
-  std::vector<double> run_times, floor_times;
+  MeasureFloor(c.floor, c, b.name);
+  MeasureFloor(c.floor_replace, c, b.name);
+  std::vector<double> run_times, floor_times, replace_times;
   for (int i = 0; i < runs; ++i) {
     const Timed t = MeasureRun(c, b.name);
     run_times.push_back(t.seconds);
     r.peak_kib = std::max(r.peak_kib, t.peak_kib);
-    floor_times.push_back(MeasureFloor(c, b.name).seconds);
+    floor_times.push_back(MeasureFloor(c.floor, c, b.name).seconds);
+    replace_times.push_back(MeasureFloor(c.floor_replace, c, b.name).seconds);
   }
   r.run = Median(run_times);
   r.floor = Median(floor_times);
+  r.floor_replace = Median(replace_times);
 }
 
 BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
@@ -428,7 +457,7 @@ BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
   // The floor writes the banners a run wrote; the quick count makes them
   // only if they are missing.
   if (!o.syscalls_only || !fs::exists(board.BannerPath(1))) MeasureRun(c, b.name);
-  WriteFloorList(board, b, c.floor[2]);
+  WriteFloorList(board, b, c.list);
   BoardResult r;
   r.areas = b.areas;
   r.records = b.areas * b.records_per_area;
@@ -436,49 +465,51 @@ BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
   fs::remove(c.log);
   r.run_calls = CountSyscalls(c.run, c.env);
   r.floor_calls = CountSyscalls(c.floor, {});
+  r.floor_replace_calls = CountSyscalls(c.floor_replace, {});
   return r;
 }
 
 // --- The report ---
 
-std::string CallsText(const SyscallCount& s, int areas) {
-  if (s.calls < 0) return "- | -";
-  char text[64];
-  std::snprintf(text, sizeof text, "%ld | %.1f", s.calls, static_cast<double>(s.calls) / areas);
+std::string PerArea(const SyscallCount& s, int areas) {
+  if (s.calls < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(s.calls) / areas);
   return text;
 }
 
 void PrintHeader(bool syscalls_only) {
   if (syscalls_only) {
-    std::printf("| board | areas | run syscalls | per area | floor syscalls | per area |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    std::printf("| board | areas | calls per area: run | floor in place | floor replacing |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
     return;
   }
-  std::printf("| board | areas | records | run (median) | floor (median) | ratio | peak memory |"
-              " run syscalls | per area | floor syscalls | per area |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| board | areas | records | run (median) | floor in place | ratio | floor replacing | ratio |"
+              " peak memory | calls per area: run | in place | replacing |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 }
 
 void PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only) {
-  const std::string run_calls = CallsText(r.run_calls, r.areas), floor_calls = CallsText(r.floor_calls, r.areas);
+  const std::string run = PerArea(r.run_calls, r.areas), floor = PerArea(r.floor_calls, r.areas),
+                    replace = PerArea(r.floor_replace_calls, r.areas);
   if (syscalls_only) {
-    std::printf("| %s | %d | %s | %s |\n", name.c_str(), r.areas, run_calls.c_str(), floor_calls.c_str());
+    std::printf("| %s | %d | %s | %s | %s |\n", name.c_str(), r.areas, run.c_str(), floor.c_str(), replace.c_str());
   } else {
-    std::printf("| %s | %d | %d | %.3f s | %.3f s | %.2f | %.1f MiB | %s | %s |\n", name.c_str(), r.areas,
-                r.records, r.run, r.floor, r.run / r.floor, static_cast<double>(r.peak_kib) / 1024,
-                run_calls.c_str(), floor_calls.c_str());
+    std::printf("| %s | %d | %d | %.3f s | %.3f s | %.2f | %.3f s | %.2f | %.1f MiB | %s | %s | %s |\n", name.c_str(),
+                r.areas, r.records, r.run, r.floor, r.run / r.floor, r.floor_replace, r.run / r.floor_replace,
+                static_cast<double>(r.peak_kib) / 1024, run.c_str(), floor.c_str(), replace.c_str());
   }
-  for (const SyscallCount* s : {&r.run_calls, &r.floor_calls}) {
-    if (s->calls < 0) {
-      std::printf("  (%s: system calls not counted: %s)\n", s == &r.run_calls ? "run" : "floor", s->refused.c_str());
-    }
+  const std::pair<const SyscallCount*, const char*> counts[] = {
+      {&r.run_calls, "run"}, {&r.floor_calls, "floor in place"}, {&r.floor_replace_calls, "floor replacing"}};
+  for (const auto& [s, what] : counts) {
+    if (s->calls < 0) std::printf("  (%s: system calls not counted: %s)\n", what, s->refused.c_str());
   }
   std::fflush(stdout);
 }
 
 void PrintGoal(const char* what, double value, const char* unit, double limit, bool below) {
   const bool pass = below ? value < limit : value <= limit;
-  std::printf("  %-28s %6.2f%s  (goal %s %.2f%s)  %s\n", what, value, unit, below ? "<" : "<=", limit, unit,
+  std::printf("  %-36s %6.2f%s  (goal %s %.2f%s)  %s\n", what, value, unit, below ? "<" : "<=", limit, unit,
               pass ? "pass" : "FAIL");
 }
 
@@ -495,8 +526,8 @@ void PrintGoals(const Results& results) {
   std::printf("\nGoals:\n");
   long peak = 0;
   for (const auto& [name, r] : results) {
-    const std::string what = name + ": run / floor";
-    PrintGoal(what.c_str(), r.run / r.floor, "x", name == "wide" ? 1.5 : 3.0, false);
+    const std::string what = name + ": run / floor replacing";
+    PrintGoal(what.c_str(), r.run / r.floor_replace, "x", 1.25, false);
     peak = std::max(peak, r.peak_kib);
   }
   const BoardResult *many = Find(results, "many"), *lower = Find(results, "lower");
@@ -531,7 +562,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return MeasureMain(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return FloorMain(argc, argv);
+  if (argc > 1 && (std::strcmp(argv[1], "--floor") == 0 || std::strcmp(argv[1], "--floor-replace") == 0)) {
+    return FloorMain(argc, argv);
+  }
   g_self = fs::canonical("/proc/self/exe").string();
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {

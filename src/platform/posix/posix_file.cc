@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,18 @@
 #include "platform/posix/error_map.h"
 
 namespace qdl::posix {
+
+namespace {
+
+// A descriptor set non-blocking by another program that shares it (a
+// pipe's reader that is slow): its EAGAIN says to wait until it takes more.
+void WaitForRoom(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  while (poll(&room, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
 
 PosixFile::~PosixFile() {
   if (fd_ >= 0) close(fd_);
@@ -38,6 +51,8 @@ int WriteAll(int fd, const void* buffer, std::size_t n, std::size_t* put) {
       done += static_cast<std::size_t>(w);
     } else if (w < 0 && errno == EINTR) {
       continue;
+    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitForRoom(fd);
     } else {
       *put = done;
       return w < 0 ? ErrnoCode(errno) : kDiskFull;

@@ -32,9 +32,10 @@ class PosixFile final : public OsFile {
   bool can_write_;
 };
 
-// Writes all of n bytes to fd, repeating on EINTR and partial writes.
-// Returns 0 or a code; *put is what was stored. A write that stores
-// nothing without an error is a full disk.
+// Writes all of n bytes to fd, repeating on EINTR and partial writes, and
+// waiting (poll) while a non-blocking descriptor has no room. Returns 0 or
+// a code; *put is what was stored. A write that stores nothing without an
+// error is a full disk.
 int WriteAll(int fd, const void* buffer, std::size_t n, std::size_t* put);
 
 }  // namespace qdl::posix

@@ -1,10 +1,13 @@
 // Files through the POSIX platform: opening, creating, reading, writing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/posix/posix_test_support.h"
@@ -139,6 +142,81 @@ TEST_F(PosixFiles, WriteErrorsCarryTheirCode) {
   dup2(saved, 1);
   close(saved);
   EXPECT_EQ(code, kBrokenPipe);
+}
+
+// A link in the place of a file opened for writing (the log) is followed
+// where nobody else may write the directory, or where the link is the
+// running user's, root's or the directory owner's; another's link in a
+// directory others may write is refused (5), as the kernel's protected
+// symlinks refuse one in a sticky directory, and the file it points to is
+// untouched. Reading opens follow links as they always do.
+TEST_F(PosixFiles, AWritingOpenFollowsAnothersLinkOnlyWhereNobodyElseWrites) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links and directories other owners";
+  constexpr uid_t kOther = 65534;
+  const struct Case {
+    mode_t dir_mode;
+    uid_t dir_owner, link_owner;
+    bool followed;
+  } cases[] = {
+      {01777, 0, kOther, false}, {0777, 0, kOther, false},     {0775, 0, kOther, false},
+      {0755, 0, kOther, true},   {01777, 0, 0, true},           {01777, kOther, kOther, true},
+  };
+  const std::string target = dir_ / "elsewhere.txt";
+  int n = 0;
+  for (const Case& c : cases) {
+    char trace[80];
+    std::snprintf(trace, sizeof trace, "directory %04o of %u, link of %u", static_cast<unsigned>(c.dir_mode),
+                  static_cast<unsigned>(c.dir_owner), static_cast<unsigned>(c.link_owner));
+    SCOPED_TRACE(trace);
+    WriteFile(target, "kept");
+    const std::string logs = dir_ / ("LOGS" + std::to_string(++n)), log = logs + "/QDL1.LOG";
+    MakeDir(logs);
+    ASSERT_EQ(chown(logs.c_str(), c.dir_owner, c.dir_owner), 0);
+    ASSERT_EQ(chmod(logs.c_str(), c.dir_mode), 0);
+    ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
+    ASSERT_EQ(lchown(log.c_str(), c.link_owner, c.link_owner), 0);
+    std::unique_ptr<OsFile> file;
+    EXPECT_EQ(platform_->Open(log, 0x41, &file), c.followed ? kOk : kAccessDenied);
+    file.reset();
+    ASSERT_EQ(platform_->OpenAppend(log, 0x21, &file), c.followed ? kOk : kAccessDenied);
+    if (file != nullptr) {
+      std::size_t put = 0;
+      ASSERT_EQ(file->Write("+", 1, &put), kOk);
+      file.reset();
+    }
+    EXPECT_EQ(ReadFile(target), c.followed ? "kept+" : "kept");
+    EXPECT_EQ(platform_->Open(log, 0x40, &file), kOk);
+  }
+}
+
+// Standard output on a pipe that is non-blocking (another program sharing
+// it set O_NONBLOCK) and read slowly: a full pipe is waited on, nothing is
+// lost and nothing fails.
+TEST_F(PosixFiles, ANonBlockingOutputPipeIsWaitedOn) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), 0);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  dup2(pipe_fds[1], 1);
+  close(pipe_fds[1]);
+  std::string got;
+  std::thread reader([&got, in = pipe_fds[0]] {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(in, buffer, sizeof buffer)) > 0) {
+      got.append(buffer, static_cast<std::size_t>(n));
+      usleep(200);
+    }
+  });
+  const std::string bytes(512 * 1024, 'x');  // eight times what the pipe holds
+  const int code = platform_->WriteOutput(bytes);
+  dup2(saved, 1);  // the pipe's last writer goes: the reader ends
+  close(saved);
+  reader.join();
+  close(pipe_fds[0]);
+  EXPECT_EQ(code, kOk);
+  EXPECT_EQ(got.size(), bytes.size());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/common/fixed_time.h"
 #include "platform/common/path_parts.h"
@@ -49,6 +51,21 @@ constexpr auto EntryThere = [](const char* path) {
   return lstat(path, &st) == 0 ? 0 : errno;
 };
 
+// Whether an open for writing may follow the link at path: not where its
+// directory may be written by others and the link is another's (not the
+// running user's, root's or the directory owner's), whose writes it could
+// send to any file, as the kernel's protected symlinks rule a sticky
+// directory.
+bool MayFollow(const char* path, uid_t euid) {
+  struct stat link {}, dir {};
+  if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return true;  // a loop on the way: the open says so
+  const char* slash = std::strrchr(path, '/');
+  const std::string parent = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+  if (stat(parent.c_str(), &dir) != 0) return false;
+  if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return link.st_uid == euid || link.st_uid == 0 || link.st_uid == dir.st_uid;
+}
+
 // Descriptors 0, 1 and 2 that the process was started without are opened
 // on /dev/null first, so that no file of the run takes one of their
 // numbers (the console's text would land in it).
@@ -74,8 +91,9 @@ PosixPlatform::PosixPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
   InstallSignalHandlers();
 }
 
-// A regular file, or a device such as /dev/null; a directory, a FIFO or a
-// socket in a file's place is refused like a directory.
+// A regular file, or a device to write such as /dev/null; a directory, a
+// FIFO or a socket in a file's place is refused like a directory, and so
+// is a device to read (/dev/zero would never end).
 int PosixPlatform::Admit(int fd, OpenMode mode, bool can_lock) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -83,12 +101,14 @@ int PosixPlatform::Admit(int fd, OpenMode mode, bool can_lock) {
     close(fd);
     return code;
   }
-  if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+  const bool device = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+      (device && AccessOf(mode) != Access::kWrite)) {
     close(fd);
     return kAccessDenied;
   }
-  // A device reads and writes as it always does.
-  if (!S_ISREG(st.st_mode)) {
+  // A device written as it always is.
+  if (device) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
@@ -103,13 +123,22 @@ int PosixPlatform::OpenExisting(std::string_view path, OpenMode mode, bool appen
   const int flags = OpenFlags(mode) | (append ? O_APPEND : 0);
   int fd = -1;
   bool can_lock = true;
+  const bool writes = AccessOf(mode) != Access::kRead;
+  // A link in the file's place is followed by a writing open only when
+  // MayFollow says so.
+  const auto open_checked = [&](const char* real, int open_flags) {
+    if (!writes) return OpenAt(real, open_flags, &fd);
+    const int error = OpenAt(real, open_flags | O_NOFOLLOW, &fd);
+    if (error != ELOOP) return error;
+    return MayFollow(real, euid_) ? OpenAt(real, open_flags, &fd) : EACCES;
+  };
   int code = resolver_.Reach(path, [&](const char* real) {
     can_lock = true;
-    int error = OpenAt(real, flags, &fd);
+    int error = open_checked(real, flags);
     if (error == EACCES && AccessOf(mode) == Access::kWrite) {
       // Writable but not readable: it holds no locks of its own, the
       // tests against other opens are still made.
-      error = OpenAt(real, (flags & ~O_RDWR) | O_WRONLY, &fd);
+      error = open_checked(real, (flags & ~O_RDWR) | O_WRONLY);
       can_lock = false;
     }
     return error;

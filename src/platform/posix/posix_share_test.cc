@@ -1,6 +1,8 @@
 // Share modes between opens of one file (each open its own description,
 // as another program's would be).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -56,6 +58,40 @@ TEST_F(PosixShare, ReplaceNeverTakesAFileAnotherOpenDeniesWriting) {
   EXPECT_EQ(writer->Close(), kOk);
   EXPECT_EQ(ReadFile(path_), "");
   EXPECT_EQ(platform_->Open(path_, 0x41, &reader), kOk);
+}
+
+// Other programs' ordinary locks over the whole file (a reader's shared
+// lock, a writer's exclusive lockf) are no share modes: every open of ours
+// goes on beside them. A mark of the convention that lies beneath such a
+// lock still refuses what it denies.
+TEST_F(PosixShare, OtherProgramsLocksOverTheWholeFileAreNoShareModes) {
+  for (const short type : {short{F_RDLCK}, short{F_WRLCK}}) {
+    SCOPED_TRACE(type == F_RDLCK ? "a shared lock of the whole file" : "an exclusive lock of the whole file");
+    const int other = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;  // from 0 to the end, however far it grows
+    // Held as another process's lock would be: closing this process's
+    // descriptors of the file does not drop it.
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+    for (const OpenMode mode : {OpenMode{0x40}, OpenMode{0x41}, OpenMode{0x21}, OpenMode{0x10}}) {
+      std::unique_ptr<OsFile> file;
+      EXPECT_EQ(platform_->Open(path_, mode, &file), kOk) << std::hex << int{mode};
+    }
+    std::unique_ptr<OsFile> log;
+    EXPECT_EQ(platform_->OpenAppend(path_, 0x21, &log), kOk);
+    log.reset();
+    if (type == F_RDLCK) {
+      // Taken after the other program's lock, a denial still counts.
+      std::unique_ptr<OsFile> denying, reader;
+      ASSERT_EQ(platform_->Open(path_, 0x10, &denying), kOk);
+      EXPECT_EQ(platform_->Open(path_, 0x40, &reader), kSharingViolation);
+      denying.reset();
+      EXPECT_EQ(platform_->Open(path_, 0x40, &reader), kOk);
+    }
+    close(other);
+  }
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 #include "platform/posix/replacement.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/restore_signal.h"
-#include "platform/posix/sleep.h"
 
 namespace qdl::posix {
 
@@ -21,14 +23,14 @@ constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 // Without locks, a hidden file this old is no node's work in progress.
 constexpr time_t kStaleSeconds = 60;
-// How long another node's hidden file is waited for to go.
-constexpr int kBusyWaitMs = 2000;
-constexpr int kBusyStepMs = 10;
 constexpr int kAttempts = 8;
 
 bool g_no_locks = false;
 
-enum class Lock { kHeld, kBusy, kNone };
+// Who holds a hidden file's lock: nobody else (this open took it, or it
+// could only look and found none), another open (a live node writes the
+// file), or nobody can tell (no locks on this file system).
+enum class Lock { kFree, kBusy, kNone };
 
 // The exclusive lock on the whole hidden file, for as long as it is open:
 // what says that a live node writes it.
@@ -37,51 +39,66 @@ Lock LockWhole(int fd) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kHeld;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kFree;
   return errno == EAGAIN || errno == EACCES ? Lock::kBusy : Lock::kNone;
 }
 
-enum class Leftover { kGone, kBusy };
+// The same question through a descriptor that may only look (another
+// user's file, open for reading).
+Lock TestWhole(int fd) {
+  if (g_no_locks) return Lock::kNone;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return Lock::kNone;
+  return lock.l_type == F_UNLCK ? Lock::kFree : Lock::kBusy;
+}
 
-// A hidden file found where ours would go: a kill's leftover is removed,
-// another node's file in the making is left to it. Anything else in the
-// hidden name's place (a link, a FIFO) is removed.
-int ClearLeftover(const std::string& hidden, Leftover* result) {
-  *result = Leftover::kGone;
-  const int fd = open(hidden.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return 0;
-    if (errno != ELOOP && errno != ENXIO) return errno;
-    return unlink(hidden.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+bool Stale(const struct stat& st) { return time(nullptr) - st.st_mtime > kStaleSeconds; }
+
+// unlink needs no open, only leave to write the directory: a directory in
+// the name's place, or another's file in a sticky directory, stays.
+bool Remove(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+// What stands at the hidden name: a kill's leftover is removed, another
+// user's too where the directory allows it; a live node's file in the
+// making, and anything that cannot be removed, stays. True when the name
+// is free now (or was taken and cleared by another in the meantime).
+bool ClearLeftover(const std::string& hidden) {
+  struct stat there {};
+  if (lstat(hidden.c_str(), &there) != 0) return errno == ENOENT;
+  // A link, a FIFO, a socket or a device is nobody's work in progress; it
+  // is never opened.
+  if (!S_ISREG(there.st_mode)) return Remove(hidden);
+  int fd = open(hidden.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const bool writable = fd >= 0;
+  if (!writable && (errno == EACCES || errno == EPERM)) {
+    fd = open(hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
-  const Lock lock = LockWhole(fd);
-  struct stat mine {}, there {};
-  int error = 0;
-  if (lock == Lock::kBusy) {
-    *result = Leftover::kBusy;
-  } else if (fstat(fd, &mine) != 0) {
-    error = errno;
-  } else if (lstat(hidden.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
-             mine.st_ino == there.st_ino) {
+  if (fd < 0) {
+    if (errno != EACCES && errno != EPERM) return errno == ENOENT || errno == ELOOP;  // changed meanwhile
+    // Another user's file that may not be opened at all: its age tells.
+    return Stale(there) && Remove(hidden);
+  }
+  const Lock lock = writable ? LockWhole(fd) : TestWhole(fd);
+  bool free = lock != Lock::kBusy;
+  struct stat mine {};
+  if (free && fstat(fd, &mine) == 0 && lstat(hidden.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+      mine.st_ino == there.st_ino) {
     // Still the file the name holds, and nobody holds it: a leftover.
     // Without locks only its age tells.
-    if (lock == Lock::kNone && S_ISREG(mine.st_mode) &&
-        time(nullptr) - mine.st_mtime <= kStaleSeconds) {
-      *result = Leftover::kBusy;
-    } else if (unlink(hidden.c_str()) != 0 && errno != ENOENT) {
-      error = errno;
-    }
+    free = !(lock == Lock::kNone && !Stale(mine)) && Remove(hidden);
   }
   close(fd);
-  return error;
+  return free;
 }
 
 // The hidden file, made exclusively and locked. A name that another
 // replacement takes or clears in the moment between our open and our lock
-// is left to it, and the attempt made again.
+// is left to it, and the attempt made again. EEXIST: the name is taken by
+// something that stays there, or by a live node.
 int CreateHidden(const std::string& hidden, mode_t perms, int* fd) {
-  int waited_ms = 0;
-  for (int attempt = 0; attempt < kAttempts;) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     SetSignalTempPath(hidden.c_str());
     *fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
     if (*fd >= 0) {
@@ -91,39 +108,149 @@ int CreateHidden(const std::string& hidden, mode_t perms, int* fd) {
       ClearSignalTempPath();
       close(*fd);
       *fd = -1;
-      ++attempt;
       continue;
     }
     const int error = errno;
     ClearSignalTempPath();
     if (error != EEXIST) return error;
-    Leftover leftover = Leftover::kGone;
-    if (const int cleared = ClearLeftover(hidden, &leftover); cleared != 0) return cleared;
-    if (leftover == Leftover::kGone) {
-      ++attempt;
-    } else if (waited_ms >= kBusyWaitMs) {
-      return EEXIST;
-    } else {
-      SleepMilliseconds(kBusyStepMs);
-      waited_ms += kBusyStepMs;
-    }
+    if (!ClearLeftover(hidden)) return EEXIST;
   }
   return EEXIST;
 }
 
-// The old file's group, and for root its owner, where the system allows;
-// refused, the new file keeps the program's.
-void KeepOwner(int fd, const ReplaceTarget& target) {
+// The value of one extended attribute; false when the file has none.
+bool GetAttribute(int fd, const char* name, std::string* value) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+    if (size < 0) return false;
+    value->resize(static_cast<std::size_t>(size));
+    const ssize_t got = fgetxattr(fd, name, value->data(), value->size());
+    if (got >= 0) {
+      value->resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+  }
+  return false;
+}
+
+// The old file's extended attributes (its ACL among them) on the new file,
+// each unless the system gave it the same already (an ACL inherited from
+// the directory, a label). False when one cannot be given, or not read.
+// Most files have none: one call.
+bool KeepAttributes(int from, int to) {
+  char few[1024];
+  std::string many;
+  const char* names = few;
+  ssize_t size = flistxattr(from, few, sizeof few);
+  if (size < 0 && errno == ERANGE) {
+    size = flistxattr(from, nullptr, 0);
+    if (size > 0) {
+      many.resize(static_cast<std::size_t>(size));
+      size = flistxattr(from, many.data(), many.size());
+      names = many.data();
+    }
+  }
+  if (size < 0) return errno == ENOTSUP;  // none on this file system
+  std::string value, given;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+    const char* name = names + at;
+    at += std::strlen(name) + 1;
+    if (!GetAttribute(from, name, &value)) return false;
+    if (GetAttribute(to, name, &given) && given == value) continue;
+    if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) return false;
+  }
+  return true;
+}
+
+// The old file's group, and for root its owner; false when the system
+// refuses them (a group the run is no member of).
+bool KeepOwner(int fd, const ReplaceTarget& target) {
   const bool root = target.euid == 0;
   const uid_t uid = root && target.old.st_uid != target.euid ? target.old.st_uid : static_cast<uid_t>(-1);
   const gid_t gid = target.old.st_gid != target.egid ? target.old.st_gid : static_cast<gid_t>(-1);
-  if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return;
-  if (fchown(fd, uid, gid) != 0) {
-    // Refused: the new file keeps the program's.
-  }
+  if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return true;
+  return fchown(fd, uid, gid) == 0;
 }
 
-class ReplacementFile final : public OsFile {
+// Writes bytes over the old file from its start (it was never read, so
+// its position is there), cuts it after them and closes it: the old way of
+// writing a banner, which a reader may see half done.
+int WriteInPlace(int old_fd, std::string_view bytes) {
+  PosixFile old(old_fd, /*can_read=*/false, /*can_write=*/true);
+  std::size_t put = 0;
+  int code = WriteAll(old_fd, bytes.data(), bytes.size(), &put);
+  if (code == kOk) code = old.Truncate(bytes.size());
+  const int closed = old.Close();
+  return code != kOk ? code : closed;
+}
+
+// The new content, held until Close puts it in place in one piece.
+class HeldContent : public OsFile {
+ public:
+  int Read(void*, std::size_t, std::size_t* got) override {
+    *got = 0;
+    return kAccessDenied;  // written only
+  }
+  int Write(const void* buffer, std::size_t n, std::size_t* put) override {
+    *put = 0;
+    if (closed_) return kInvalidHandle;
+    if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
+    bytes_.replace(at_, n, static_cast<const char*>(buffer), n);
+    at_ += n;
+    *put = n;
+    return kOk;
+  }
+  int Seek(std::uint64_t position) override {
+    if (closed_) return kInvalidHandle;
+    at_ = static_cast<std::size_t>(position);
+    return kOk;
+  }
+  int SeekEnd(std::uint64_t* position) override {
+    *position = bytes_.size();
+    at_ = bytes_.size();
+    return closed_ ? kInvalidHandle : kOk;
+  }
+  int Size(std::uint64_t* size) override {
+    *size = bytes_.size();
+    return closed_ ? kInvalidHandle : kOk;
+  }
+  int Truncate(std::uint64_t size) override {
+    if (closed_) return kInvalidHandle;
+    if (size < bytes_.size()) bytes_.resize(static_cast<std::size_t>(size));
+    return kOk;
+  }
+
+ protected:
+  std::string bytes_;
+  std::size_t at_ = 0;
+  bool closed_ = false;
+};
+
+// The old file written in place at Close, through the descriptor that
+// holds its share locks. Dropped unclosed, it leaves the old file as it
+// was.
+class InPlaceFile final : public HeldContent {
+ public:
+  explicit InPlaceFile(int old_fd) : old_fd_(old_fd) {}
+  ~InPlaceFile() override {
+    if (old_fd_ >= 0) close(old_fd_);
+  }
+  InPlaceFile(const InPlaceFile&) = delete;
+  InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+  int Close() override {
+    if (closed_) return kInvalidHandle;
+    closed_ = true;
+    return WriteInPlace(std::exchange(old_fd_, -1), bytes_);
+  }
+
+ private:
+  int old_fd_;
+};
+
+// The new file under its hidden name, renamed over the target at Close.
+class ReplacementFile final : public HeldContent {
  public:
   ReplacementFile(ReplaceTarget target, std::string hidden, int fd)
       : target_(std::move(target)),
@@ -133,35 +260,31 @@ class ReplacementFile final : public OsFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_.Read(buffer, n, got); }
-  // The first write allocates its blocks before it writes: ext4 then has
+  // The blocks are allocated before the bytes are written: ext4 then has
   // nothing left to allocate at the rename, and does not hold the rename
   // to start the file's writeback there (about a third of a run's time);
   // the bytes reach the disk with the system's usual writeback. Where the
-  // file system cannot allocate ahead, the write goes on as it is.
-  int Write(const void* buffer, std::size_t n, std::size_t* put) override {
-    if (!allocated_ && n > 0) {
-      allocated_ = true;
-      static_cast<void>(fallocate(file_.fd(), 0, 0, static_cast<off_t>(n)));
-    }
-    return file_.Write(buffer, n, put);
-  }
-  int Seek(std::uint64_t position) override { return file_.Seek(position); }
-  int SeekEnd(std::uint64_t* position) override { return file_.SeekEnd(position); }
-  int Size(std::uint64_t* size) override { return file_.Size(size); }
-  int Truncate(std::uint64_t size) override { return file_.Truncate(size); }
-
-  // Puts the new file in the target's place. Nobody but this file's
-  // holder removes or renames the hidden name while it holds the lock.
+  // file system cannot allocate ahead, the write goes on as it is. Nobody
+  // but this file's holder removes or renames the hidden name while it
+  // holds the lock. A rename that the directory refuses writes the old
+  // file in place instead.
   int Close() override {
-    if (done_) return kInvalidHandle;
+    if (closed_) return kInvalidHandle;
+    closed_ = true;
+    if (!bytes_.empty()) static_cast<void>(fallocate(file_.fd(), 0, 0, static_cast<off_t>(bytes_.size())));
+    std::size_t put = 0;
+    if (const int code = WriteAll(file_.fd(), bytes_.data(), bytes_.size(), &put); code != kOk) {
+      Discard();
+      return code;
+    }
     if (rename(hidden_.c_str(), target_.path.c_str()) != 0) {
       const int error = errno;
-      Discard();
-      return ErrnoCode(error);
+      Discard(/*keep_old=*/true);
+      if (target_.old_fd < 0) return ErrnoCode(error);
+      return WriteInPlace(std::exchange(target_.old_fd, -1), bytes_);
     }
     ClearSignalTempPath();  // the name is the banner's now
-    done_ = true;
+    discarded_ = true;
     const int closed = file_.Close();
     ReleaseOld();
     if (target_.on_new_name) target_.on_new_name();
@@ -169,13 +292,13 @@ class ReplacementFile final : public OsFile {
   }
 
  private:
-  void Discard() {
-    if (done_) return;
-    done_ = true;
+  void Discard(bool keep_old = false) {
+    if (discarded_) return;
+    discarded_ = true;
     ClearSignalTempPath();
     unlink(hidden_.c_str());
     static_cast<void>(file_.Close());
-    ReleaseOld();
+    if (!keep_old) ReleaseOld();
   }
 
   void ReleaseOld() {
@@ -186,34 +309,53 @@ class ReplacementFile final : public OsFile {
   ReplaceTarget target_;
   std::string hidden_;
   PosixFile file_;
-  bool allocated_ = false;
-  bool done_ = false;
+  bool discarded_ = false;
 };
 
 }  // namespace
 
-std::string HiddenNameFor(const std::string& target) {
+std::string HiddenNameFor(const std::string& target, long process) {
   const std::size_t slash = target.rfind('/');
   const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, leaf) + "." + target.substr(leaf) + ".tmp";
+  const std::string own = process > 0 ? "." + std::to_string(process) : std::string();
+  return target.substr(0, leaf) + "." + target.substr(leaf) + own + ".tmp";
 }
 
 void UseNoLocks(bool none) { g_no_locks = none; }
 
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   file->reset();
-  const mode_t perms = target.old_fd >= 0 ? (target.old.st_mode & kPermissionBits)
-                                          : (kNewFileMode & ~target.umask);
+  const bool had_old = target.old_fd >= 0;
+  const auto in_place = [&]() {
+    *file = std::make_unique<InPlaceFile>(std::exchange(target.old_fd, -1));
+    return kOk;
+  };
+  // A new file would be the run's own, and the run (not root) cannot give
+  // it the old one's owner.
+  if (had_old && target.euid != 0 && target.old.st_uid != target.euid) return in_place();
+  const mode_t perms = had_old ? (target.old.st_mode & kPermissionBits) : (kNewFileMode & ~target.umask);
   int fd = -1;
   std::string hidden = HiddenNameFor(target.path);
-  const int error = CreateHidden(hidden, perms, &fd);
+  int error = CreateHidden(hidden, perms, &fd);
+  if (error == EEXIST) {
+    // Taken by something that stays, or by a live node: a name of this
+    // process's own.
+    hidden = HiddenNameFor(target.path, static_cast<long>(getpid()));
+    error = CreateHidden(hidden, perms, &fd);
+  }
   if (error != 0) {
-    if (target.old_fd >= 0) close(target.old_fd);
+    if (had_old) return in_place();  // no new name in the directory: the old way
     return ErrnoCode(error, Missing::kPath);
   }
   // The umask took bits the old file had: they go back.
   if ((perms & target.umask) != 0) static_cast<void>(fchmod(fd, perms));
-  if (target.old_fd >= 0) KeepOwner(fd, target);
+  if (had_old && !(KeepAttributes(target.old_fd, fd) && KeepOwner(fd, target))) {
+    // The new file could not keep what the old one has.
+    ClearSignalTempPath();
+    unlink(hidden.c_str());
+    close(fd);
+    return in_place();
+  }
   *file = std::make_unique<ReplacementFile>(std::move(target), std::move(hidden), fd);
   return kOk;
 }

@@ -1,26 +1,35 @@
 // Replacing a file whole, so that a reader only ever sees the old file or
 // the new one, and a run that dies part way leaves the old file as it was.
 //
-// The new bytes go to a hidden file beside the target, ".<name>.tmp",
-// made exclusively and held with an exclusive open-file-description lock
-// while it is written; Close() renames it over the target: one step for
-// every reader. The lock tells a file that a live node is writing from
-// one that a killed run left: a later replacement of the same target
-// takes the lock of a leftover at once, and only then removes it. So a
-// kill leaves at most the one hidden file it was writing, the next run
-// that writes that banner removes it, and a node still writing never
-// loses its file. SIGTERM and SIGHUP remove it before the process dies.
+// The new bytes are held until Close(), then written to a hidden file
+// beside the target, ".<name>.tmp", made exclusively and held with an
+// exclusive open-file-description lock from its making, and renamed over
+// the target: one step for every reader. The lock tells a file that a
+// live node is writing from one that a killed run left: a later
+// replacement of the same target takes the lock of a leftover at once,
+// and only then removes it (another user's leftover that may not be
+// opened is judged by its age, and removed where the directory allows).
+// A live node's file (a stopped node's too), or something at the name
+// that cannot be removed (a directory), is left alone: the new file then
+// takes a name of this process's own, ".<name>.<pid>.tmp". SIGTERM and
+// SIGHUP remove the hidden file before the process dies.
 //
 // Where the file system has no such locks, a hidden file less than a
-// minute old counts as another node's work in progress (waited for, then
-// the target is left alone), an older one as a leftover.
+// minute old counts as another node's work in progress, an older one as a
+// leftover.
 //
 // The existing target is held open from the start with its share locks
 // (the sharing of the open mode, as for any other open) until the rename.
 // A link, FIFO, socket or device in the target's place is replaced by the
 // new regular file and never opened for writing. The new file takes the
-// old one's permission bits, and its group (and owner, for root) where the
-// system allows.
+// old one's permission bits, its extended attributes (an ACL among them)
+// and its group, and for root its owner. Where it could not (another's
+// file and the run is not root, a group the run is no member of, an
+// attribute the system refuses), or where no hidden file can be made or
+// renamed into place (a directory that takes no new names from the run, a
+// sticky one), the old file is written in place at Close() through the
+// descriptor already open, and cut to its new length: a reader may then
+// see it half written.
 #pragma once
 
 #include <sys/stat.h>
@@ -46,11 +55,13 @@ struct ReplaceTarget {
 };
 
 // Starts the replacement: *file takes the new content; its Close() puts
-// it in place. On failure old_fd is closed and the code returned.
+// it in place. On failure old_fd is closed and the code returned (only
+// when there is no old file to write in place).
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file);
 
-// The hidden name beside a target: ".<name>.tmp" in the same directory.
-std::string HiddenNameFor(const std::string& target);
+// The hidden name beside a target: ".<name>.tmp" in the same directory;
+// with a process number, that process's own ".<name>.<process>.tmp".
+std::string HiddenNameFor(const std::string& target, long process = 0);
 
 // Tests: replace as on a file system without open-file-description locks.
 void UseNoLocks(bool none);

@@ -77,14 +77,25 @@ TEST_P(Replacement, TheOldFileStaysWholeUntilCloseAndNothingIsLeft) {
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
 }
 
+// A link is replaced as a name of its own: whatever it points to (a file,
+// a read-only file, a directory, a device, nothing) is never opened, and
+// the new file is made as any new file is (0666 less the umask).
 TEST_P(Replacement, LinksAndSpecialFilesAreReplacedNeverWrittenThrough) {
-  const std::string outside = dir_ / "outside.txt";
+  const mode_t mask = umask(022);
+  const std::string outside = dir_ / "outside.txt", read_only = dir_ / "read-only.txt";
   WriteFile(outside, "precious");
+  WriteFile(read_only, "kept");
+  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+  testing::MakeDir(dir_ / "elsewhere");
   ASSERT_EQ(symlink(outside.c_str(), (dir_ / "LIVE.ASC").c_str()), 0);
   ASSERT_EQ(symlink((dir_ / "nowhere.txt").c_str(), (dir_ / "DANGLING.ASC").c_str()), 0);
+  ASSERT_EQ(symlink(read_only.c_str(), (dir_ / "READONLY.ASC").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ / "elsewhere").c_str(), (dir_ / "DIR.ASC").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir_ / "DEVICE.ASC").c_str()), 0);
   ASSERT_EQ(link(outside.c_str(), (dir_ / "HARD.ASC").c_str()), 0);
-  ASSERT_EQ(mkfifo((dir_ / "FIFO.ASC").c_str(), 0644), 0);
-  for (const char* name : {"LIVE.ASC", "DANGLING.ASC", "HARD.ASC", "FIFO.ASC"}) {
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.ASC").c_str(), 0600), 0);
+  for (const char* name :
+       {"LIVE.ASC", "DANGLING.ASC", "READONLY.ASC", "DIR.ASC", "DEVICE.ASC", "HARD.ASC", "FIFO.ASC"}) {
     SCOPED_TRACE(name);
     const std::string path = dir_ / name;
     ASSERT_EQ(Replace(path, name), kOk);
@@ -92,10 +103,15 @@ TEST_P(Replacement, LinksAndSpecialFilesAreReplacedNeverWrittenThrough) {
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
     EXPECT_EQ(ReadFile(path), name);
   }
   EXPECT_EQ(ReadFile(outside), "precious");
-  EXPECT_EQ(Listing(dir_.path()), "DANGLING.ASC FIFO.ASC HARD.ASC LIVE.ASC outside.txt");
+  EXPECT_EQ(ReadFile(read_only), "kept");
+  EXPECT_EQ(Listing(dir_.path()),
+            "DANGLING.ASC DEVICE.ASC DIR.ASC FIFO.ASC HARD.ASC LIVE.ASC READONLY.ASC elsewhere outside.txt "
+            "read-only.txt");
+  umask(mask);
 }
 
 TEST_P(Replacement, TheNewFileKeepsTheOldOnesPermissionsAndOwner) {
@@ -125,14 +141,16 @@ TEST_P(Replacement, TheNewFileKeepsTheOldOnesPermissionsAndOwner) {
 }
 
 // A hidden file that a kill left beside the target goes with the next
-// replacement; one a live node is writing (it holds the file's lock) is
-// waited for, then the target is left alone. Without locks a fresh one
-// counts as a live node's, an old one as a leftover.
+// replacement; one a live node is writing (it holds the file's lock, made
+// long ago when the node was stopped) stays, and the new file takes a name
+// of this process's own. Without locks a fresh one counts as a live
+// node's, an old one as a leftover.
 TEST_P(Replacement, AHiddenFileLeftBehindGoesWithTheNextReplacement) {
   const bool no_locks = GetParam();
   const std::string banner = dir_ / "FL00001.ASC";
   const std::string hidden = HiddenNameFor(banner);
   EXPECT_EQ(hidden, dir_ / ".FL00001.ASC.tmp");
+  EXPECT_EQ(HiddenNameFor(banner, 1234), dir_ / ".FL00001.ASC.1234.tmp");
   WriteFile(banner, "old");
   WriteFile(hidden, "left by a kill, long ago");
   const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
@@ -142,25 +160,26 @@ TEST_P(Replacement, AHiddenFileLeftBehindGoesWithTheNextReplacement) {
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
 
   WriteFile(hidden, "left by a kill just now");
-  if (no_locks) {
-    EXPECT_EQ(Replace(banner, "newer"), kFileExists);
-    EXPECT_EQ(ReadFile(banner), "new");
-    return;
-  }
   ASSERT_EQ(Replace(banner, "newer"), kOk);
   EXPECT_EQ(ReadFile(banner), "newer");
+  if (no_locks) {
+    EXPECT_EQ(ReadFile(hidden), "left by a kill just now");
+    return;
+  }
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
 
-  // Another node writing its new banner: its file and the banner stay.
+  // Another node writing its new banner: its file stays as it is.
   WriteFile(hidden, "another node's, half written");
+  ASSERT_EQ(utimensat(AT_FDCWD, hidden.c_str(), long_ago, 0), 0);
   const int other = open(hidden.c_str(), O_WRONLY | O_CLOEXEC);
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
-  EXPECT_EQ(Replace(banner, "newest"), kFileExists);
-  EXPECT_EQ(ReadFile(banner), "newer");
+  ASSERT_EQ(Replace(banner, "newest"), kOk);
+  EXPECT_EQ(ReadFile(banner), "newest");
   EXPECT_EQ(ReadFile(hidden), "another node's, half written");
+  EXPECT_EQ(Listing(dir_.path()), ".FL00001.ASC.tmp FL00001.ASC");
   close(other);
 }
 

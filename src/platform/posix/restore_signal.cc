@@ -128,6 +128,8 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A write past the file-size limit (ulimit -f) fails with EFBIG instead.
+  sigaction(SIGXFSZ, &ignore, nullptr);
   for (int signal_number : kEndingSignals) Install(signal_number, RestoreAndRaise, 0);
   Install(SIGTSTP, RestoreAndStop, SA_RESTART);
   Install(SIGCONT, Continued, SA_RESTART);

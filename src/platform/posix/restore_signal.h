@@ -15,7 +15,8 @@
 namespace qdl::posix {
 
 // Installs the handlers (a signal inherited as ignored stays ignored) and
-// ignores SIGPIPE, so that writing to a closed pipe fails with EPIPE.
+// ignores SIGPIPE and SIGXFSZ, so that writing to a closed pipe fails with
+// EPIPE, and writing past the file-size limit with EFBIG.
 void InstallSignalHandlers();
 void SetSignalRestoreRow(int row);
 // SIGINT and SIGQUIT: ignored from now on.
