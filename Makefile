@@ -6,10 +6,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all test sanitize lint fuzz demo preview install package bench clean \
+.PHONY: all configured test sanitize lint fuzz demo preview install package bench clean \
   windows test-windows demo-windows package-windows lint-windows
 
-all: $(BUILD)/CMakeCache.txt
+all: configured
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
 
 # A configure that fails keeps no cache, so that the next make configures
@@ -19,11 +19,22 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
 $(BUILD)/CMakeCache.txt:
 	$(CONFIGURE)
 
-# Without GoogleTest the programs build but the tests cannot; configured
-# once more first, in case it was installed since.
+# An optional dependency that the last configure did not find (GoogleTest,
+# libpng, zlib, the console fonts) and that has been installed since: the
+# configure lists the files whose appearance says so, in
+# $(BUILD)/optional-missing.txt, and the build configures again when one
+# of them is there.
+APPEARED = [ -f $(BUILD)/optional-missing.txt ] && \
+  ( while IFS= read -r f; do [ -e "$$f" ] && exit 0; done; exit 1 ) < $(BUILD)/optional-missing.txt
+configured: $(BUILD)/CMakeCache.txt
+	@if $(APPEARED); then \
+	  echo "make: an optional dependency has been installed since $(BUILD)/ was configured; configuring again"; \
+	  $(CONFIGURE); \
+	fi
+
+# Without GoogleTest the programs build but the tests cannot.
 NO_GTEST = ! grep -q '^QDL_HAVE_GTEST:INTERNAL=ON' $(BUILD)/CMakeCache.txt
-test: $(BUILD)/CMakeCache.txt
-	@if $(NO_GTEST); then ( $(CONFIGURE) ) > /dev/null; fi
+test: configured
 	@if $(NO_GTEST); then echo "make test: GoogleTest is missing; install it with: apt-get install libgtest-dev" >&2; exit 1; fi
 	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -79,13 +90,13 @@ fuzz:
 	  grep -E '^#[0-9]+.*DONE|^stat::(number_of_executed_units|average_exec_per_sec)' $(FUZZ_BUILD)/$$t.log; \
 	done
 
-# A sample board in build/demo, one run on it as the nightly batch would
-# make it, then its first banner as the board shows it.
+# A sample board in build/demo (qdlbanr-sample-board), one run on it as the
+# nightly batch would make it, then its first banner as the board shows it.
 DEMO := $(BUILD)/demo
-DEMO_BOARD = cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_demo_board && \
-  rm -rf $(DEMO) && $(BUILD)/qdl_demo_board $(DEMO)
+DEMO_BOARD = cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_sample_board && \
+  rm -rf $(DEMO) && $(BUILD)/qdlbanr-sample-board $(DEMO) > /dev/null
 DEMO_RUN = cd $(DEMO) && QDL_DRIVE_C="$(abspath $(DEMO))" QDL='C:\QDL' TASK=1 $(abspath $(BUILD))/qdlbanr
-demo: $(BUILD)/CMakeCache.txt
+demo: configured
 	$(DEMO_BOARD)
 	@echo "Area 4 of the sample board, Lost and Found, has no file list on purpose:"
 	@echo "the run reports its FLH00004.BBS as not found, leaves its banner empty and goes on."
@@ -96,27 +107,27 @@ demo: $(BUILD)/CMakeCache.txt
 	@echo "Activity log, $(DEMO)/LOGS/QDL1.LOG:"
 	@cat $(DEMO)/LOGS/QDL1.LOG
 
-# The sample board's banners on one page, build/demo/preview.html.
-preview: $(BUILD)/CMakeCache.txt
+# The sample board's banners on one page, build/demo/preview.html: a
+# preview, which leaves the board as it was.
+preview: configured
 	$(DEMO_BOARD)
-	$(DEMO_RUN) > run.txt
-	$(BUILD)/qdlview --html $(DEMO)/FILES/AREA*/FL*.ASC > $(DEMO)/preview.html
+	$(DEMO_RUN) --preview=preview.html
 	@echo "Wrote $(DEMO)/preview.html"
 
 # make install PREFIX=/usr DESTDIR=/tmp/root: the programs, the manual
 # pages, the README and an example QDLBANR.CTL (CMake's GNUInstallDirs).
-install: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_docs
+install: configured
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_sample_board qdl_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # A .deb of the same in build/package/ (CPack), for /usr.
-package: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_docs
+package: configured
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_sample_board qdl_docs
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/package/*.deb
 
 # Whole runs on three large boards in build/bench, against their I/O floor.
-bench: $(BUILD)/CMakeCache.txt
+bench: configured
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_bench
 	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
 
@@ -156,10 +167,10 @@ test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
 WIN_DEMO := $(CURDIR)/$(WIN_BUILD)/demo
 DEMO_TIME := 2011-03-05 07:08:09
 demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_demo_board
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_sample_board
 	rm -rf $(WIN_DEMO)
-	$(BUILD)/qdl_demo_board $(WIN_DEMO)/linux Q
-	$(BUILD)/qdl_demo_board $(WIN_DEMO)/windows Q
+	$(BUILD)/qdlbanr-sample-board $(WIN_DEMO)/linux Q > /dev/null
+	$(BUILD)/qdlbanr-sample-board $(WIN_DEMO)/windows Q > /dev/null
 	cd $(WIN_DEMO)/linux && QDL_DRIVE_Q=$(WIN_DEMO)/linux QDL='Q:\QDL' TASK=1 \
 	  QDL_FIXED_TIME='$(DEMO_TIME)' $(CURDIR)/$(BUILD)/qdlbanr > $(WIN_DEMO)/linux.out
 	ln -sfn $(WIN_DEMO)/windows $(WIN_PREFIX)/dosdevices/q:

@@ -6,6 +6,9 @@
 # and --png says so in one line.
 set(QDL_HAVE_PNG OFF)
 message(STATUS "qdlview for Windows is built without --png")
+# Nor the VGA web font of the pages, which is converted by a tool that the
+# build runs: the pages draw the browser's monospace font.
+include(cmake/no_webfont.cmake)
 
 # GoogleTest from Debian's sources (package googletest), built with its own
 # warning settings (the project's are its own targets'); its targets

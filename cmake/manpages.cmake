@@ -1,6 +1,6 @@
 # The manual pages man/*.1: gzip'ed for installing (gzip -9n, as Debian
 # wants them), and checked by man's own warnings and by lexgrog.
-set(QDL_MAN_PAGES qdlbanr.1 qdlview.1)
+set(QDL_MAN_PAGES qdlbanr.1 qdlview.1 qdlbanr-sample-board.1)
 set(QDL_MAN_GZ)
 foreach(page IN LISTS QDL_MAN_PAGES)
   set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)

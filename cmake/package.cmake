@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # pages first, and the tests stay out of it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-install(TARGETS qdlbanr qdlview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS qdlbanr qdlview qdl_sample_board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QDL_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md doc/copyright ${QDL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/QDLBANR.CTL DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -39,14 +39,16 @@ board's colour codes above each file area's list. It never changes the
 board's data.
 
 qdlview shows such banners on a UTF-8 terminal, as one HTML page or as
-a PNG picture.")
+a PNG picture; qdlbanr --preview shows tonight's banners on a page before
+the board does. qdlbanr-sample-board writes a small sample board to try
+them on.")
 include(CPack)
 
 # The hardening Debian builds its packages with: fortified libc calls and
 # all symbols bound at start-up (not in the sanitizer and fuzz builds,
 # whose runtimes replace those calls).
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
-  foreach(target qdlcore qdlbanr qdlview)
+  foreach(target qdlcore qdlbanr qdlview qdl_sample_board)
     target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
     target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
   endforeach()

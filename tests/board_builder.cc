@@ -223,6 +223,14 @@ void RemoveTree(const std::string& path) {
   fs::remove_all(path, ignored);
 }
 
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    tree[e.path().string()] = e.is_regular_file() ? ReadFile(e.path().string()) : "";
+  }
+  return tree;
+}
+
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,9 @@ class TempDir {
 // The lines of a text written with CR LF line ends (banners, logs), without
 // their ends. What follows the last CR LF goes to *rest when given.
 std::vector<std::string> CrLfLines(std::string_view text, std::string* rest = nullptr);
+
+// Every entry under root with its bytes (directories with none).
+std::map<std::string, std::string> Tree(const std::string& root);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 void AppendFile(const std::string& path, std::string_view bytes);

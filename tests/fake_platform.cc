@@ -31,6 +31,11 @@ int FakePlatform::WriteOutput(std::string_view bytes) {
   return kOk;
 }
 
+std::string FakePlatform::LocalName(std::string_view path) {
+  if (const auto it = local_names.find(path); it != local_names.end()) return it->second;
+  return target() != nullptr ? target()->LocalName(path) : std::string(path);
+}
+
 void FakePlatform::Pause(int milliseconds) {
   paused_ms += milliseconds;
   if (on_pause) on_pause();

@@ -36,12 +36,16 @@ class FakePlatform : public PlatformWrapper {
   // Files opened to append report their writes into events.
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   void WriteError(std::string_view bytes) override { error.append(bytes); }
+  std::string LocalName(std::string_view path) override;
 
   std::vector<std::string> arguments;        // 1 to N
   std::vector<std::string> environment;      // "NAME=value", in stored order
   std::string current_directory;             // empty: the target's
   std::int64_t free_space = 1 << 30;
   std::string executable = "/usr/local/bin/qdlbanr";
+  // What board paths stand for on this machine; the others are the
+  // target's (the path itself without one).
+  std::map<std::string, std::string, std::less<>> local_names;
   LocalTime now{2011, 3, 5, 7, 8, 9};
   int paused_ms = 0;
   bool interrupts_ignored = false;

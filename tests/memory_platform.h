@@ -34,6 +34,7 @@ class MemoryPlatform final : public Platform {
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   // Exact names only: a wildcard matches nothing.
   int Search(std::string_view pattern) override;
+  std::string LocalName(std::string_view path) override { return std::string(path); }
 
   int ArgumentCount() override { return 0; }
   std::string Argument(int) override { return {}; }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "board_builder.h"
@@ -14,15 +13,6 @@ namespace qdl::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every entry under root with its bytes (directories with none).
-std::map<std::string, std::string> Tree(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
-    tree[e.path().string()] = e.is_regular_file() ? ReadFile(e.path().string()) : "";
-  }
-  return tree;
-}
 
 TEST(OptionsTest, HelpAndVersionInAnEmptyDirectoryCreateNothing) {
   const std::string dir = MakeTempDir("qdl-empty");

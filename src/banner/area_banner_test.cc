@@ -10,6 +10,7 @@
 #include "host/names.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -107,7 +108,12 @@ TEST_F(AreaBannerTest, AFailedCloseOfTheBanner) {
       EXPECT_TRUE(fake_.events.empty());
     }
     if (c.exit_code < 0) {
-      EXPECT_EQ(fake_.error, "");
+      // The run goes on; a report names the banner's file on this machine.
+      const std::string local = c.reported ? LocalNameNote(name) : "";
+      EXPECT_EQ(fake_.error.empty(), local.empty()) << fake_.error;
+      if (!local.empty()) {
+        EXPECT_NE(fake_.error.find("Error 5 opening " + name + local + "\n"), std::string::npos) << fake_.error;
+      }
     } else {
       EXPECT_NE(fake_.error.find("error " + std::to_string(c.close_code)), std::string::npos) << fake_.error;
       EXPECT_NE(fake_.error.find("FL00001.ASC"), std::string::npos) << fake_.error;

@@ -4,14 +4,12 @@
 
 #include "banner/area_banner.h"
 #include "banner/colour_scheme.h"
-#include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
 #include "platform/console.h"
-#include "platform/errors.h"
 #include "text/messages.h"
 #include "text/params.h"
 #include "text/text.h"
@@ -31,7 +29,7 @@ std::int64_t RangeValue(std::string_view key) { return ParseNumber(ParamValue(ke
 
 }  // namespace
 
-bool ProcessAreas() {
+bool ProcessAreas(BannerSink& sink) {
   const ColourScheme colours = LoadColourScheme();
 
   RecordFile areas;
@@ -62,12 +60,8 @@ bool ProcessAreas() {
     BannerFile banner;
     banner.Name = AreaBannerFileName(number);
     // A name cut at 255 bytes names some other file, which must not be
-    // replaced: passed over like a banner that cannot be created. The old
-    // banner stays as it is until the new one is whole (BannerFile).
-    if (!AreaBannerNameFits(number) ||
-        ReplaceWhole(banner.Name, kWriteShared, &banner.File) != kOk) {
-      continue;  // no directory for the area, or the banner is held: passed over
-    }
+    // replaced: passed over like a banner that cannot be created.
+    if (!AreaBannerNameFits(number) || !sink.StartBanner(number, area, banner)) continue;
 
     SetTextColour(kWhite);
     WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));

@@ -25,6 +25,7 @@ constexpr int kMaxEntryText = kMaxText - kEntryHeadBytes - 2;
 
 std::unique_ptr<OsFile> g_log;
 Text g_log_path;
+LogUse g_use = LogUse::kAppend;
 
 // One write of the whole line; anything less is a failed file operation.
 // What part of the line did reach the log is taken back first, so that no
@@ -54,7 +55,9 @@ void CreateLog() {
 
 }  // namespace
 
-void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition) {
+void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition,
+             LogUse use) {
+  g_use = use;
   g_log_path = Host().Config.LogPath;
   ReplaceAll("*N", IntToStr(Host().NodeNumber), g_log_path, kMaxText);
   ReplaceAll("*T", tag, g_log_path, kMaxText);
@@ -62,11 +65,15 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_
   const bool exists = !g_log_path.empty() && FileExists(g_log_path);
   if (!exists) {
     if (g_log_path.empty() || SearchError() == kPathNotFound) {
-      WriteLine(message::kInvalidLogPath + g_log_path);
+      const Text line = message::kInvalidLogPath + g_log_path;
+      WriteLine(line);
+      ReportLocalName(line, g_log_path);
       EndRun(1);
     }
+    if (use == LogUse::kNone) return;
     CreateLog();
   }
+  if (use == LogUse::kNone) return;
 
   std::unique_ptr<OsFile> log;
   const int code = OpenFileWaiting(g_log_path, kAppendMode, kRetryIntervalMs, &log, OpenKind::kAppend);
@@ -88,7 +95,10 @@ Text LogEntryLine(const LocalTime& time, std::string_view text) {
          "\r\n";
 }
 
-void LogLine(std::string_view text) { WriteLogBytes(LogEntryLine(Os().Now(), text)); }
+void LogLine(std::string_view text) {
+  if (g_use == LogUse::kNone) return;
+  WriteLogBytes(LogEntryLine(Os().Now(), text));
+}
 
 void CloseLog() {
   if (g_log == nullptr) return;

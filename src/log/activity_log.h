@@ -14,15 +14,23 @@
 
 namespace qdl {
 
+// What a run does with the log. A run appends its section (kAppend). A
+// preview (kNone) forms and checks the path as a run does, so that an
+// invalid log path ends it the same way, but creates no log, opens none
+// (holding it would keep the other nodes from writing it) and writes no
+// entry.
+enum class LogUse { kAppend, kNone };
+
 // Forms the log path from LogPath (every *N by the node number, every *T
 // by the tag), creates the log when it is missing, opens it to append
 // (waiting while another program holds it) and writes the section's first
 // three lines, the Activated entry naming the program and its edition
 // ("QDLBANR WIN32 Activated"). An invalid log path ends the run with exit
 // code 1.
-void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition);
+void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition,
+             LogUse use = LogUse::kAppend);
 
-// Appends the entry line of text at the local time.
+// Appends the entry line of text at the local time (nothing for kNone).
 void LogLine(std::string_view text);
 
 // An entry line: "> hh:mm:ss  " + text + CR LF. A text longer than 241

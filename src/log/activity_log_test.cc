@@ -86,6 +86,30 @@ TEST_F(ActivityLogTest, InvalidLogPath) {
   EXPECT_FALSE(testing::Exists(dir_ + "/no"));
 }
 
+// A preview checks the log's path as a run does, but makes no log, holds
+// none (the other nodes go on writing it) and writes no entry.
+TEST_F(ActivityLogTest, APreviewChecksThePathAndWritesNothing) {
+  const auto preview = [] { OpenLog("QHD", "QDLBANR", "WIN32", LogUse::kNone); };
+  UseLogPath(dir_ + "/no/such/dir/QDL.LOG");
+  EXPECT_EQ(ExitCodeOf(preview), 1);
+  EXPECT_EQ(Output(), "\xE2\x96\xA0 Invalid Log Path : " + dir_ + "/no/such/dir/QDL.LOG\n");
+  const std::string path = dir_ + "/QDL.LOG";
+  UseLogPath(path);
+  ASSERT_EQ(ExitCodeOf(preview), -1);
+  LogLine("an entry");
+  CloseLog();
+  EXPECT_FALSE(testing::Exists(path));
+  WriteFile(path, "another node's\r\n");
+  std::unique_ptr<OsFile> other;
+  ASSERT_EQ(OpenFile(path, 0x10, &other), kOk);  // held, denying everything
+  ASSERT_EQ(ExitCodeOf(preview), -1);
+  EXPECT_EQ(fake_.paused_ms, 0);
+  LogLine("an entry");
+  CloseLog();
+  other.reset();
+  EXPECT_EQ(ReadFile(path), "another node's\r\n");
+}
+
 TEST_F(ActivityLogTest, LongEntriesAreCutToKeepTheirLineEnd) {
   const std::string path = dir_ + "/QDL.LOG";
   UseLogPath(path);

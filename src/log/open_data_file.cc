@@ -3,10 +3,17 @@
 #include "log/activity_log.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 #include "text/messages.h"
 #include "text/text.h"
 
 namespace qdl {
+
+namespace {
+OpenReportListener* g_listener = nullptr;
+}  // namespace
+
+void ListenToOpenReports(OpenReportListener* listener) { g_listener = listener; }
 
 bool OpenDataFile(RecordFile& file, std::uint16_t record_size, OpenMode mode,
                   std::string_view name, int* failure) {
@@ -22,6 +29,8 @@ void ReportFailedOpen(int code, std::string_view name) {
   const message::OpenReport report = message::DataFileNotOpened(code, name);
   WriteLine(report.Console);
   LogLine(report.Log);
+  ReportLocalName(report.Console, name);
+  if (g_listener != nullptr) g_listener->DataFileNotOpened(report.Console, name);
 }
 
 }  // namespace qdl

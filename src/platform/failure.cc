@@ -1,7 +1,10 @@
 #include "platform/failure.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
@@ -12,6 +15,7 @@ namespace qdl {
 namespace {
 std::string_view g_command_name;
 void (*g_before_report)() = nullptr;
+std::vector<std::string> g_held_reports;
 }  // namespace
 
 void SetCommandName(std::string_view name) { g_command_name = name; }
@@ -29,6 +33,47 @@ namespace {
 int ReportedCode(int code) { return code <= 0 || code > 255 ? kGeneralFailure : code; }
 }  // namespace
 
+std::string LocalNameNote(std::string_view board_path) {
+  // A name of no directory and no drive is no path ("standard output"),
+  // or one in the current directory that says where it is itself.
+  if (board_path.find_first_of("\\/:") == std::string_view::npos) return {};
+  const std::string local = Os().LocalName(board_path);
+  if (local == board_path) return {};
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string note = " (";
+  for (const char c : local) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      note += "\\x";
+      note += kHex[b >> 4];
+      note += kHex[b & 0x0F];
+    } else {
+      note += c;
+    }
+  }
+  note += ')';
+  return note;
+}
+
+void ReportLocalName(std::string_view console_line, std::string_view board_path) {
+  const std::string note = LocalNameNote(board_path);
+  if (note.empty()) return;
+  if (console_line.starts_with("\xFE ")) console_line.remove_prefix(2);
+  std::string line(g_command_name);
+  if (!line.empty()) line += ": ";
+  line += Cp437ToUtf8(console_line) + note + '\n';
+  if (TheConsole().ShowsScreen()) {
+    g_held_reports.push_back(std::move(line));
+  } else {
+    Os().WriteError(line);
+  }
+}
+
+void WriteHeldReports() {
+  for (const std::string& line : g_held_reports) Os().WriteError(line);
+  g_held_reports.clear();
+}
+
 std::string FailureReportLine(int code, std::string_view file) {
   code = ReportedCode(code);
   std::string line(g_command_name);
@@ -36,13 +81,14 @@ std::string FailureReportLine(int code, std::string_view file) {
   line += "failed file operation, error ";
   AppendDecimal(line, code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
-  if (!file.empty()) line += ": " + Cp437ToUtf8(file);
+  if (!file.empty()) line += ": " + Cp437ToUtf8(file) + LocalNameNote(file);
   line += '\n';
   return line;
 }
 
 void FailedFileOperation(int code, std::string_view file) {
   if (g_before_report != nullptr) g_before_report();
+  WriteHeldReports();
   Os().WriteError(FailureReportLine(code, file));
   EndRun(ReportedCode(code));
 }

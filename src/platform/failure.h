@@ -34,7 +34,27 @@ void SetBeforeReport(void (*prepare)());
 [[noreturn]] void FailedFileOperation(int code, std::string_view file);
 
 // That line: "qdlbanr: failed file operation, error 112 (disk full): FILE"
-// and LF; the file's code-page-437 name as UTF-8.
+// and LF; the file's code-page-437 name as UTF-8, followed by the local
+// name of the board path (LocalNameNote).
 std::string FailureReportLine(int code, std::string_view file);
+
+// " (/srv/bbs/QDL/FILES.QDL)": the file that a board path stands for on
+// this machine (Platform::LocalName), where the two names differ; empty
+// where they do not, and for a name without a directory or a drive.
+// Bytes that could act on a terminal are shown as \xNN.
+std::string LocalNameNote(std::string_view board_path);
+
+// A failure that the console reports in the board's own words, which stay
+// as they are ("\xFE C:\QDL\FILES.QDL not found"), told once more on the
+// standard error stream with the local name of the board path it names:
+// "qdlbanr: C:\QDL\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)". Nothing
+// where the two names are the same. While the console shows its screen on
+// a terminal, where a line of the standard error stream would land inside
+// the screen, the line is held back for WriteHeldReports.
+void ReportLocalName(std::string_view console_line, std::string_view board_path);
+
+// Writes the lines held back, once the console has given the terminal
+// back (the program's entry calls it at the end).
+void WriteHeldReports();
 
 }  // namespace qdl

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "platform/console.h"
 
 namespace qdl {
 namespace {
@@ -27,6 +28,30 @@ TEST(FailureReport, NamesTheProgramThatFailed) {
                               ": failed file operation, error 112 (disk full): "
                               "C:\\QDL\\FILES\\AREA1\\FL00001.ASC\n");
   }
+}
+
+// A board path names the file it stands for on this machine where the two
+// differ: in the report of a failed operation, and once more on the
+// standard error stream for a report the console gives in the board's own
+// words, which stays as it is.
+TEST(FailureReport, NamesTheLocalFileOfABoardPath) {
+  FakePlatform fake;
+  fake.local_names = {{"C:\\QDL\\FILES.QDL", "/srv/bbs/QDL/FILES.QDL"},
+                      {"C:\\ODD", "/srv/\x1B[2J"}};
+  ScopedPlatform scoped(&fake);
+  InitConsole();  // plain lines: nothing is held back
+  SetCommandName("qdlbanr");
+  EXPECT_EQ(FailureReportLine(5, "C:\\QDL\\FILES.QDL"),
+            "qdlbanr: failed file operation, error 5 (access denied): C:\\QDL\\FILES.QDL "
+            "(/srv/bbs/QDL/FILES.QDL)\n");
+  EXPECT_EQ(LocalNameNote("C:\\ODD"), " (/srv/\\x1B[2J)");  // nothing acts on a terminal
+  EXPECT_EQ(LocalNameNote("/srv/bbs/same"), "");
+  fake.local_names["standard output"] = "/somewhere/else";
+  EXPECT_EQ(LocalNameNote("standard output"), "");  // no path at all
+  ReportLocalName("\xFE C:\\QDL\\FILES.QDL not found", "C:\\QDL\\FILES.QDL");
+  ReportLocalName("\xFE /srv/bbs/same not found", "/srv/bbs/same");
+  EXPECT_EQ(fake.error, "qdlbanr: C:\\QDL\\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)\n");
+  EXPECT_EQ(fake.output, "");
 }
 
 // The entry's preparation (the console restored) comes before the report,

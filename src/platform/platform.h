@@ -109,6 +109,13 @@ class Platform {
   // component), every kind of entry counting: 0 found, 2 no such entry in
   // an existing directory, 3 a directory on the way does not exist.
   virtual int Search(std::string_view pattern) = 0;
+  // The file a board path stands for on this machine, as the system names
+  // it, for the operator to look at: where the backend maps the board's
+  // paths (drives, separators, names found without regard to case), the
+  // file found, or the name that a new file or the path's missing part
+  // would have; the path itself where the system takes the board's paths
+  // as they are.
+  virtual std::string LocalName(std::string_view path) = 0;
 
   // The process.
   virtual int ArgumentCount() = 0;
@@ -168,6 +175,7 @@ class PlatformWrapper : public Platform {
     return target_->Replace(path, mode, file);
   }
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
+  std::string LocalName(std::string_view path) override { return target_->LocalName(path); }
   int ArgumentCount() override { return target_->ArgumentCount(); }
   std::string Argument(int index) override { return target_->Argument(index); }
   std::string Environment(std::string_view name) override { return target_->Environment(name); }

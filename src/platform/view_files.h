@@ -1,12 +1,16 @@
-// Files that the operator names on the viewer's command line: paths of
-// this system as given, not the board's (no drive letters, no search
-// without regard to case, no share convention).
+// Files that the operator names on a command line (the viewer's files,
+// its pictures, a preview's page): paths of this system as given, not the
+// board's (no drive letters, no search without regard to case, no share
+// convention).
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace qdl {
 
@@ -28,8 +32,28 @@ std::vector<std::string> ExpandViewArgument(const std::string& argument);
 // in a few words what stood in the way ("is a directory").
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why);
 
-// Makes bytes the whole of the file path: written to a new file beside it,
-// then renamed over it, so that a failed write leaves what was there.
+// The same for standard input, read to its end whatever it is (a pipe
+// too, which is what it is for).
+bool ReadViewInput(std::string* bytes, std::string* why);
+
+// A new file that takes path's place whole: its bytes go to a new file
+// beside path (on Linux a hidden one, held with a lock as a banner's is),
+// which Close() renames over it. Until then path is as it was; destroyed
+// without Close() the new file leaves nothing behind (on Linux nor when
+// the process is ended by SIGTERM or SIGHUP). A link in path's place is
+// replaced, never written through. 0, or the code of the failure
+// (errors.h).
+int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file);
+
+// Makes bytes the whole of the file path, as StartViewFile does. On
+// failure *why says what stood in the way.
 bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why);
+
+// Whether standard output is a terminal or a console (someone watches
+// it), not a pipe or a file: the viewer's colours follow it.
+bool StandardOutputIsTerminal();
+
+// A failure's code in a few words, as *why gives it ("access denied").
+std::string ViewFailureText(int code);
 
 }  // namespace qdl

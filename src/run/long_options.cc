@@ -1,5 +1,7 @@
 #include "run/long_options.h"
 
+#include <utility>
+
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "run/header.h"
@@ -14,6 +16,7 @@ namespace {
 // manual's name are the system's.
 constexpr std::string_view kHelpHead =
     "Usage: qdlbanr [-FROM<area>] [-TO<area>] [-N<node>] [-?]\n"
+    "       qdlbanr --preview=PAGE.html [-FROM<area>] [-TO<area>] [-N<node>]\n"
     "       qdlbanr --help | --version\n"
     "Writes a statistics banner (FLnnnnn.ASC) above the file list of every file\n"
     "area of a Quendle board. Run it from the nightly batch, after the file-base\n"
@@ -25,6 +28,11 @@ constexpr std::string_view kHelpHead =
     "  -N<node>        node number, 1 to 255; overrides TASK\n"
     "  -? or /?        the board's help screen; like every run it first loads\n"
     "                  the configuration and logs its start\n"
+    "  --preview=PAGE.html, --preview PAGE.html\n"
+    "                  a run that reads the board as every run does but writes\n"
+    "                  no banner and no log entry and changes nothing on the\n"
+    "                  board: every area's banner, as the run would write it,\n"
+    "                  on one HTML page, the file PAGE.html of this system\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "Any other argument that begins with \"--\" is refused (exit code 2) before\n"
@@ -58,6 +66,8 @@ constexpr std::string_view kHelpTail =
     "           an invalid system directory or log path, or FILES.QDL or\n"
     "           FILEPATH.QDL could not be opened\n"
     "  2        an unknown --option was refused (nothing was read or written)\n"
+    "           (a preview ends with the codes of a run; a page that cannot\n"
+    "           be written, with the code of the failed file operation)\n"
     "  2-255    a file operation failed: its DOS and Windows code, named on\n"
     "           standard error (2 file not found, 3 path not found, 5 access\n"
     "           denied, 112 disk full, ...; see ";
@@ -77,16 +87,43 @@ constexpr char kHex[] = "0123456789ABCDEF";
 }  // namespace
 
 LongOptionChoice ChooseLongOption() {
+  constexpr std::string_view kPreview = "--preview";
+  LongOptionChoice preview;
+  const auto choose = [](LongOption kind, const Text& argument = Text(), std::string why = {}) {
+    LongOptionChoice choice;
+    choice.Kind = kind;
+    choice.Option = argument;
+    choice.Why = std::move(why);
+    return choice;
+  };
   const int count = Os().ArgumentCount();
   for (int i = 1; i <= count; ++i) {
     const Text argument = CommandLineArgument(i);
     const std::string_view a = argument.view();
     if (!a.starts_with("--")) continue;
-    if (a == "--help") return {LongOption::kShowHelp, Text()};
-    if (a == "--version") return {LongOption::kShowVersion, Text()};
-    return {LongOption::kRefused, argument};
+    if (a == "--help") return choose(LongOption::kShowHelp);
+    if (a == "--version") return choose(LongOption::kShowVersion);
+    if (a != kPreview && !a.starts_with("--preview=")) return choose(LongOption::kRefused, argument);
+    if (preview.Kind == LongOption::kPreview) {
+      return choose(LongOption::kRefused, argument, "--preview is given twice");
+    }
+    std::string page;
+    if (a == kPreview) {
+      // The next argument names the page, unless it is another option.
+      if (i < count && !Os().Argument(i + 1).starts_with("--")) {
+        page = Os().Argument(++i);
+        preview.PreviewValueIndex = i;
+      }
+    } else {
+      page = Os().Argument(i).substr(kPreview.size() + 1);
+    }
+    if (page.empty()) {
+      return choose(LongOption::kRefused, argument, "--preview needs the name of the page to write");
+    }
+    preview.Kind = LongOption::kPreview;
+    preview.PreviewPage = std::move(page);
   }
-  return {};
+  return preview;
 }
 
 int AnswerLongOption(const LongOptionChoice& choice) {
@@ -96,9 +133,13 @@ int AnswerLongOption(const LongOptionChoice& choice) {
     case LongOption::kShowVersion:
       return WriteLines(VersionText(kCommandName));
     case LongOption::kRefused:
-      Os().WriteError(RefusalLine(kCommandName, choice.Option.view()));
+      Os().WriteError(choice.Why.empty()
+                          ? RefusalLine(kCommandName, choice.Option.view())
+                          : std::string(kCommandName) + ": " + choice.Why + "; see '" +
+                                std::string(kCommandName) + " --help'\n");
       return kRefusedOption;
     case LongOption::kNone:
+    case LongOption::kPreview:
       break;
   }
   return 0;

@@ -1,8 +1,9 @@
 // Options of the GNU kind, answered from the command line alone, before a
-// run loads anything or touches any file: --help and --version, and the
-// refusal of every other argument that begins with "--". The board's own
-// keys (-FROM, -TO, -N, -? and /?) are not options of this kind; every
-// other argument stays ignored.
+// run loads anything or touches any file: --help and --version, the
+// refusal of every other argument that begins with "--", and --preview,
+// which makes the run a preview. The board's own keys (-FROM, -TO, -N, -?
+// and /?) are not options of this kind; every other argument stays
+// ignored.
 #pragma once
 
 #include <string>
@@ -16,19 +17,27 @@ namespace qdl {
 // failed file operation, file not found).
 inline constexpr int kRefusedOption = 2;
 
-enum class LongOption { kNone, kShowHelp, kShowVersion, kRefused };
+enum class LongOption { kNone, kShowHelp, kShowVersion, kRefused, kPreview };
 
 struct LongOptionChoice {
   LongOption Kind = LongOption::kNone;
-  Text Option;  // the refused argument as typed
+  Text Option;      // the refused argument as typed
+  std::string Why;  // what is wrong with a known option; empty: an unknown one
+  // kPreview: the page to write, a file of this system, and the argument
+  // that named it on its own ("--preview PAGE"; 0 for "--preview=PAGE").
+  std::string PreviewPage;
+  int PreviewValueIndex = 0;
 };
 
-// The first argument that begins with "--" decides; none gives kNone.
+// The first argument that begins with "--" and is not --preview decides;
+// --preview=PAGE (or --preview and PAGE) makes the run a preview unless
+// another decides. None gives kNone.
 LongOptionChoice ChooseLongOption();
 
-// Answers a choice other than kNone for qdlbanr: the help or the version
-// on standard output (exit code 0), or the refusal on standard error
-// (kRefusedOption). A failed write of the output gives its code.
+// Answers a choice other than kNone and kPreview for qdlbanr: the help or
+// the version on standard output (exit code 0), or the refusal on
+// standard error (kRefusedOption). A failed write of the output gives its
+// code.
 int AnswerLongOption(const LongOptionChoice& choice);
 
 // "PROGRAM (QDLBANR WIN32) v2.15g3, build 11.01.14" and a line end.

@@ -8,6 +8,7 @@
 #include "fake_platform.h"
 #include "platform/errors.h"
 #include "platform/system.h"
+#include "text/params.h"
 
 namespace qdl {
 namespace {
@@ -25,7 +26,8 @@ Answer Answered(std::vector<std::string> arguments, int output_error = 0) {
   ScopedPlatform scoped(&fake);
   Answer a;
   const LongOptionChoice choice = ChooseLongOption();
-  a.code = choice.Kind == LongOption::kNone ? -1 : AnswerLongOption(choice);
+  const bool run = choice.Kind == LongOption::kNone || choice.Kind == LongOption::kPreview;
+  a.code = run ? -1 : AnswerLongOption(choice);
   a.out = fake.output;
   a.err = fake.error;
   return a;
@@ -51,6 +53,12 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
       {{"--HELP"}, 2, "", "qdlbanr: unknown option '--HELP'; see 'qdlbanr --help'\n"},
       {{"--help=yes"}, 2, "", "qdlbanr: unknown option '--help=yes'; see 'qdlbanr --help'\n"},
       {{"--"}, 2, "", "qdlbanr: unknown option '--'; see 'qdlbanr --help'\n"},
+      // A preview is a run, unless another option decides; its page is named.
+      {{"--preview=x.html", "-FROM2"}, -1, "", ""},
+      {{"--preview", "x.html", "--help"}, 0, "Usage: qdlbanr ", ""},
+      {{"--preview", "--bogus"}, 2, "",
+       "qdlbanr: --preview needs the name of the page to write; see 'qdlbanr --help'\n"},
+      {{"--preview="}, 2, "", "qdlbanr: --preview needs the name of the page to write; see 'qdlbanr --help'\n"},
       // Nothing of an argument can act on the terminal.
       {{std::string("--\x1b[2J\xFE", 7)}, 2, "",
        "qdlbanr: unknown option '--\\x1B[2J\\xFE'; see 'qdlbanr --help'\n"},
@@ -67,9 +75,29 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
   }
 }
 
+// The page of "--preview PAGE" is the option's, not a key of the board's,
+// whatever it begins with.
+TEST(LongOptionsTest, APreviewNamesItsPage) {
+  FakePlatform fake;
+  fake.arguments = {"--preview", "-TO5.html", "-TO3"};
+  ScopedPlatform scoped(&fake);
+  const LongOptionChoice choice = ChooseLongOption();
+  EXPECT_EQ(choice.Kind, LongOption::kPreview);
+  EXPECT_EQ(choice.PreviewPage, "-TO5.html");
+  EXPECT_EQ(choice.PreviewValueIndex, 2);
+  SetOptionValueArgument(choice.PreviewValueIndex);
+  EXPECT_EQ(ParamValue("-TO"), "3");
+  SetOptionValueArgument(0);
+  EXPECT_EQ(ParamValue("-TO"), "5.html");
+  fake.arguments = {"--preview=-TO5.html"};
+  EXPECT_EQ(ChooseLongOption().PreviewPage, "-TO5.html");
+  EXPECT_EQ(ChooseLongOption().PreviewValueIndex, 0);
+}
+
 TEST(LongOptionsTest, HelpNamesEveryOptionVariableAndExitCode) {
   const std::string help = Answered({"--help"}).out;
-  for (const char* word : {"-FROM<area>", "-TO<area>", "-N<node>", "-? or /?", "--help", "--version",
+  for (const char* word : {"-FROM<area>", "-TO<area>", "-N<node>", "-? or /?", "--preview=PAGE.html",
+                           "--preview PAGE.html", "--help", "--version",
                            "QDL ", "TASK", "QDL_FIXED_TIME", "QDLBANR.CTL",
                            "FLnnnnn.ASC", "FLHnnnnn.BBS", "activity log", "\n  0 ", "\n  1 ",
                            "\n  2 ", "2-255"}) {

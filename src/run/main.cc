@@ -13,6 +13,7 @@
 #include "run/identity.h"
 #include "run/long_options.h"
 #include "run/run_driver.h"
+#include "text/params.h"
 
 namespace {
 
@@ -20,11 +21,13 @@ bool g_console_taken = false;  // the run's console was made
 
 // The console left usable: before a report goes to the standard error
 // stream, which shares the terminal (so that the report stands below the
-// last line), and at the end. Once done, it writes nothing more.
+// last line), and at the end; then the reports held back while it showed
+// its screen. Once done, it writes nothing more.
 void RestoreConsole() {
   if (!g_console_taken) return;
   try {
     qdl::TheConsole().Restore();
+    qdl::WriteHeldReports();
   } catch (...) {
     // Nothing is left to report it with; the code stands.
   }
@@ -62,11 +65,15 @@ int main(int argc, char** argv) {
     // --help, --version and unknown --options are answered from the command
     // line alone, before the console or any file is touched.
     const qdl::LongOptionChoice choice = qdl::ChooseLongOption();
-    if (choice.Kind != qdl::LongOption::kNone) return qdl::AnswerLongOption(choice);
+    if (choice.Kind != qdl::LongOption::kNone && choice.Kind != qdl::LongOption::kPreview) {
+      return qdl::AnswerLongOption(choice);
+    }
+    // The page of "--preview PAGE" is no key of the board's.
+    qdl::SetOptionValueArgument(choice.PreviewValueIndex);
     qdl::InitConsole();
     g_console_taken = true;
     qdl::SetBeforeReport(RestoreConsole);
-    qdl::RunDriver();
+    qdl::RunDriver(choice.PreviewPage);
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
   } catch (const std::bad_alloc&) {

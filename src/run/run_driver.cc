@@ -7,22 +7,24 @@
 #include "platform/failure.h"
 #include "run/header.h"
 #include "run/identity.h"
+#include "run/preview_page.h"
 
 namespace qdl {
 
-void RunDriver() {
+void RunDriver(const std::string& preview_page) {
+  const bool preview = !preview_page.empty();
   PrepareConsole();
   LoadConfiguration();
   ClearScreen();
   MakeBuildString();
-  OpenLog(kProgramTag, kProgramName, kEdition);
+  OpenLog(kProgramTag, kProgramName, kEdition, preview ? LogUse::kNone : LogUse::kAppend);
   ShowHeader();
   if (HelpRequested()) ShowHelp();
 
   // Below the header the area run scrolls in rows 6 to 24. A screen too
   // small for that keeps the whole screen as the window.
   SetWindow(1, 6, 80, 24);
-  const bool walked = ProcessAreas();
+  const bool walked = preview ? PreviewAreas(preview_page) : ProcessAreas(BoardBanners());
   SetWindow(1, 1, 80, 25);
 
   LogLine(Text(kProgramName) + " " + kEdition + " Deactivated");

@@ -1,11 +1,18 @@
 // The order of a run, from the console's preparation to the exit code.
 #pragma once
 
+#include <string>
+
 namespace qdl {
 
 // Never returns: the run ends with its exit code (RunEnd), 0 after the
 // area run or the help, 1 when the configuration, the log path or the area
 // list files fail, the code of a failed file operation otherwise.
-[[noreturn]] void RunDriver();
+//
+// With a preview page (a file of this system) the run is a preview: it
+// reads the board as a run does and says on the console what a run says,
+// but it writes no banner and no log entry and changes nothing on the
+// board; the banners go on the page (run/preview_page.h).
+[[noreturn]] void RunDriver(const std::string& preview_page = {});
 
 }  // namespace qdl

@@ -7,17 +7,22 @@ namespace qdl {
 
 namespace {
 
+int g_option_value = 0;
+
 // The index of the first argument that begins with key, 0 for none.
 int FindParam(std::string_view key) {
   if (key.empty()) return 0;
   const int count = Os().ArgumentCount();
   for (int i = 1; i <= count; ++i) {
+    if (i == g_option_value) continue;
     if (UpperCase(CommandLineArgument(i)).view().starts_with(key)) return i;
   }
   return 0;
 }
 
 }  // namespace
+
+void SetOptionValueArgument(int index) { g_option_value = index; }
 
 Text CommandLineArgument(int index) { return Text(Os().Argument(index)); }
 

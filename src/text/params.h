@@ -15,6 +15,12 @@ namespace qdl {
 // bytes; empty past the last.
 Text CommandLineArgument(int index);
 
+// The argument (1 to N) that is the value of one of the program's own
+// options, the page of "--preview PAGE": not a key, whatever it begins
+// with, so the scans pass over it. Set once at start-up, before the first
+// scan; 0 (the default) for none.
+void SetOptionValueArgument(int index);
+
 bool ParamExists(std::string_view key);
 
 // The rest of the first matching argument as typed, empty when none

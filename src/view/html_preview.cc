@@ -5,12 +5,15 @@
 #include "platform/cp437.h"
 #include "view/screen_layout.h"
 #include "view/vga_palette.h"
+#include "view/vga_webfont.h"
 
 namespace qdl {
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+
+bool HaveWebFont() { return kVgaWebFont[0] != '\0'; }
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
@@ -22,9 +25,9 @@ void AppendColour(std::string& out, const Rgb& c) {
   }
 }
 
-// .f0{color:#000000} and on, one class for each of the first count colours.
-void AppendColourClasses(std::string& css, char prefix, const char* property, int count) {
-  for (int i = 0; i < count; ++i) {
+// .f0{color:#000000} and on, one class for each of the sixteen colours.
+void AppendColourClasses(std::string& css, char prefix, const char* property) {
+  for (int i = 0; i < 16; ++i) {
     css += '.';
     css += prefix;
     AppendNumber(css, i);
@@ -36,42 +39,62 @@ void AppendColourClasses(std::string& css, char prefix, const char* property, in
   }
 }
 
-// The fixed geometry and one class per colour: fN the foreground, bN the
-// background.
+// The fixed geometry, the font, one class per colour (fN the foreground,
+// bN the background), the blinking (k), and the parts of qdlbanr's
+// preview page (body.board).
 std::string StyleSheet() {
-  std::string css =
-      "html{background:#1c1c1c}"
-      "body{margin:0;padding:";
+  std::string css;
+  if (HaveWebFont()) {
+    css += "@font-face{font-family:\"";
+    css += kVgaWebFontFamily;
+    css += "\";src:url(data:font/ttf;base64,";
+    css += kVgaWebFont;
+    css += ") format(\"truetype\")}";
+  }
+  css += "html{background:#1c1c1c;color:#e0e0e0}body{margin:0;padding:";
   AppendNumber(css, kHtmlMargin);
-  css += "px}h2{margin:0;padding:0 4px;font:bold 14px sans-serif;color:#e0e0e0;height:";
+  css += "px;font:14px sans-serif}h2{margin:0;padding:0 4px;font:bold 14px sans-serif;height:";
   AppendNumber(css, kHtmlTitleHeight);
   css += "px;line-height:";
   AppendNumber(css, kHtmlTitleHeight);
-  css += "px;white-space:pre;overflow:hidden}"
-         ".screen{background:#000;margin-bottom:";
+  css += "px;white-space:pre;overflow:hidden}.screen{background:#000;margin-bottom:";
   AppendNumber(css, kHtmlGap);
   css += "px;width:";
   AppendNumber(css, kHtmlCellWidth * kScreenColumns);
-  css += "px;font:15px/";
+  css += "px;font:";
+  if (HaveWebFont()) {
+    css += "16px/16px \"";
+    css += kVgaWebFontFamily;
+    css += "\";font-kerning:none;font-variant-ligatures:none";
+  } else {
+    css += "15px/16px 'DejaVu Sans Mono','Liberation Mono',monospace";
+  }
+  css += "}.screen div{height:";
   AppendNumber(css, kHtmlCellHeight);
-  css += "px 'DejaVu Sans Mono','Liberation Mono',monospace}"
-         ".screen div{height:";
-  AppendNumber(css, kHtmlCellHeight);
-  css += "px;white-space:pre;overflow:hidden}"
-         ".screen span{display:inline-block;vertical-align:top;height:";
-  AppendNumber(css, kHtmlCellHeight);
-  css += "px}.screen i{display:inline-block;vertical-align:top;overflow:hidden;"
-         "font-style:normal;text-align:center;width:";
-  AppendNumber(css, kHtmlCellWidth);
-  css += "px;height:";
-  AppendNumber(css, kHtmlCellHeight);
-  css += "px}";
-  AppendColourClasses(css, 'f', "color", 16);
-  AppendColourClasses(css, 'b', "background", 8);
+  css += "px;white-space:pre;overflow:hidden}.screen span{vertical-align:top}";
+  if (!HaveWebFont()) {
+    css += ".screen span{display:inline-block;height:";
+    AppendNumber(css, kHtmlCellHeight);
+    css += "px}.screen i{display:inline-block;vertical-align:top;overflow:hidden;"
+           "font-style:normal;text-align:center;width:";
+    AppendNumber(css, kHtmlCellWidth);
+    css += "px;height:";
+    AppendNumber(css, kHtmlCellHeight);
+    css += "px}";
+  }
+  AppendColourClasses(css, 'f', "color");
+  AppendColourClasses(css, 'b', "background");
+  // The VGA's blink: the foreground gone half the time.
+  css += ".k{animation:k .46s step-end infinite}@keyframes k{50%{color:transparent}}";
+  css += "a{color:#8cf}body.board{display:flex;flex-direction:column;align-items:flex-start}"
+         ".board>header{order:-2}.board>nav{order:-1;margin-bottom:16px}"
+         ".board h1{margin:0 4px 4px;font:bold 20px sans-serif}.board p{margin:0 4px 8px}"
+         ".board ol{margin:0;padding-left:40px;columns:3 240px}"
+         ".report{margin:0 4px 8px;white-space:pre-wrap;font:14px monospace}";
   return css;
 }
 
-// A glyph as HTML: the code-page-437 character, the markup's own
+// A glyph as page text: its code-page-437 character, the markup's own
 // characters escaped.
 void AppendGlyph(std::string& out, std::uint8_t byte) {
   switch (byte) {
@@ -82,9 +105,36 @@ void AppendGlyph(std::string& out, std::uint8_t byte) {
   }
 }
 
-// A title as HTML text: the path's bytes, control bytes as U+FFFD.
-void AppendTitle(std::string& out, std::string_view title) {
-  for (const char c : title) {
+void AppendClasses(std::string& out, std::uint8_t attribute, const PageLook& look) {
+  out += "<span class=\"f";
+  AppendNumber(out, ForegroundOf(attribute));
+  out += " b";
+  AppendNumber(out, BackgroundOf(attribute, look.Ice));
+  if (Blinks(attribute, look.Ice)) out += " k";
+  out += "\">";
+}
+
+void AppendRow(std::string& out, const ScreenRow& row, const PageLook& look) {
+  const bool boxes = !HaveWebFont();
+  out += "<div>";
+  std::size_t at = 0;
+  while (at < row.size()) {
+    const std::uint8_t attribute = row[at].Attribute;
+    AppendClasses(out, attribute, look);
+    for (; at < row.size() && row[at].Attribute == attribute; ++at) {
+      if (boxes) out += "<i>";
+      AppendGlyph(out, row[at].Char);
+      if (boxes) out += "</i>";
+    }
+    out += "</span>";
+  }
+  out += "</div>\n";
+}
+
+}  // namespace
+
+void AppendHtmlText(std::string& out, std::string_view utf8) {
+  for (const char c : utf8) {
     const auto b = static_cast<std::uint8_t>(c);
     if (b < 0x20 || b == 0x7F) {
       out += "\xEF\xBF\xBD";
@@ -94,48 +144,49 @@ void AppendTitle(std::string& out, std::string_view title) {
       out += "&lt;";
     } else if (c == '>') {
       out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
     } else {
       out += c;
     }
   }
 }
 
-void AppendRow(std::string& out, const ScreenRow& row) {
-  out += "<div>";
-  std::size_t at = 0;
-  while (at < row.size()) {
-    const std::uint8_t attribute = row[at].Attribute;
-    out += "<span class=\"f";
-    AppendNumber(out, ForegroundOf(attribute));
-    out += " b";
-    AppendNumber(out, BackgroundOf(attribute));
-    out += "\">";
-    for (; at < row.size() && row[at].Attribute == attribute; ++at) {
-      out += "<i>";
-      AppendGlyph(out, row[at].Char);
-      out += "</i>";
-    }
-    out += "</span>";
-  }
-  out += "</div>\n";
+void AppendCp437Html(std::string& out, std::string_view cp437) {
+  for (const char c : cp437) AppendGlyph(out, static_cast<std::uint8_t>(c));
 }
 
-}  // namespace
-
-std::string HtmlPreview(const std::vector<ShownFile>& files) {
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<title>Banners</title>\n<style>";
+std::string PageStart(std::string_view title, std::string_view body_class) {
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  AppendHtmlText(out, title);
+  out += "</title>\n<style>";
   out += StyleSheet();
-  out += "</style>\n</head>\n<body>\n";
+  out += "</style>\n</head>\n<body";
+  if (!body_class.empty()) {
+    out += " class=\"";
+    AppendHtmlText(out, body_class);
+    out += '"';
+  }
+  out += ">\n";
+  return out;
+}
+
+std::string PageScreen(std::string_view bytes, const PageLook& look) {
+  std::string out = "<div class=\"screen\">\n";
+  for (const ScreenRow& row : LayOutDisplayFile(bytes)) AppendRow(out, row, look);
+  out += "</div>\n";
+  return out;
+}
+
+std::string HtmlPreview(const std::vector<ShownFile>& files, const PageLook& look) {
+  std::string out = PageStart("Banners");
   for (const ShownFile& file : files) {
     out += "<h2>";
-    AppendTitle(out, file.Title);
-    out += "</h2>\n<div class=\"screen\">\n";
-    for (const ScreenRow& row : LayOutDisplayFile(file.Bytes)) AppendRow(out, row);
-    out += "</div>\n";
+    AppendHtmlText(out, file.Title);
+    out += "</h2>\n";
+    out += PageScreen(file.Bytes, look);
   }
-  out += "</body>\n</html>\n";
+  out += kPageEnd;
   return out;
 }
 

@@ -1,15 +1,21 @@
-// One self-contained HTML page that shows display files as the board
-// shows them: each titled by its path, on an 80-column screen of fixed
-// 9 by 16 pixel cells, code-page-437 glyphs in the VGA colours. The page
-// loads nothing: no script, no external style, font or image.
+// Self-contained HTML pages that show display files as the board shows
+// them: 80-column screens of fixed 9 by 16 pixel cells, the glyphs in the
+// VGA font of the pictures (vga_webfont.h, carried in the page as a data:
+// URL; the browser's monospace font in builds without it), the colour
+// codes as the VGA's colours. A page loads nothing: no script, no
+// external style, font or image.
 //
-// Geometry, fixed so that a picture of the page can be checked cell by
-// cell: the page has an 8-pixel margin; each file takes a title bar of
-// kHtmlTitleHeight pixels, its rows of kHtmlCellHeight pixels, then a gap
-// of kHtmlGap pixels. Column c (1-based) of a row starts kHtmlCellWidth *
-// (c - 1) pixels right of the margin.
+// With the VGA font each row is its text, a span per colour, so that it
+// can be selected and searched; without it each cell is a box of its own.
+//
+// Geometry of qdlview's page, fixed so that a picture of it can be
+// checked cell by cell: the page has an 8-pixel margin; each file takes a
+// title bar of kHtmlTitleHeight pixels, its rows of kHtmlCellHeight
+// pixels, then a gap of kHtmlGap pixels. Column c (1-based) of a row
+// starts kHtmlCellWidth * (c - 1) pixels right of the margin.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +28,32 @@ inline constexpr int kHtmlCellWidth = 9;
 inline constexpr int kHtmlCellHeight = 16;
 inline constexpr int kHtmlGap = 16;
 
+// How the screens of a page show the attribute's bit 7: the VGA's
+// default makes the foreground blink; iCE colours (Ice) make backgrounds
+// 8 to 15 the bright colours instead.
+struct PageLook {
+  bool Ice = false;
+};
+
+// The page up to its body: the title (UTF-8, escaped here), the style
+// sheet with the font; body_class, when not empty, is the body's class.
+std::string PageStart(std::string_view title, std::string_view body_class = {});
+// A display file's screen: its rows laid out on the 80-column screen.
+std::string PageScreen(std::string_view bytes, const PageLook& look);
+inline constexpr std::string_view kPageEnd = "</body>\n</html>\n";
+
+// UTF-8 text as HTML text: the markup's characters escaped, control
+// bytes as U+FFFD.
+void AppendHtmlText(std::string& out, std::string_view utf8);
+// Code-page-437 text as HTML text, each byte as its character.
+void AppendCp437Html(std::string& out, std::string_view cp437);
+
 struct ShownFile {
   std::string Title;  // the path as given
   std::string Bytes;
 };
 
-std::string HtmlPreview(const std::vector<ShownFile>& files);
+// qdlview's page: every file's screen under its title.
+std::string HtmlPreview(const std::vector<ShownFile>& files, const PageLook& look = {});
 
 }  // namespace qdl

@@ -7,25 +7,27 @@
 
 namespace qdl {
 
-RgbImage RenderScreen(const std::vector<ScreenRow>& rows) {
+RgbImage RenderScreen(const std::vector<ScreenRow>& rows, const PictureLook& look) {
   RgbImage image;
   const std::size_t row_count = rows.empty() ? 1 : rows.size();
-  image.Width = kScreenColumns * kGlyphWidth;
-  image.Height = static_cast<int>(row_count) * kGlyphHeight;
-  image.Pixels.assign(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 3, 0);
+  const auto scale = static_cast<std::size_t>(look.Scale);
+  image.Width = kScreenColumns * kGlyphWidth * look.Scale;
+  image.Height = static_cast<int>(row_count) * kGlyphHeight * look.Scale;
+  const auto width = static_cast<std::size_t>(image.Width);
+  image.Pixels.assign(width * static_cast<std::size_t>(image.Height) * 3, 0);
   const ScreenRow blank{};
   for (std::size_t r = 0; r < row_count; ++r) {
     const ScreenRow& row = rows.empty() ? blank : rows[r];
     for (std::size_t c = 0; c < row.size(); ++c) {
       const ConsoleCell cell = row[c];
       const Rgb fg = kVgaPalette[static_cast<std::size_t>(ForegroundOf(cell.Attribute))];
-      const Rgb bg = kVgaPalette[static_cast<std::size_t>(BackgroundOf(cell.Attribute))];
-      for (int y = 0; y < kGlyphHeight; ++y) {
-        const std::uint8_t bits = kVgaFont[cell.Char][y];
-        const std::size_t line = r * kGlyphHeight + static_cast<std::size_t>(y);
-        std::uint8_t* p = &image.Pixels[(line * static_cast<std::size_t>(image.Width) + c * kGlyphWidth) * 3];
-        for (int x = 0; x < kGlyphWidth; ++x) {
-          const Rgb& colour = (bits & (0x80 >> x)) != 0 ? fg : bg;
+      const Rgb bg = kVgaPalette[static_cast<std::size_t>(BackgroundOf(cell.Attribute, look.Ice))];
+      for (std::size_t y = 0; y < kGlyphHeight * scale; ++y) {
+        const std::uint8_t bits = kVgaFont[cell.Char][y / scale];
+        const std::size_t line = r * kGlyphHeight * scale + y;
+        std::uint8_t* p = &image.Pixels[(line * width + c * kGlyphWidth * scale) * 3];
+        for (std::size_t x = 0; x < kGlyphWidth * scale; ++x) {
+          const Rgb& colour = (bits & (0x80 >> (x / scale))) != 0 ? fg : bg;
           *p++ = colour.R;
           *p++ = colour.G;
           *p++ = colour.B;

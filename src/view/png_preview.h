@@ -17,8 +17,20 @@ struct RgbImage {
   std::vector<std::uint8_t> Pixels;  // R, G, B, row by row from the top
 };
 
-// 640 pixels wide, 16 a row; an empty file gives one blank row.
-RgbImage RenderScreen(const std::vector<ScreenRow>& rows);
+inline constexpr int kMaxPictureScale = 4;
+
+// How a picture is drawn: each of the font's pixels scale by scale pixels
+// (1 to kMaxPictureScale); with ice, backgrounds 8 to 15 are the bright
+// colours (otherwise bit 7 is the blink, which a picture cannot show: the
+// foreground stands).
+struct PictureLook {
+  int Scale = 1;
+  bool Ice = false;
+};
+
+// 640 pixels wide, 16 a row, times the scale; an empty file gives one
+// blank row.
+RgbImage RenderScreen(const std::vector<ScreenRow>& rows, const PictureLook& look = {});
 
 // The PNG file of an image; empty when libpng fails.
 std::string EncodePng(const RgbImage& image);

@@ -1,7 +1,9 @@
 // qdlview FILE...: shows banners and other display files of the board as
-// the board would, in colour on a UTF-8 terminal (--plain strips the
-// colour codes instead); --html writes one page that shows them all,
-// --png one banner as a picture.
+// the board would, on a UTF-8 terminal, in colour when standard output is
+// one (--color and NO_COLOR as other tools have them; --plain strips the
+// colour codes); --html writes one page that shows them all, --png one
+// banner as a picture. "-" is standard input, and --png - writes the
+// picture to standard output.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,43 +29,55 @@ namespace {
 
 constexpr int kOutputFailed = 1;
 constexpr int kUsageOrFile = 2;
+// The largest --scale; the same as the pictures' where they are built.
+constexpr int kMaxScale = 4;
 
 constexpr std::string_view kUsage = "usage: qdlview [--plain] FILE...\n";
 
 // The help of the build: --png where it has pictures, wildcards where
 // the program expands them itself (Windows).
 constexpr std::string_view kHelpText =
-    "Usage: qdlview [--plain] FILE...\n"
-    "       qdlview --html FILE... > PAGE.html\n"
+    "Usage: qdlview [--color[=WHEN]] [--plain] FILE...\n"
+    "       qdlview --html [--ice] FILE... > PAGE.html\n"
 #ifdef QDL_HAVE_PNG
-    "       qdlview --png OUT.png FILE\n"
+    "       qdlview --png OUT.png [--scale N] [--ice] FILE\n"
 #endif
     "       qdlview --help | -h | --version\n"
     "Shows banners (FLnnnnn.ASC) and other display files of a Quendle board as\n"
     "the board shows them: code page 437, the colour codes (0x0B, 'b' and two\n"
-    "hexadecimal digits) as colours.\n"
+    "hexadecimal digits) as colours. A FILE of - is standard input.\n"
 #ifdef _WIN32
     "A FILE may hold the wildcards * and ?: the files they match, in order.\n"
 #endif
     "\n"
     "Options:\n"
-    "  --plain         on the terminal, strip the colour codes instead\n"
+    "  --color[=WHEN]  colours on the terminal: never, auto (the default: when\n"
+    "                  standard output is a terminal) or always (--color alone)\n"
+    "  --plain         on the terminal, strip the colour codes (--color=never)\n"
     "  --html          write one self-contained HTML page to standard output that\n"
-    "                  shows every FILE on an 80-column screen, titled by its path\n"
+    "                  shows every FILE on an 80-column screen, titled by its path,\n"
+    "                  in the 8x16 VGA font\n"
 #ifdef QDL_HAVE_PNG
     "  --png OUT.png   render FILE to a PNG image in the 8x16 VGA font\n"
-    "                  (also --png=OUT.png)\n"
+    "                  (also --png=OUT.png); --png - writes it to standard output\n"
+    "  --scale N       for --png: N by N pixels for each of the font's, 1 to 4\n"
+    "  --ice           for --html and --png: backgrounds 8 to F bright (iCE\n"
+    "                  colours), not blinking\n"
+#else
+    "  --ice           for --html: backgrounds 8 to F bright (iCE colours), not\n"
+    "                  blinking\n"
 #endif
     "  --              the arguments that follow are files\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
     "Any other argument that begins with \"--\" is refused (exit code 2).\n"
     "\n"
-    "Environment: none is read. Files: each FILE is read (a regular file or a\n"
+    "Environment: NO_COLOR (set and not empty) and TERM=dumb mean no colours\n"
+    "for --color=auto. Files: each FILE is read (a regular file or a character\n"
 #ifdef _WIN32
-    "character device; a directory or a pipe is refused without waiting);\n"
+    "device; a directory or a pipe is refused without waiting);\n"
 #else
-    "character device; a directory or a FIFO is refused without waiting);\n"
+    "device; a directory or a FIFO is refused without waiting);\n"
 #endif
 #ifdef QDL_HAVE_PNG
     "--png writes OUT.png, nothing else is written.\n"
@@ -82,13 +96,28 @@ constexpr std::string_view kHelpText =
 #endif
 
 enum class Mode { kTerminal, kHtml, kPng };
+enum class Colour { kNever, kAuto, kAlways };
+
+// "-": standard input as a file, standard output as the picture.
+constexpr std::string_view kStandardStream = "-";
 
 struct Request {
   Mode mode = Mode::kTerminal;
-  bool colour = true;
+  Colour colour = Colour::kAuto;
+  bool plain = false;
   std::string png_out;
+  int scale = 0;  // 0: not given (1)
+  bool ice = false;
   std::vector<std::string> files;
 };
+
+// The usual rule for colours: --color=always and never say so; auto
+// means colours when standard output is a terminal, unless NO_COLOR is
+// set and not empty, or the terminal is a dumb one.
+bool UseColour(Colour choice, bool terminal) {
+  if (choice != Colour::kAuto) return choice == Colour::kAlways;
+  return terminal && qdl::Os().Environment("NO_COLOR").empty() && qdl::Os().Environment("TERM") != "dumb";
+}
 
 void Error(std::string_view text) {
   std::string line = "qdlview: ";
@@ -98,7 +127,7 @@ void Error(std::string_view text) {
 }
 
 void FileError(const std::string& path, const std::string& why) {
-  Error(qdl::ShownArgument(path) + ": " + why);
+  Error((path == kStandardStream ? std::string("standard input") : qdl::ShownArgument(path)) + ": " + why);
 }
 
 int UsageError(std::string_view text) {
@@ -110,10 +139,29 @@ int Write(std::string_view text) { return qdl::WriteText(text) == 0 ? 0 : kOutpu
 // The help and the version, with the system's line ends.
 int WriteLines(std::string_view text) { return qdl::WriteLines(text) == 0 ? 0 : kOutputFailed; }
 
+// A FILE argument's bytes: "-" is standard input.
+bool ReadInput(const std::string& path, std::string* bytes, std::string* why) {
+  return path == kStandardStream ? qdl::ReadViewInput(bytes, why) : qdl::ReadViewFile(path, bytes, why);
+}
+
 // Reads the arguments into *request; returns -1 to go on, or the exit code.
 int ParseArguments(int argc, char** argv, Request* request) {
   int modes = 0;
   bool files_only = false;
+  // The value of an option written "--name VALUE" or "--name=VALUE".
+  std::string_view value;
+  const auto takes = [&](std::string_view name, int& i) {
+    const std::string_view arg = argv[i];
+    if (arg == name) {
+      value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+      return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+      value = arg.substr(name.size() + 1);
+      return true;
+    }
+    return false;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
@@ -127,17 +175,31 @@ int ParseArguments(int argc, char** argv, Request* request) {
     } else if (arg == "--version") {
       return WriteLines(qdl::VersionText("qdlview"));
     } else if (arg == "--plain") {
-      request->colour = false;
+      request->plain = true;
+      request->colour = Colour::kNever;
+    } else if (arg == "--color" || arg.starts_with("--color=")) {
+      const std::string_view when = arg == "--color" ? "always" : arg.substr(8);
+      if (when == "never") {
+        request->colour = Colour::kNever;
+      } else if (when == "auto") {
+        request->colour = Colour::kAuto;
+      } else if (when == "always") {
+        request->colour = Colour::kAlways;
+      } else {
+        return UsageError("--color takes never, auto or always");
+      }
+    } else if (arg == "--ice") {
+      request->ice = true;
+    } else if (takes("--scale", i)) {
+      if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale) {
+        return UsageError("--scale takes a number from 1 to " + std::to_string(kMaxScale));
+      }
+      request->scale = value[0] - '0';
     } else if (arg == "--html") {
       request->mode = Mode::kHtml;
       ++modes;
-    } else if (arg == "--png" || arg.starts_with("--png=")) {
-      if (arg == "--png") {
-        if (i + 1 >= argc) return UsageError("--png needs the name of the picture to write");
-        request->png_out = argv[++i];
-      } else {
-        request->png_out = arg.substr(6);
-      }
+    } else if (takes("--png", i)) {
+      request->png_out = value;
       if (request->png_out.empty()) return UsageError("--png needs the name of the picture to write");
       request->mode = Mode::kPng;
       ++modes;
@@ -147,9 +209,11 @@ int ParseArguments(int argc, char** argv, Request* request) {
     }
   }
   if (modes > 1) return UsageError("--html and --png cannot be combined");
-  if (!request->colour && request->mode != Mode::kTerminal) {
+  if (request->plain && request->mode != Mode::kTerminal) {
     return UsageError("--plain is for the terminal, not --html or --png");
   }
+  if (request->scale != 0 && request->mode != Mode::kPng) return UsageError("--scale is for --png");
+  if (request->ice && request->mode == Mode::kTerminal) return UsageError("--ice is for --html and --png");
   if (request->files.empty()) {
     qdl::Os().WriteError(kUsage);
     return kUsageOrFile;
@@ -172,6 +236,7 @@ void RestoreDrawn() {
 // than 80 by 25), and what could not be read reported below them once
 // they are shown, so that no report lands among them.
 int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
+  const bool colour = UseColour(request.colour, /*terminal=*/true);
   const std::unique_ptr<qdl::ConsoleSink> sink = qdl::ViewerSink(surface);
   qdl::Console console(*sink);
   g_drawn = &console;
@@ -181,12 +246,12 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
   try {
     for (const std::string& path : request.files) {
       std::string bytes, why;
-      if (!qdl::ReadViewFile(path, &bytes, &why)) {
+      if (!ReadInput(path, &bytes, &why)) {
         refused.emplace_back(path, why);
         status = kUsageOrFile;
         continue;
       }
-      qdl::ShowOnConsole(console, bytes, request.colour);
+      qdl::ShowOnConsole(console, bytes, colour);
     }
   } catch (const qdl::RunEnd&) {
     status = kOutputFailed;
@@ -199,15 +264,16 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
 
 int ShowOnTerminal(const Request& request) {
   if (qdl::ConsoleSurface* surface = qdl::Os().CellSurface()) return ShowOnSurface(request, *surface);
+  const bool colour = UseColour(request.colour, qdl::StandardOutputIsTerminal());
   int status = 0;
   for (const std::string& path : request.files) {
     std::string bytes, why;
-    if (!qdl::ReadViewFile(path, &bytes, &why)) {
+    if (!ReadInput(path, &bytes, &why)) {
       FileError(path, why);
       status = kUsageOrFile;
       continue;
     }
-    if (Write(qdl::RenderDisplayFile(bytes, request.colour)) != 0) return kOutputFailed;
+    if (Write(qdl::RenderDisplayFile(bytes, colour)) != 0) return kOutputFailed;
   }
   return status;
 }
@@ -216,9 +282,9 @@ int ShowOnTerminal(const Request& request) {
 bool ReadAll(const std::vector<std::string>& paths, std::vector<qdl::ShownFile>* files) {
   bool ok = true;
   for (const std::string& path : paths) {
-    qdl::ShownFile file{path, {}};
+    qdl::ShownFile file{path == kStandardStream ? std::string("standard input") : path, {}};
     std::string why;
-    if (!qdl::ReadViewFile(path, &file.Bytes, &why)) {
+    if (!ReadInput(path, &file.Bytes, &why)) {
       FileError(path, why);
       ok = false;
     }
@@ -230,18 +296,25 @@ bool ReadAll(const std::vector<std::string>& paths, std::vector<qdl::ShownFile>*
 int WriteHtml(const Request& request) {
   std::vector<qdl::ShownFile> files;
   if (!ReadAll(request.files, &files)) return kUsageOrFile;
-  return Write(qdl::HtmlPreview(files));
+  return Write(qdl::HtmlPreview(files, qdl::PageLook{request.ice}));
 }
 
 int WritePng(const Request& request) {
 #ifdef QDL_HAVE_PNG
+  static_assert(kMaxScale == qdl::kMaxPictureScale);
+  const bool to_output = request.png_out == kStandardStream;
+  if (to_output && qdl::StandardOutputIsTerminal()) {
+    return UsageError("a picture is not written to a terminal: redirect it, or name a file");
+  }
   std::vector<qdl::ShownFile> files;
   if (!ReadAll(request.files, &files)) return kUsageOrFile;
-  const std::string png = qdl::EncodePng(qdl::RenderScreen(qdl::LayOutDisplayFile(files[0].Bytes)));
+  const qdl::PictureLook look{request.scale == 0 ? 1 : request.scale, request.ice};
+  const std::string png = qdl::EncodePng(qdl::RenderScreen(qdl::LayOutDisplayFile(files[0].Bytes), look));
   if (png.empty()) {
     Error("the PNG library could not encode the picture");
     return kUsageOrFile;
   }
+  if (to_output) return Write(png);
   std::string why;
   if (!qdl::WriteViewFile(request.png_out, png, &why)) {
     FileError(request.png_out, why);

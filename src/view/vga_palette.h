@@ -21,9 +21,13 @@ inline constexpr std::array<Rgb, 16> kVgaPalette = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-// The foreground from the low four bits, the background from bits 4 to 6;
-// the blink bit is not shown.
+// The foreground from the low four bits, the background from bits 4 to 6.
+// Bit 7 makes the foreground blink, as the VGA does by default; with iCE
+// colours (ice) it is the background's bright bit instead.
 inline constexpr int ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-inline constexpr int BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
+inline constexpr int BackgroundOf(std::uint8_t attribute, bool ice = false) {
+  return (attribute >> 4) & (ice ? 0x0F : 0x07);
+}
+inline constexpr bool Blinks(std::uint8_t attribute, bool ice) { return !ice && (attribute & 0x80) != 0; }
 
 }  // namespace qdl

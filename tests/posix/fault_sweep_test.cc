@@ -39,6 +39,7 @@
 #include "platform/system.h"
 #include "run/identity.h"
 #include "run/run_driver.h"
+#include "test_env.h"
 #include "text/messages.h"
 
 namespace qdl::testing {
@@ -182,6 +183,33 @@ struct Stream {
     return 0;
   }
 };
+
+// Standard error without the local names that go with the console's
+// reports of files that did not open (ReportLocalName): each must follow
+// a console line of the same report, in order.
+std::string WithoutLocalNames(const std::string& err, const std::string& out) {
+  const std::string head = std::string(kCommandName) + ": ";
+  std::string rest;
+  std::size_t from = 0;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t open = line.rfind(" (");
+    if (!line.starts_with(head) || line.starts_with(head + "failed file operation") ||
+        open == std::string::npos || line.back() != ')') {
+      rest += line + "\n";
+      continue;
+    }
+    const std::string console = "\xE2\x96\xA0 " + line.substr(head.size(), open - head.size()) + "\n";
+    const std::size_t at = out.find(console, from);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "a local name without its console report: " << line;
+      rest += line + "\n";
+      continue;
+    }
+    from = at + console.size();
+  }
+  return rest;
+}
 
 struct Expected {
   const char* rule = "";
@@ -333,7 +361,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     const ChildOutcome clean = Run(0, 0, false, ops_path);
     ASSERT_TRUE(clean.status.exited && clean.status.exit_code == 0)
         << qdl::testing::Describe(clean.status) << "\n" << clean.out << clean.err;
-    ASSERT_EQ(clean.err, "");
+    ASSERT_EQ(WithoutLocalNames(clean.err, clean.out), "");
     ops_ = LoadOps(ops_path);
     if (std::getenv("QDL_SWEEP_DUMP")) std::printf("%s", ReadFile(ops_path).c_str());
     fs::remove(ops_path);
@@ -556,9 +584,11 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(r.status.exited) << qdl::testing::Describe(r.status);
     EXPECT_EQ(r.status.exit_code, e.exit_code);
     if (e.report_code == 0) {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(WithoutLocalNames(r.err, r.out), "");
     } else {
-      EXPECT_EQ(r.err, FailureReportLine(e.report_code, e.report_file));
+      // The report names the file's local name as the run's platform does.
+      const ScopedPlatform system(SystemPlatform());
+      EXPECT_EQ(WithoutLocalNames(r.err, r.out), FailureReportLine(e.report_code, e.report_file));
     }
     EXPECT_EQ(r.out, e.out);
 

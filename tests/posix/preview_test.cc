@@ -1,5 +1,6 @@
 // The built qdlview on what an operator may hand it: directories, FIFOs,
-// unreadable and missing files, unknown options, and a page of banners.
+// unreadable and missing files, unknown options, standard input, and the
+// rules of colour on a pipe and on a terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include "board_builder.h"
 #include "run_program.h"
+#include "view/html_preview.h"
 
 namespace qdl::testing {
 namespace {
@@ -84,10 +86,65 @@ TEST_F(PreviewTest, AnUnreadableFileIsRefusedInOneLine) {
   EXPECT_EQ(r.out, "");
 }
 
+// Colours on a terminal only, unless asked for; NO_COLOR (set and not
+// empty) and a dumb terminal take them away unless asked for.
+TEST_F(PreviewTest, ColourWhereItIsWanted) {
+  const std::string banner = dir_ + "/FL00001.ASC";
+  WriteFile(banner, "\x0B" "b0eHello\r\n");
+  struct Case {
+    bool terminal;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    bool colour;
+  };
+  const Case cases[] = {
+      {false, {}, {}, false},
+      {false, {"--color=always"}, {}, true},
+      {false, {"--color"}, {"NO_COLOR=1"}, true},
+      {true, {}, {}, true},
+      {true, {"--color=auto"}, {"NO_COLOR="}, true},
+      {true, {}, {"NO_COLOR=1"}, false},
+      {true, {}, {"TERM=dumb"}, false},
+      {true, {"--color=always"}, {"TERM=dumb"}, true},
+      {true, {"--color=never"}, {}, false},
+      {true, {"--plain"}, {}, false},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.program = QDLVIEW_BINARY;
+    options.args = c.args;
+    options.args.push_back(banner);
+    options.env = c.env;
+    const RunResult r = c.terminal ? RunProgramOnTerminal(options, 80, 25) : RunProgram(options);
+    std::string trace = c.terminal ? "terminal" : "pipe";
+    for (const std::string& s : c.args) trace += " " + s;
+    for (const std::string& s : c.env) trace += " " + s;
+    EXPECT_EQ(r.exit_code, 0) << trace;
+    EXPECT_NE(r.out.find("Hello"), std::string::npos) << trace;
+    EXPECT_EQ(r.out.find('\x1B') != std::string::npos, c.colour) << trace << ": " << r.out;
+  }
+  const RunResult refused = View({"--color=sometimes", banner});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.err, "qdlview: --color takes never, auto or always; see 'qdlview --help'\n");
+}
+
+// "-" is standard input, from a pipe as from a file.
+TEST_F(PreviewTest, StandardInputIsTheFileDash) {
+  const std::string bytes = "\x0B" "b0eHello\r\n";
+  WriteFile(dir_ + "/in.asc", bytes);
+  const RunResult shown = View({"-c", "cat \"$1\" | \"$0\" --plain -", QDLVIEW_BINARY, dir_ + "/in.asc"}, "/bin/sh");
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_EQ(shown.out, "Hello\n");
+  const RunResult page = View({"-c", "exec \"$0\" --html - < \"$1\"", QDLVIEW_BINARY, dir_ + "/in.asc"}, "/bin/sh");
+  EXPECT_EQ(page.exit_code, 0) << page.err;
+  EXPECT_EQ(page.out, HtmlPreview({ShownFile{"standard input", bytes}}));
+}
+
 TEST_F(PreviewTest, HelpAndVersion) {
   const RunResult help = View({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* word : {"--plain", "--html", "--png OUT.png", "--help", "--version", "Exit codes"}) {
+  for (const char* word : {"--plain", "--color[=WHEN]", "NO_COLOR", "--html", "--png OUT.png", "--scale N",
+                           "--ice", "--help", "--version", "Exit codes"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const RunResult version = View({"--version"});

@@ -281,7 +281,7 @@ TEST_F(Setups, AFileSizeLimitIsAFailedWrite) {
   const RunResult r = FinishProgram(StartProgram(options), kHangSeconds);
   EXPECT_EQ(r.exit_code, 112) << r.out << r.err;
   EXPECT_EQ(r.err.rfind("qdlbanr: failed file operation, error 112 (disk full): ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("FL00001.ASC\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("FL00001.ASC (" + board_.BannerPath(1) + ")\n"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(board_.BannerPath(1)), OldBanner(1));
   EXPECT_EQ(Strangers(), std::vector<std::string>{});
 }

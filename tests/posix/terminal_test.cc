@@ -90,6 +90,23 @@ TEST_F(TerminalTest, PlainLinesForASmallOrDumbTerminal) {
   }
 }
 
+// A report that names a file of the board names it once more on standard
+// error with the file on this machine: on a terminal, once the screen has
+// been given back, never inside it.
+TEST_F(TerminalTest, LocalNamesComeBelowTheScreen) {
+  BoardPlan plan;
+  AreaEntry a;
+  a.name = "Lost";
+  a.files.reset();
+  plan.areas = {a};
+  const Board board = WriteBoard(root_, plan);
+  const RunResult r = Run({}, 80, 25);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(EndsWith(r.out, "\x1B[r\x1B[0m\x1B[8;1Hqdlbanr: " + Upper(root_) +
+                                  "/FILES\\AREA1\\FLH00001.BBS not found (" + board.HeaderPath(1) + ")\r\n"))
+      << r.out;
+}
+
 TEST_F(TerminalTest, HelpLeavesTheCursorBelowIt) {
   WriteBoard(root_, BoardPlan{});
   const RunResult r = Run({"-?"}, 80, 25);
@@ -111,7 +128,7 @@ TEST_F(TerminalTest, AFailureReportStaysBelowTheLastLine) {
   ASSERT_NE(at, std::string::npos) << r.out;
   const std::string after = r.out.substr(at + restore.size());
   EXPECT_EQ(after.rfind("qdlbanr: failed file operation, error 100", 0), 0u) << after;
-  EXPECT_TRUE(EndsWith(after, "FLH00002.BBS\r\n")) << after;
+  EXPECT_TRUE(EndsWith(after, "FLH00002.BBS (" + board.HeaderPath(2) + ")\r\n")) << after;
   EXPECT_EQ(after.find('\x1B'), std::string::npos) << after;
   EXPECT_LT(r.out.find(AreaLine(2)), at);
 }

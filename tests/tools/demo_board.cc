@@ -1,11 +1,15 @@
-// Writes the sample board of `make demo` into the directory given: a
-// handful of file areas as the board's own tools would leave them, named
-// as on a DOS drive (C:\QDL, C:\FILES, or another drive letter given
-// second); map the drive with QDL_DRIVE_C (QDL_DRIVE_<letter>).
+// qdlbanr-sample-board: writes the sample board of `make demo` (and of
+// the package, for trying qdlbanr out) into the directory given, which
+// must be new or empty: a handful of file areas as the board's own tools
+// would leave them, named as on a DOS drive (C:\QDL, C:\FILES, or another
+// drive letter given second); map the drive with QDL_DRIVE_C
+// (QDL_DRIVE_<letter>). Then says how to run qdlbanr on it.
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "board_builder.h"
 
@@ -13,12 +17,31 @@ using qdl::testing::AreaEntry;
 using qdl::testing::BoardPlan;
 using qdl::testing::FileEntry;
 
+namespace {
+
+// A word of a shell's command line: in single quotes, each quote in it
+// written '\''.
+std::string Quoted(const std::string& word) {
+  std::string out = "'";
+  for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const bool drive_given = argc == 3 && std::isalpha(static_cast<unsigned char>(argv[2][0])) != 0 &&
                            argv[2][1] == '\0';
   if (argc != 2 && !drive_given) {
-    std::fputs("usage: qdl_demo_board DIRECTORY [DRIVE-LETTER]\n", stderr);
+    std::fputs("usage: qdlbanr-sample-board DIRECTORY [DRIVE-LETTER]\n", stderr);
     return 2;
+  }
+  // A board that is there already, or anything else, is never written over.
+  std::error_code error;
+  if (std::filesystem::exists(argv[1], error) && !std::filesystem::is_empty(argv[1], error)) {
+    std::fprintf(stderr, "qdlbanr-sample-board: %s is not empty: a sample board goes into a new or empty directory\n",
+                 argv[1]);
+    return 1;
   }
   const std::string drive = std::string(1, drive_given ? argv[2][0] : 'C') + ":";
   BoardPlan plan;
@@ -68,8 +91,15 @@ int main(int argc, char** argv) {
   try {
     qdl::testing::WriteBoard(argv[1], plan);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "qdl_demo_board: %s\n", e.what());
+    std::fprintf(stderr, "qdlbanr-sample-board: %s\n", e.what());
     return 1;
   }
+  const std::string dir = std::filesystem::absolute(argv[1], error).lexically_normal().string();
+  const std::string run = "QDL_DRIVE_" + drive.substr(0, 1) + "=" + Quoted(dir) + " QDL='" + drive + "\\QDL' qdlbanr";
+  std::printf("A sample board of five areas is in %s (its drive %s). Its banners on a page:\n"
+              "  %s --preview=%s\n"
+              "and in the board, as the nightly run writes them:\n"
+              "  %s\n",
+              dir.c_str(), drive.c_str(), run.c_str(), Quoted(dir + "/banners.html").c_str(), run.c_str());
   return 0;
 }

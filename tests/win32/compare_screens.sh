@@ -15,7 +15,10 @@
 # must their histories (the window of qdlbanr's screen scrolls into the
 # terminal's history on Linux, within the screen on Windows: not
 # compared). Light grey on black is the terminal's default colours in one
-# and explicit in the other: those are not compared.
+# and explicit in the other: those are not compared. Nor is standard
+# error: on Linux it names the files on this machine of the reports that
+# name the board's (once the screen is given back), which Windows has no
+# need of.
 #
 # usage: compare_screens.sh BUILD-DIR WINDOWS-BUILD-DIR WINE WINEPREFIX
 set -eu
@@ -32,7 +35,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -f "$drive"' EXIT
 
 rm -rf "$work"
 for os in linux windows; do
-  "$build/qdl_demo_board" "$work/$os" Q
+  "$build/qdlbanr-sample-board" "$work/$os" Q > /dev/null
   for list in FILES.QDL FILEPATH.QDL; do
     records=$work/$os/QDL/$list
     cp "$records" "$work/$list"
@@ -77,8 +80,8 @@ compare() {
 
 settings="QDL='Q:\\QDL' TASK=1 QDL_FIXED_TIME='2011-03-05 07:08:09'"
 compare qdlbanr \
-  "cd '$work/linux' && QDL_DRIVE_Q='$work/linux' $settings '$build/qdlbanr'" \
-  "cd '$work/windows' && $settings $wine_run '$win_build/qdlbanr.exe'"
+  "cd '$work/linux' && QDL_DRIVE_Q='$work/linux' $settings '$build/qdlbanr' 2> '$work/linux.err'" \
+  "cd '$work/windows' && $settings $wine_run '$win_build/qdlbanr.exe' 2> '$work/windows.err'"
 compare qdlview \
   "'$build/qdlview' '$work/linux/FILES/AREA1/FL00001.ASC'" \
   "$wine_run '$win_build/qdlview.exe' 'Q:\\FILES\\AREA1\\FL00001.ASC'"
@@ -91,6 +94,6 @@ done
 history=yes
 compare qdlview-history "'$build/qdlview'$banners" "$wine_run '$win_build/qdlview.exe'$win_banners"
 compare qdlbanr-small \
-  "cd '$work/linux' && QDL_DRIVE_Q='$work/linux' $settings '$build/qdlbanr'" \
-  "cd '$work/windows' && $settings $wine_run '$win_build/qdlbanr.exe'" 70 20
+  "cd '$work/linux' && QDL_DRIVE_Q='$work/linux' $settings '$build/qdlbanr' 2> '$work/linux.err'" \
+  "cd '$work/windows' && $settings $wine_run '$win_build/qdlbanr.exe' 2> '$work/windows.err'" 70 20
 compare qdlview-small "'$build/qdlview' --plain$banners" "$wine_run '$win_build/qdlview.exe'$win_banners" 70 20

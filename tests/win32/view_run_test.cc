@@ -63,10 +63,13 @@ TEST_F(WindowsViewRun, WhatCannotBeReadIsRefusedInOneLineWithoutWaiting) {
   CloseHandle(holder);
 
   // The other files are still shown, as on Linux when the output is not a
-  // console.
+  // console: without colours unless they are asked for.
   const RunResult shown = View({dir_, banner});
   EXPECT_EQ(shown.exit_code, 2);
-  EXPECT_EQ(shown.out, RenderDisplayFile(bytes, /*colour=*/true));
+  EXPECT_EQ(shown.out, RenderDisplayFile(bytes, /*colour=*/false));
+  const RunResult coloured = View({"--color=always", banner});
+  EXPECT_EQ(coloured.exit_code, 0);
+  EXPECT_EQ(coloured.out, RenderDisplayFile(bytes, /*colour=*/true));
   const RunResult plain = View({"--plain", banner});
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.out, "Hello\n");

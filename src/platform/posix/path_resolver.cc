@@ -137,6 +137,23 @@ int PathResolver::SearchWildcard(std::string_view pattern) {
   });
 }
 
+std::string PathResolver::LocalName(std::string_view path) {
+  std::string found, missing;
+  const int code = Reach(
+      path,
+      [&found](const char* real) {
+        struct stat st {};
+        if (lstat(real, &st) != 0) return errno;
+        found = real;
+        return 0;
+      },
+      &missing);
+  if (code == kOk) return found;
+  if (code == kFileNotFound && !missing.empty()) return missing;
+  if (!HasNul(path) && SplitPath(path, &drives_, &parts_)) return parts_.exact;
+  return std::string(path);
+}
+
 void PathResolver::Created(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {

@@ -74,6 +74,12 @@ class PathResolver {
   // directory does not exist, 123 the pattern holds a NUL byte.
   int SearchWildcard(std::string_view pattern);
 
+  // The system path of the entry a board path names, of any kind: the
+  // entry found, else the name a new file would take, else (a directory
+  // on the way is missing) the path translated as written; the path
+  // itself when it names no file (a NUL byte, an unmapped drive).
+  std::string LocalName(std::string_view path);
+
   // The program made the file at path (a path Reach gave as *missing).
   void Created(const std::string& path);
 

@@ -77,5 +77,28 @@ TEST(PosixPathResolver, AHitCostsOneCallAndEachDirectoryOneListing) {
   EXPECT_EQ(resolver.indexes().Scans(), 2u + kAreas);
 }
 
+// What a board path stands for on this machine, for the operator: the
+// entry found (the case on disk), the name a new file would take, or the
+// path translated as written.
+TEST(PosixPathResolver, TheLocalNameOfABoardPath) {
+  TempDir root;
+  MakeDir(root / "Qdl");
+  WriteFile(root / "Qdl/Files.qdl", "");
+  ScopedEnv drive("QDL_DRIVE_T", root.path().c_str());
+  ScopedEnv unmapped("QDL_DRIVE_U", nullptr);
+  struct Case {
+    std::string board, local;
+  };
+  const Case cases[] = {
+      {"T:\\QDL\\FILES.QDL", root / "Qdl/Files.qdl"},
+      {"t:/qdl/NEW.ASC", root / "Qdl/NEW.ASC"},
+      {"T:\\NONE\\AREA1\\FLH00001.BBS", root / "NONE/AREA1/FLH00001.BBS"},
+      {"T:\\QDL\\", root / "Qdl/"},
+      {"U:\\QDL\\FILES.QDL", "U:\\QDL\\FILES.QDL"},
+  };
+  PathResolver resolver;
+  for (const Case& c : cases) EXPECT_EQ(resolver.LocalName(c.board), c.local) << c.board;
+}
+
 }  // namespace
 }  // namespace qdl::posix

@@ -33,6 +33,7 @@ class PosixPlatform final : public Platform {
   int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Search(std::string_view pattern) override;
+  std::string LocalName(std::string_view path) override { return resolver_.LocalName(path); }
 
   int ArgumentCount() override;
   std::string Argument(int index) override;

@@ -6,6 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/posix/error_map.h"
+#include "platform/posix/replacement.h"
 
 namespace qdl {
 
@@ -23,11 +28,6 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
 
  private:
   int fd_;
@@ -52,6 +52,24 @@ const char* KindRefused(mode_t mode) {
   return "is not a file";
 }
 
+// Reads fd to its end, at most kViewFileLimit bytes.
+bool ReadToEnd(int fd, std::string* bytes, std::string* why) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return FailErrno(why, errno);
+    }
+    if (got == 0) return true;
+    if (bytes->size() + static_cast<std::size_t>(got) > kViewFileLimit) {
+      bytes->clear();
+      return Fail(why, "is larger than 16 MiB");
+    }
+    bytes->append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 }  // namespace
 
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
@@ -72,49 +90,35 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
   // A character device (a terminal, /dev/null) is read as it comes.
   const int flags = fcntl(fd.get(), F_GETFL);
   if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno(why, errno);
-    }
-    if (got == 0) break;
-    if (bytes->size() + static_cast<std::size_t>(got) > kViewFileLimit) {
-      bytes->clear();
-      return Fail(why, "is larger than 16 MiB");
-    }
-    bytes->append(buffer, static_cast<std::size_t>(got));
-  }
-  return true;
+  return ReadToEnd(fd.get(), bytes, why);
 }
 
-bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why) {
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  Descriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-  if (fd.get() < 0) return FailErrno(why, errno);
-  int error = 0;
-  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t put = write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (put == 0) {
-      error = ENOSPC;
-    } else if (errno != EINTR) {
-      error = errno;
-    }
+bool StandardOutputIsTerminal() { return isatty(1) != 0; }
+
+bool ReadViewInput(std::string* bytes, std::string* why) {
+  bytes->clear();
+  return ReadToEnd(0, bytes, why);
+}
+
+int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
+  file->reset();
+  if (path.find('\0') != std::string::npos) return kInvalidName;
+  posix::ReplaceTarget target;
+  target.path = path;
+  // What is in path's place, opened as any writer would, never through a
+  // link and never blocking: the new file takes its permissions.
+  const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && errno != ENOENT && errno != ELOOP && errno != ENXIO) return posix::ErrnoCode(errno);
+  if (fd >= 0 && (fstat(fd, &target.old) != 0 || !S_ISREG(target.old.st_mode))) {
+    close(fd);  // a FIFO or a device: replaced, never written
+  } else {
+    target.old_fd = fd;
   }
-  if (error == 0 && close(fd.release()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return FailErrno(why, error);
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    unlink(temporary.c_str());
-    return FailErrno(why, saved);
-  }
-  return true;
+  target.umask = umask(0);
+  umask(target.umask);
+  target.euid = geteuid();
+  target.egid = getegid();
+  return posix::StartReplacement(std::move(target), file);
 }
 
 }  // namespace qdl

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/common/fold.h"
 #include "platform/common/wildcard.h"
 #include "platform/errors.h"
+#include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
 
 namespace qdl {
@@ -28,11 +31,6 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
-  HANDLE release() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle;
-  }
 
  private:
   HANDLE handle_;
@@ -56,6 +54,54 @@ bool FailError(std::string* why, DWORD error) {
 // The viewer's paths are the operator's, in the system's ANSI code page as
 // the command line gives them: a NUL byte names no file.
 bool ValidName(const std::string& path) { return path.find('\0') == std::string::npos; }
+
+// Reads a handle to its end (or a pipe to its writer's end), at most
+// kViewFileLimit bytes.
+bool ReadToEnd(HANDLE handle, std::string* bytes, std::string* why) {
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) == 0) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return true;
+      return FailError(why, error);
+    }
+    if (got == 0) return true;
+    if (bytes->size() + got > kViewFileLimit) {
+      bytes->clear();
+      return Fail(why, "is larger than 16 MiB");
+    }
+    bytes->append(buffer, got);
+  }
+}
+
+// A new file beside the operator's path (the path, ".tmp" and the process
+// id), moved over the path by Close(); dropped unclosed, it is removed.
+class NewViewFile final : public win32::Win32File {
+ public:
+  NewViewFile(HANDLE handle, std::string temporary, std::string path)
+      : Win32File(handle, /*append=*/false), temporary_(std::move(temporary)), path_(std::move(path)) {}
+  ~NewViewFile() override {
+    if (handle() == nullptr) return;
+    static_cast<void>(Win32File::Close());
+    DeleteFileA(temporary_.c_str());
+  }
+  NewViewFile(const NewViewFile&) = delete;
+  NewViewFile& operator=(const NewViewFile&) = delete;
+
+  int Close() override {
+    int code = Win32File::Close();
+    if (code == kOk && MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+      code = win32::LastErrorCode();
+    }
+    if (code != kOk) DeleteFileA(temporary_.c_str());
+    return code;
+  }
+
+ private:
+  std::string temporary_;
+  std::string path_;
+};
 
 }  // namespace
 
@@ -117,43 +163,28 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
     default:
       return Fail(why, "is not a file");
   }
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) == 0) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-      return FailError(why, error);
-    }
-    if (got == 0) break;
-    if (bytes->size() + got > kViewFileLimit) {
-      bytes->clear();
-      return Fail(why, "is larger than 16 MiB");
-    }
-    bytes->append(buffer, got);
-  }
-  return true;
+  return ReadToEnd(file.get(), bytes, why);
 }
 
-bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why) {
-  if (!ValidName(path)) return FailError(why, kInvalidName);
-  const std::string& name = path;
-  const std::string temporary = name + ".tmp" + std::to_string(GetCurrentProcessId());
-  Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return FailError(why, GetLastError());
-  std::size_t put = 0;
-  int code = win32::WriteAll(file.get(), bytes.data(), bytes.size(), &put, /*append=*/false);
-  if (CloseHandle(file.release()) == 0 && code == kOk) code = static_cast<int>(GetLastError());
-  if (code == kOk &&
-      MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-    code = static_cast<int>(GetLastError());
-  }
-  if (code != kOk) {
-    DeleteFileA(temporary.c_str());
-    return FailError(why, static_cast<DWORD>(code));
-  }
-  return true;
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool ReadViewInput(std::string* bytes, std::string* why) {
+  bytes->clear();
+  return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), bytes, why);
+}
+
+int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
+  file->reset();
+  if (!ValidName(path)) return kInvalidName;
+  std::string temporary = path + ".tmp" + std::to_string(GetCurrentProcessId());
+  HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return win32::LastErrorCode();
+  *file = std::make_unique<NewViewFile>(handle, std::move(temporary), path);
+  return kOk;
 }
 
 }  // namespace qdl

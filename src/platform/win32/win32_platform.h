@@ -30,6 +30,8 @@ class Win32Platform final : public Platform {
   int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Search(std::string_view pattern) override;
+  // Windows takes the board's paths as they are.
+  std::string LocalName(std::string_view path) override { return std::string(path); }
 
   int ArgumentCount() override;
   std::string Argument(int index) override;

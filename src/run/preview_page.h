@@ -1,0 +1,25 @@
+// A preview of the banners: the area run of a run, its banners put on one
+// self-contained HTML page instead of into the board.
+//
+// The page is titled by the board's name and says the date and time of
+// the run. Every defined area of the range has a section, in area order,
+// headed "Area n: name" with an anchor (#area-n): the banner as the board
+// shows it, its bytes as the run writes them (a data: URL to download),
+// and the reports the run gives for the area; an index of the areas
+// stands at the top. A report names the file a board path stands for on
+// this machine where the two differ.
+#pragma once
+
+#include <string>
+
+namespace qdl {
+
+// The area run of ProcessAreas, the banners going to the page at path (a
+// file of this system), which takes path's place whole once the run is
+// over; the result is ProcessAreas'. Nothing of the board is written or
+// created. The page is written as the run goes, so that its size is no
+// memory's; one that cannot be written ends the run with the failed
+// operation's code, and a run that ends on the way leaves path as it was.
+bool PreviewAreas(const std::string& path);
+
+}  // namespace qdl
