@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/errors.h"
 
@@ -41,38 +44,83 @@ unsigned Covered(off_t start, off_t end) {
   return bits;
 }
 
-// Another program's lock over the reserved bytes hides whatever marks lie
-// beneath it from F_OFD_GETLK, which tells of one conflicting lock only:
-// the kernel's list of locks tells them all. True when a mark of another
-// open lies on a byte of test; own holds the bytes this open marked (one
-// entry of the list each). The list unreadable, nothing is seen.
-bool MarkBeneath(int fd, unsigned test, unsigned own) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return false;
-  FILE* list = std::fopen("/proc/locks", "re");
-  if (list == nullptr) return false;
-  char device[64];
-  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  int marks[kShareBytes] = {};
-  char line[256];
-  while (std::fgets(line, sizeof line, list) != nullptr) {
+// The marks on each reserved byte of one file, by the kernel's list of
+// every lock of the system; false when the list cannot be read.
+using MarkCounts = std::array<int, kShareBytes>;
+
+// The kernel hands the list out a page at a time, each page as the list
+// stood at that moment: a read that returns less than a page minus the
+// longest line has the list's end, and no further read is made (one would
+// start where the last ended in a list that may have moved meanwhile, and
+// give locks twice). A longer list takes several reads, and so may give
+// a lock twice or miss one while others take and drop locks.
+constexpr std::size_t kListPage = 4096;
+constexpr std::size_t kLongestLine = 256;
+
+bool ReadLockList(std::string* text) {
+  text->clear();
+  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text->append(buffer, static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < kListPage - kLongestLine) break;
+  }
+  close(fd);
+  return true;
+}
+
+bool ReadMarks(const char* device, MarkCounts* marks) {
+  marks->fill(0);
+  std::string list;
+  if (!ReadLockList(&list)) return false;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
     // "1: OFDLCK ADVISORY  READ -1 fe:00:7840999 4611686018427387904 4611686018427387904";
     // a waiter's line has "->" after the number.
     char kind[16], mode[16], access[16], owner[24], where[64], first[24], last[24];
-    if (std::sscanf(line, "%*s %15s %15s %15s %23s %63s %23s %23s", kind, mode, access, owner, where, first,
-                    last) != 7 ||
+    if (std::sscanf(line.c_str(), "%*s %15s %15s %15s %23s %63s %23s %23s", kind, mode, access, owner,
+                    where, first, last) != 7 ||
         std::strcmp(access, "READ") != 0 || std::strcmp(where, device) != 0) {
       continue;
     }
     const off_t start = std::strtoll(first, nullptr, 10);
     if (std::strcmp(last, "EOF") == 0) continue;  // to the end: no mark
-    const off_t end = std::strtoll(last, nullptr, 10);
-    if (!IsMark(start, end - start + 1)) continue;
-    const unsigned bits = Covered(start, end);
-    for (int b = 0; b < kShareBytes; ++b) marks[b] += (bits >> b) & 1u;
+    const off_t stop = std::strtoll(last, nullptr, 10);
+    if (!IsMark(start, stop - start + 1)) continue;
+    const unsigned bits = Covered(start, stop);
+    for (int b = 0; b < kShareBytes; ++b) (*marks)[b] += static_cast<int>((bits >> b) & 1u);
   }
-  std::fclose(list);
+  return true;
+}
+
+// Another program's lock over the reserved bytes hides whatever marks lie
+// beneath it from F_OFD_GETLK, which tells of one conflicting lock only:
+// the kernel's list of locks tells them all. True when a mark of another
+// open lies on a byte of test; own holds the bytes this open marked (one
+// entry of the list each). The list unreadable, nothing is seen. A list
+// too long for one read is read until two readings agree.
+bool MarkBeneath(int fd, unsigned test, unsigned own) {
+  constexpr int kReadings = 8;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  MarkCounts marks{}, previous{};
+  if (!ReadMarks(device, &previous)) return false;
+  marks = previous;
+  for (int reading = 1; reading < kReadings; ++reading) {
+    if (!ReadMarks(device, &marks)) return false;
+    if (marks == previous) break;
+    previous = marks;
+  }
   for (int b = 0; b < kShareBytes; ++b) {
     const int others = marks[b] - static_cast<int>((own >> b) & 1u);
     if ((test & (1u << b)) != 0 && others > 0) return true;
