@@ -12,10 +12,7 @@ constexpr int kListSecurityAt = 43;
 constexpr int kDownloadSecurityAt = 123;
 constexpr int kAgeCheckAt = 144;
 constexpr int kPathFlagsAt = 145;
-constexpr int kFileFlagsAt = 6;
-constexpr int kFileNameAt = 7;
-constexpr int kFileSizeAt = 22;
-constexpr int kDownloadsAt = 30;
+constexpr int kFileNameAt = 7;  // the figures' offsets: DecodeFileHeaderFigures
 constexpr int kUploaderNameAt = 35;
 constexpr int kUploaderAliasAt = 71;
 constexpr int kFileBasePathAt = 513;
@@ -41,11 +38,12 @@ AreaPathRecord DecodeAreaPathRecord(const std::uint8_t* raw) {
 }
 
 FileHeaderRecord DecodeFileHeaderRecord(const std::uint8_t* raw) {
+  const FileHeaderFigures figures = DecodeFileHeaderFigures(raw);
   FileHeaderRecord r;
-  r.FileFlags = raw[kFileFlagsAt];
+  r.FileFlags = figures.FileFlags;
   r.FileName.AssignStored(raw + kFileNameAt);
-  r.FileSize = ReadI32(raw + kFileSizeAt);
-  r.Downloads = ReadU16(raw + kDownloadsAt);
+  r.FileSize = figures.FileSize;
+  r.Downloads = figures.Downloads;
   r.UploaderName.AssignStored(raw + kUploaderNameAt);
   r.UploaderAlias.AssignStored(raw + kUploaderAliasAt);
   return r;

@@ -43,6 +43,15 @@ struct FileHeaderRecord {
   ShortString<35> UploaderAlias;
 };
 
+// The figures of a file header record that every record adds to its area's
+// statistics; its names count only for the most popular file, so a walk
+// decodes them only then.
+struct FileHeaderFigures {
+  std::uint8_t FileFlags = 0;
+  std::int32_t FileSize = 0;
+  std::uint16_t Downloads = 0;
+};
+
 struct SystemConfig {
   Text FileBasePath;  // ends with a backslash
   Text LogPath;       // may hold the markers *N and *T
@@ -72,6 +81,14 @@ inline std::int32_t ReadI32(const std::uint8_t* p) {
                                    (static_cast<std::uint32_t>(p[1]) << 8) |
                                    (static_cast<std::uint32_t>(p[2]) << 16) |
                                    (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+// The figures alone, where a walk needs no more (inline: once a record).
+inline FileHeaderFigures DecodeFileHeaderFigures(const std::uint8_t* raw) {
+  constexpr int kFileFlagsAt = 6;
+  constexpr int kFileSizeAt = 22;
+  constexpr int kDownloadsAt = 30;
+  return FileHeaderFigures{raw[kFileFlagsAt], ReadI32(raw + kFileSizeAt), ReadU16(raw + kDownloadsAt)};
 }
 
 }  // namespace qdl
