@@ -10,6 +10,7 @@
 #include "host/names.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
+#include "platform/held_file.h"
 #include "platform/failure.h"
 #include "test_env.h"
 
@@ -19,29 +20,14 @@ namespace {
 // A banner's new file as the platform hands it out: it takes the writes,
 // and its Close reports what the test says (a Close is where the new
 // banner takes the old one's place).
-class BannerStandIn : public OsFile {
+class BannerStandIn : public HeldFile {
  public:
   BannerStandIn(int close_code, std::string* written) : close_code_(close_code), written_(written) {}
-  int Read(void*, std::size_t, std::size_t* got) override {
-    *got = 0;
-    return kInvalidHandle;
+  int Close() override {
+    closed_ = true;
+    *written_ = bytes_;
+    return close_code_;
   }
-  int Write(const void* buffer, std::size_t n, std::size_t* put) override {
-    written_->append(static_cast<const char*>(buffer), n);
-    *put = n;
-    return kOk;
-  }
-  int Seek(std::uint64_t) override { return kOk; }
-  int SeekEnd(std::uint64_t* position) override {
-    *position = written_->size();
-    return kOk;
-  }
-  int Size(std::uint64_t* size) override {
-    *size = written_->size();
-    return kOk;
-  }
-  int Truncate(std::uint64_t) override { return kOk; }
-  int Close() override { return close_code_; }
 
  private:
   int close_code_;

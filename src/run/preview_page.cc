@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
+#include "platform/held_file.h"
 #include "platform/platform.h"
 #include "platform/view_files.h"
 #include "text/base64.h"
@@ -36,36 +37,13 @@ class PreviewPage;
 
 // A banner on its way to the page: its bytes are kept until Close()
 // hands them over, as a banner file's Close() puts it in the board.
-class PageBanner final : public OsFile {
+class PageBanner final : public HeldFile {
  public:
   explicit PageBanner(PreviewPage* page) : page_(page) {}
-  int Read(void*, std::size_t, std::size_t* got) override {
-    *got = 0;
-    return kInvalidFunction;
-  }
-  int Write(const void* buffer, std::size_t n, std::size_t* put) override {
-    bytes_.append(static_cast<const char*>(buffer), n);
-    *put = n;
-    return kOk;
-  }
-  int Seek(std::uint64_t) override { return kInvalidFunction; }
-  int SeekEnd(std::uint64_t* position) override {
-    *position = bytes_.size();
-    return kOk;
-  }
-  int Size(std::uint64_t* size) override {
-    *size = bytes_.size();
-    return kOk;
-  }
-  int Truncate(std::uint64_t size) override {
-    if (size < bytes_.size()) bytes_.resize(size);
-    return kOk;
-  }
   int Close() override;
 
  private:
   PreviewPage* page_;
-  std::string bytes_;
 };
 
 class PreviewPage final : public BannerSink, public OpenReportListener {
@@ -106,6 +84,8 @@ class PreviewPage final : public BannerSink, public OpenReportListener {
 };
 
 int PageBanner::Close() {
+  if (closed_) return kInvalidHandle;
+  closed_ = true;
   page_->BannerMade(std::move(bytes_));
   return kOk;
 }

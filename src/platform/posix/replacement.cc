@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/held_file.h"
 #include "platform/posix/error_map.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/restore_signal.h"
@@ -185,52 +186,10 @@ int WriteInPlace(int old_fd, std::string_view bytes) {
   return code != kOk ? code : closed;
 }
 
-// The new content, held until Close puts it in place in one piece.
-class HeldContent : public OsFile {
- public:
-  int Read(void*, std::size_t, std::size_t* got) override {
-    *got = 0;
-    return kAccessDenied;  // written only
-  }
-  int Write(const void* buffer, std::size_t n, std::size_t* put) override {
-    *put = 0;
-    if (closed_) return kInvalidHandle;
-    if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
-    bytes_.replace(at_, n, static_cast<const char*>(buffer), n);
-    at_ += n;
-    *put = n;
-    return kOk;
-  }
-  int Seek(std::uint64_t position) override {
-    if (closed_) return kInvalidHandle;
-    at_ = static_cast<std::size_t>(position);
-    return kOk;
-  }
-  int SeekEnd(std::uint64_t* position) override {
-    *position = bytes_.size();
-    at_ = bytes_.size();
-    return closed_ ? kInvalidHandle : kOk;
-  }
-  int Size(std::uint64_t* size) override {
-    *size = bytes_.size();
-    return closed_ ? kInvalidHandle : kOk;
-  }
-  int Truncate(std::uint64_t size) override {
-    if (closed_) return kInvalidHandle;
-    if (size < bytes_.size()) bytes_.resize(static_cast<std::size_t>(size));
-    return kOk;
-  }
-
- protected:
-  std::string bytes_;
-  std::size_t at_ = 0;
-  bool closed_ = false;
-};
-
 // The old file written in place at Close, through the descriptor that
 // holds its share locks. Dropped unclosed, it leaves the old file as it
 // was.
-class InPlaceFile final : public HeldContent {
+class InPlaceFile final : public HeldFile {
  public:
   explicit InPlaceFile(int old_fd) : old_fd_(old_fd) {}
   ~InPlaceFile() override {
@@ -250,7 +209,7 @@ class InPlaceFile final : public HeldContent {
 };
 
 // The new file under its hidden name, renamed over the target at Close.
-class ReplacementFile final : public HeldContent {
+class ReplacementFile final : public HeldFile {
  public:
   ReplacementFile(ReplaceTarget target, std::string hidden, int fd)
       : target_(std::move(target)),
