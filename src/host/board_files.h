@@ -36,12 +36,12 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
 
 // Platform::Create and Platform::Replace, reporting as the opens above
 // do. (Not CreateFile or ReplaceFile: windows.h makes those names macros.)
+int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
 // A file that another program holds open so that it cannot be replaced
 // (kHeldByAnother, which only Windows gives) is tried again every
 // kHeldReplaceIntervalMs, with the status line, for at most
 // kShareWaitLimitMs; still held then, the result is 5 and *held (when
 // given) is set, which no other failure sets.
-int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                  bool* held = nullptr);
 
