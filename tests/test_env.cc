@@ -14,8 +14,19 @@ Platform* SystemPlatform() {
   return system.get();
 }
 
+void ParkConsole() {
+  static FakePlatform parked;
+  const ScopedPlatform scoped(&parked);
+  InitConsole();
+  parked.output.clear();
+  parked.events.clear();
+}
+
 HostTest::HostTest() : dir_(MakeTempDir()) { InitConsole(); }
 
-HostTest::~HostTest() { RemoveTree(dir_); }
+HostTest::~HostTest() {
+  ParkConsole();
+  RemoveTree(dir_);
+}
 
 }  // namespace qdl::testing

@@ -15,6 +15,11 @@ namespace qdl::testing {
 // The system platform of the test process, made once.
 Platform* SystemPlatform();
 
+// Binds the console (platform/console.h) to a platform of the tests' own
+// that outlives them all, writing nowhere: a test whose platform goes
+// leaves no later test a console that writes through it.
+void ParkConsole();
+
 class HostTest : public ::testing::Test {
  protected:
   HostTest();
