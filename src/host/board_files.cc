@@ -66,6 +66,10 @@ int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* 
   return ReportedCode(Os().Replace(path, mode, file));
 }
 
+int ProbeReplaceWhole(std::string_view path, OpenMode mode) {
+  return ReportedCode(Os().ProbeReplace(path, mode));
+}
+
 int CloseFile(std::unique_ptr<OsFile>& file) {
   const int code = file->Close();
   file.reset();

@@ -36,6 +36,9 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
 // do. (Not CreateFile or ReplaceFile: windows.h makes those names macros.)
 int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
+// What ReplaceWhole would give, asked without making or writing anything
+// (Platform::ProbeReplace).
+int ProbeReplaceWhole(std::string_view path, OpenMode mode);
 
 // Closes and drops the file, reporting as the opens above do: a
 // replacement that another program's hold keeps from taking the old

@@ -62,4 +62,11 @@ SwapCalls& SystemSwapCalls();
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                  SwapCalls& calls = SystemSwapCalls());
 
+// Whether ReplaceWhole would start at path, asked without making
+// anything (Platform::ProbeReplace): the old file opened as ReplaceWhole
+// opens it (a holder waited on as long), then closed; where there is
+// none, the directory must be there for the temporary. 0, or the code
+// ReplaceWhole would give.
+int ProbeReplace(std::string_view path, OpenMode mode, SwapCalls& calls = SystemSwapCalls());
+
 }  // namespace qdl::win32
