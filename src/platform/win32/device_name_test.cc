@@ -3,6 +3,15 @@
 #include "platform/win32/device_name.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/view_files.h"
+#include "platform/win32/win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {
@@ -16,6 +25,34 @@ TEST(DeviceName, EveryDeviceWithOrWithoutAnExtension) {
                            ".nul", "banners.html", "CONIN$.txt"}) {
     EXPECT_FALSE(IsDeviceName(name)) << name;
   }
+}
+
+// An output named as a device goes into the device (NUL: nowhere), in
+// any directory, and makes no file; any other name gets its file whole,
+// through a temporary of a short name of its own that does not stay.
+TEST_F(Win32Test, AnOutputNamedAsADeviceIsWrittenIntoTheDevice) {
+  for (const std::string& path : {Path("NUL"), Path("Nul.Html"), Path("nul .txt")}) {
+    SCOPED_TRACE(path);
+    std::string why;
+    EXPECT_TRUE(WriteViewFile(path, "<html></html>", &why)) << why;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  const std::string page = Path(std::string(120, 'p') + ".html");
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(StartViewFile(page, &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("page", 4, &put), kOk);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_LT(entry.path().filename().string().size(), 30u) << entry.path();
+  }
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(qdl::testing::ReadFile(page), "page");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    static_cast<void>(entry);
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
 }
 
 }  // namespace
