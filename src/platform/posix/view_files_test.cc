@@ -94,7 +94,7 @@ TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
 
   // The longest name a directory takes is a name like any other.
   const std::string longest = dir_ / std::string(255, 'p');
-  EXPECT_EQ(WriteWhole(longest, "long"), kOk);
+  ASSERT_EQ(WriteWhole(longest, "long"), kOk);
   EXPECT_EQ(ReadFile(longest), "long");
   EXPECT_EQ(WriteWhole(dir_ / "none/page.html", "x"), kPathNotFound);
   EXPECT_EQ(WriteWhole(dir_ / std::string(256, 'p'), "x"), kNameTooLong);
