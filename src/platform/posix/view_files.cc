@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/errors.h"
@@ -155,8 +156,12 @@ bool MayFollowEvery(const std::string& path) {
     char text[PATH_MAX];
     const ssize_t n = readlink(at.c_str(), text, sizeof text);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return true;
-    const std::string next(text, static_cast<std::size_t>(n));
-    at = next.front() == '/' ? next : DirectoryOf(at) + "/" + next;
+    const std::string_view next(text, static_cast<std::size_t>(n));
+    if (next.front() == '/') {
+      at = next;
+    } else {
+      at = DirectoryOf(at).append("/").append(next);
+    }
   }
   return true;  // the open says ELOOP
 }
