@@ -32,6 +32,7 @@ class MemoryPlatform final : public Platform {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int ProbeReplace(std::string_view, OpenMode) override { return kWriteProtect; }
   // Exact names only: a wildcard matches nothing.
   int Search(std::string_view pattern) override;
   std::string LocalName(std::string_view path) override { return std::string(path); }

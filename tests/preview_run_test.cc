@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board_builder.h"
+#include "fake_platform.h"
+#include "host/board_files.h"
 #include "run_program.h"
+#include "test_env.h"
 
 namespace qdl::testing {
 namespace {
@@ -163,6 +168,79 @@ TEST_F(PreviewRunTest, WhatStandsInTheWayEndsItAsItEndsARun) {
     if (!c.remove.empty()) WriteFile(c.remove, removed);
     RemoveTree(page_);
   }
+}
+
+// Where the run keeps yesterday's banner the preview says so: a banner a
+// node holds so that it cannot be written, a directory in a banner's
+// place (both passed over without a word), and a file list that cannot be
+// read now (reported). The console is the run's, and each report stands
+// in its own area's part only.
+TEST_F(PreviewRunTest, WhereTheRunKeepsYesterdaysBannerThePreviewSaysKept) {
+  BoardPlan plan;
+  AreaEntry held, directory, unreadable, fine, no_list;
+  held.name = "Held";
+  directory.name = "Directory";
+  unreadable.name = "Unreadable";
+  fine.name = "Fine";
+  no_list.name = "No list";
+  no_list.files.reset();
+  plan.areas = {held, directory, unreadable, fine, no_list};
+  const Board board = WriteBoard(root_ + "/kept", plan);
+  WriteFile(board.BannerPath(1), "held banner\r\n");
+  std::filesystem::create_directory(board.BannerPath(2));
+  WriteFile(board.BannerPath(3), "yesterday's banner\r\n");
+  RemoveTree(board.HeaderPath(3));
+  std::filesystem::create_directory(board.HeaderPath(3));
+  std::unique_ptr<OsFile> holder;
+  {
+    const ScopedPlatform system(SystemPlatform());
+    ASSERT_EQ(OpenFile(board.BannerPath(1), 0x20, &holder), 0);  // reads, denies writing
+  }
+  RunOptions options;
+  options.env = {"QDL=" + board.root + "/QDL", "QDL_FIXED_TIME=2011-03-05 07:07:09"};
+  options.args = {"--preview=" + page_};
+  const auto before = Tree(board.root);
+  const RunResult preview = RunProgram(options);
+  ASSERT_EQ(preview.exit_code, 0) << preview.err;
+  EXPECT_EQ(Tree(board.root), before);
+  options.args = {};
+  const RunResult run = RunProgram(options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(preview.out, run.out);
+  EXPECT_EQ(preview.err, run.err);
+  EXPECT_EQ(ReadFile(board.BannerPath(1)), "held banner\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(board.BannerPath(2)));
+  EXPECT_EQ(ReadFile(board.BannerPath(3)), "yesterday's banner\r\n");
+
+  const std::string page = ReadFile(page_);
+  EXPECT_NE(page.find("05-Mar-2011 at 07:07:09"), std::string::npos);
+  for (const int area : {1, 2, 3}) {
+    SCOPED_TRACE("area " + std::to_string(area));
+    const std::string section = Section(page, area);
+    EXPECT_NE(section.find("Kept: "), std::string::npos) << section;
+    EXPECT_EQ(BannerOf(section), "");
+    EXPECT_EQ(section.find("passes the area over") != std::string::npos, area != 3) << section;
+  }
+  // Each report in its own area's part.
+  const struct {
+    int area;
+    const char* report;  // empty: none
+  } reports[] = {{1, ""}, {2, ""}, {3, "FLH00003.BBS"}, {4, ""}, {5, "FLH00005.BBS not found"}};
+  for (const auto& r : reports) {
+    SCOPED_TRACE("area " + std::to_string(r.area));
+    const std::string section = Section(page, r.area);
+    const std::size_t first = section.find("class=\"report\"");
+    EXPECT_EQ(first != std::string::npos, *r.report != '\0') << section;
+    if (first != std::string::npos) {
+      EXPECT_NE(section.find(r.report), std::string::npos) << section;
+      EXPECT_EQ(section.find("class=\"report\"", first + 1), std::string::npos) << section;
+    }
+  }
+  EXPECT_EQ(page.find("id=\"run\""), std::string::npos);
+  // The banner the run writes, to download under its own name.
+  const std::string written = Section(page, 4);
+  EXPECT_EQ(BannerOf(written), ReadFile(board.BannerPath(4)));
+  EXPECT_NE(written.find("<a download=\"FL00004.ASC\" href="), std::string::npos) << written;
 }
 
 }  // namespace

@@ -8,20 +8,31 @@ namespace qdl {
 
 namespace {
 
-// No directory for the area, or a banner that another program's share
-// mode keeps from being opened to be replaced: passed over without a
-// word. A banner that another program still holds open after the wait
-// (on Windows, where an open file cannot be replaced), or one on a
-// network share that went away for a moment, is reported as a file that
-// does not open, and passed over. The old banner stays as it is until the
-// new one is whole (BannerFile).
+// Banners are written while every other program may go on reading and
+// writing them.
+constexpr OpenMode kBannerMode = kWriteShared;
+
+// Where a banner cannot be started. No directory for the area, or a banner
+// that another program's share mode keeps from being opened to be
+// replaced: passed over without a word. A banner that another program
+// still holds open after the wait (on Windows, where an open file cannot
+// be replaced), or one on a network share that went away for a moment, is
+// reported as a file that does not open, and passed over. True when
+// reported.
+bool ReportPassedOver(int code, bool held, std::string_view name) {
+  if (!held && !NetworkShareLost(code)) return false;
+  ReportFailedOpen(code, name);
+  return true;
+}
+
+// The old banner stays as it is until the new one is whole (BannerFile).
 class Board final : public BannerSink {
  public:
   bool StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner) override {
     bool held = false;
-    const int code = ReplaceWhole(banner.Name, kWriteShared, &banner.File, &held);
+    const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &held);
     if (code == kOk) return true;
-    if (held || NetworkShareLost(code)) ReportFailedOpen(code, banner.Name);
+    ReportPassedOver(code, held, banner.Name);
     return false;
   }
 };
@@ -31,6 +42,14 @@ class Board final : public BannerSink {
 BannerSink& BoardBanners() {
   static Board board;
   return board;
+}
+
+int ProbeBoardBanner(std::string_view name, bool* reported) {
+  bool held = false;
+  const int code = ProbeReplaceWhole(name, kBannerMode, &held);
+  const bool said = code != kOk && ReportPassedOver(code, held, name);
+  if (reported != nullptr) *reported = said;
+  return code;
 }
 
 }  // namespace qdl

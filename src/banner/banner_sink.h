@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "banner/area_banner.h"
 #include "host/records.h"
@@ -21,10 +22,24 @@ class BannerSink {
   // (with the report of a file that does not open where the reason is
   // one the operator should hear of).
   virtual bool StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
+
+  // A sink that shows the areas before their banners (a preview's index)
+  // says so; it then hears of every area the walk will start a banner
+  // for, in order, before the first banner, and of the list's end.
+  virtual bool ListsAreasFirst() const { return false; }
+  virtual void AreaListed(std::int32_t /*area*/, const AreaRecord& /*record*/) {}
+  virtual void ListEnded() {}
 };
 
 // The board's banner files, each replaced whole while every other program
 // may go on reading and writing it.
 BannerSink& BoardBanners();
+
+// What the board's StartBanner would meet at the banner named name, asked
+// without making or writing anything (a holder waited on as the run waits
+// on it): 0 when it would start the banner, else the code that has it pass
+// the area over, reported as the run reports it (*reported then set) or
+// without a word.
+int ProbeBoardBanner(std::string_view name, bool* reported = nullptr);
 
 }  // namespace qdl

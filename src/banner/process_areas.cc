@@ -27,6 +27,37 @@ constexpr std::int64_t kLastNamedArea = 65535;
 // number counts as 0.
 std::int64_t RangeValue(std::string_view key) { return ParseNumber(ParamValue(key)).Value; }
 
+// One step of the walk over FILES.QDL up to the last area: the next area's
+// number and record, or false where the walk ends (the list's record count
+// is taken afresh each time).
+bool NextArea(RecordFile& areas, std::int64_t last, std::int64_t* n, AreaRecord* area) {
+  if (areas.RecordPosition() >= areas.RecordCount() || areas.RecordPosition() >= last || *n >= kLastNamedArea) {
+    return false;
+  }
+  ++*n;
+  *area = DecodeAreaRecord(areas.NextRecord());
+  return true;
+}
+
+// Whether the walk starts a banner for the area: it is defined, and its
+// banner has a name (one cut at 255 bytes names some other file, which
+// must not be replaced: passed over like a banner that cannot be made).
+bool HasBanner(std::int32_t number, const AreaRecord& area) {
+  return !area.AreaName.empty() && AreaBannerNameFits(number);
+}
+
+// The areas the walk will visit, told to a sink that shows them first.
+void ListAreas(RecordFile& areas, std::int64_t first, std::int64_t last, BannerSink& sink) {
+  areas.SeekRecord(first - 1);
+  std::int64_t n = first - 1;
+  AreaRecord area;
+  while (NextArea(areas, last, &n, &area)) {
+    const auto number = static_cast<std::int32_t>(n);
+    if (HasBanner(number, area)) sink.AreaListed(number, area);
+  }
+  sink.ListEnded();
+}
+
 }  // namespace
 
 bool ProcessAreas(BannerSink& sink) {
@@ -45,23 +76,20 @@ bool ProcessAreas(BannerSink& sink) {
 
   const std::int64_t first = ParamExists("-FROM") ? RangeValue("-FROM") : 1;
   const std::int64_t last = ParamExists("-TO") ? RangeValue("-TO") : areas.RecordCount();
+  if (sink.ListsAreasFirst()) ListAreas(areas, first, last, sink);
   areas.SeekRecord(first - 1);
   paths.SeekRecord(first - 1);
   std::int64_t n = first - 1;
 
-  while (areas.RecordPosition() < areas.RecordCount() && areas.RecordPosition() < last &&
-         n < kLastNamedArea) {
-    ++n;
-    const AreaRecord area = DecodeAreaRecord(areas.NextRecord());
+  AreaRecord area;
+  while (NextArea(areas, last, &n, &area)) {
     const AreaPathRecord path = DecodeAreaPathRecord(paths.NextRecord());
-    if (area.AreaName.empty()) continue;
-
     const auto number = static_cast<std::int32_t>(n);
+    if (!HasBanner(number, area)) continue;
+
     BannerFile banner;
     banner.Name = AreaBannerFileName(number);
-    // A name cut at 255 bytes names some other file, which must not be
-    // replaced: passed over like a banner that cannot be created.
-    if (!AreaBannerNameFits(number) || !sink.StartBanner(number, area, banner)) continue;
+    if (!sink.StartBanner(number, area, banner)) continue;
 
     SetTextColour(kWhite);
     WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));

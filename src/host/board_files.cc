@@ -72,13 +72,31 @@ int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
   return ReportedCode(Os().Create(path, mode, file));
 }
 
+namespace {
+
+// Replace or its probe, a holder waited on: 5 with *held set when the
+// holder keeps the file to the end of the wait.
+template <class Attempt>
+int WaitingForHolder(std::string_view path, bool* held, Attempt attempt) {
+  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, attempt);
+  if (held != nullptr) *held = code == kHeldByAnother;
+  return ReportedCode(code);
+}
+
+}  // namespace
+
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                  bool* held) {
-  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs,
-                           [&] { return Os().Replace(path, mode, file); });
-  if (held != nullptr) *held = code == kHeldByAnother;
-  if (code == kHeldByAnother) file->reset();
-  return ReportedCode(code);
+  bool kept = false;
+  const int code =
+      WaitingForHolder(path, &kept, [&] { return Os().Replace(path, mode, file); });
+  if (kept) file->reset();
+  if (held != nullptr) *held = kept;
+  return code;
+}
+
+int ProbeReplaceWhole(std::string_view path, OpenMode mode, bool* held) {
+  return WaitingForHolder(path, held, [&] { return Os().ProbeReplace(path, mode); });
 }
 
 int CloseFile(std::unique_ptr<OsFile>& file) {

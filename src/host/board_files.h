@@ -44,6 +44,9 @@ int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
 // given) is set, which no other failure sets.
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                  bool* held = nullptr);
+// What ReplaceWhole would give, asked without making or writing anything
+// (Platform::ProbeReplace), a holder waited on as ReplaceWhole waits.
+int ProbeReplaceWhole(std::string_view path, OpenMode mode, bool* held = nullptr);
 
 // Closes and drops the file, reporting as the opens above do: a
 // replacement that another program's hold keeps from taking the old

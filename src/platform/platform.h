@@ -105,6 +105,11 @@ class Platform {
   // place is replaced, never written through. 3 when the directory does
   // not exist.
   virtual int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) = 0;
+  // Whether Replace would start at path, asked without making or writing
+  // anything (a preview): the existing file is opened and refused as
+  // Replace opens it, then closed; where none is there, whether the
+  // directory takes a new file. 0, or the code Replace would give.
+  virtual int ProbeReplace(std::string_view path, OpenMode mode) = 0;
   // The directory search for a name (wildcards * and ? in its last
   // component), every kind of entry counting: 0 found, 2 no such entry in
   // an existing directory, 3 a directory on the way does not exist.
@@ -173,6 +178,9 @@ class PlatformWrapper : public Platform {
   }
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override {
     return target_->Replace(path, mode, file);
+  }
+  int ProbeReplace(std::string_view path, OpenMode mode) override {
+    return target_->ProbeReplace(path, mode);
   }
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
   std::string LocalName(std::string_view path) override { return target_->LocalName(path); }

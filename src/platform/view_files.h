@@ -37,13 +37,24 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
 // too, which is what it is for).
 bool ReadViewInput(std::string* bytes, std::string* why);
 
-// A new file that takes path's place whole: its bytes go to a new file
-// beside path (on Linux a hidden one, held with a lock as a banner's is),
-// which Close() renames over it. Until then path is as it was; destroyed
-// without Close() the new file leaves nothing behind (on Linux nor when
-// the process is ended by SIGTERM or SIGHUP). A link in path's place is
-// replaced, never written through. 0, or the code of the failure
-// (errors.h).
+// The file the operator names for an output (a page, a picture). Never
+// replaces what is not a regular file:
+// - A regular file, or nothing, at path: the new file is written beside
+//   it (on Linux under a hidden name, locked as a banner's is) as its
+//   bytes come, and Close() puts it in path's place whole. Until then path
+//   is as it was; destroyed without Close() the new file leaves nothing
+//   behind (on Linux nor when the process is ended by SIGTERM or SIGHUP).
+//   It is the running user's own file with the mode the umask gives (a
+//   file of the user's own keeps its permission bits); another user's
+//   file in a sticky directory is refused.
+// - A device (on Windows also a device's name: NUL, CON, COM1, with or
+//   without an extension) or a FIFO is written into as any program's
+//   output is: it stays what it is, and a FIFO waits for its reader.
+// - A link is followed where the log's rule lets it (nobody else may
+//   write its directory, or the link is the running user's, root's or
+//   the directory owner's), and refused elsewhere.
+// - A directory, a socket or a block device is refused (access denied).
+// 0, or the code of the failure (errors.h).
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file);
 
 // Makes bytes the whole of the file path, as StartViewFile does. On

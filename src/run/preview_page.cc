@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "banner/banner_sink.h"
 #include "banner/process_areas.h"
@@ -37,6 +36,7 @@ class PreviewPage;
 
 // A banner on its way to the page: its bytes are kept until Close()
 // hands them over, as a banner file's Close() puts it in the board.
+// Dropped unclosed, it leaves yesterday's banner, as in the board.
 class PageBanner final : public HeldFile {
  public:
   explicit PageBanner(PreviewPage* page) : page_(page) {}
@@ -51,35 +51,43 @@ class PreviewPage final : public BannerSink, public OpenReportListener {
   explicit PreviewPage(std::string path);
 
   bool StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) override;
+  bool ListsAreasFirst() const override { return true; }
+  void AreaListed(std::int32_t area, const AreaRecord& record) override;
+  void ListEnded() override;
   void DataFileNotOpened(std::string_view console_line, std::string_view name) override;
   void BannerMade(std::string bytes) { banner_ = std::move(bytes); }
-  // The area run is over (walked: it took place): the last section, the
-  // index and the page's end; the page takes its path's place.
+  // The area run is over (walked: it took place): the last section and
+  // the page's end; the page takes its path's place.
   void Finish(bool walked);
 
  private:
-  struct Area {
-    std::int32_t Number = 0;
-    Text Name;  // trimmed, as the console shows it
-  };
-
   void Put(std::string_view html);
   void Flush();
   void PutReport(std::string_view console_line, std::string_view name);
   void EndArea();
+  // How the run passes the area over: with the report above, or silently.
+  const char* PassedOverHow() const {
+    return passed_over_reported_ ? ", reported as above" : " without a word";
+  }
 
   std::string path_;
   std::unique_ptr<OsFile> file_;
   std::string pending_;
   PageLook look_;
-  std::vector<Area> index_;
-  // The area being made: its banner's name, its bytes once closed, or why
-  // it is passed over; the reports given meanwhile (before the first
-  // area, the run's own).
+  // The index: begun, and how many areas it lists.
+  bool listed_ = false;
+  std::int64_t listed_areas_ = 0;
+  // The area being made: its number, name and banner's name, the banner's
+  // bytes once closed, or the code that has the run pass it over; the
+  // reports given meanwhile (before the first area, the run's own).
   bool in_area_ = false;
+  std::int32_t area_ = 0;
+  Text area_name_;
   Text banner_name_;
   std::optional<std::string> banner_;
-  std::string passed_over_;
+  int passed_over_ = kOk;
+  bool banner_there_ = false;
+  bool passed_over_reported_ = false;  // as the run reports it, above
   std::string reports_;
 };
 
@@ -90,9 +98,61 @@ int PageBanner::Close() {
   return kOk;
 }
 
+// The length of the UTF-8 character that starts at text[i]; 0 where none
+// does (a byte of another code page). No overlong form, no surrogate,
+// nothing beyond U+10FFFF.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[i + k]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint8_t low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size() || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// A name of this system as page text: its UTF-8 as it is, and every byte
+// that is no part of a UTF-8 character (a board's name from 0x80 on) as
+// the board's code page shows it.
+void AppendSystemText(std::string& out, std::string_view name) {
+  std::string utf8;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = Utf8Length(name, i);
+    if (length > 0) {
+      utf8.append(name.substr(i, length));
+      i += length;
+    } else {
+      AppendCp437AsUtf8(utf8, static_cast<std::uint8_t>(name[i++]));
+    }
+  }
+  AppendHtmlText(out, utf8);
+}
+
 // A local name as page text: " (/srv/bbs/FILES/AREA1/FL00001.ASC)".
 void AppendLocalName(std::string& out, std::string_view board_path) {
-  AppendHtmlText(out, LocalNameNote(board_path));
+  AppendSystemText(out, LocalNameNote(board_path));
+}
+
+// A board path and, where it differs, the file it stands for here.
+void AppendBoardPath(std::string& out, std::string_view board_path) {
+  AppendCp437Html(out, board_path);
+  AppendLocalName(out, board_path);
 }
 
 // "Area 7: Utilities" as page text.
@@ -101,6 +161,13 @@ void AppendAreaTitle(std::string& out, std::int32_t area, std::string_view name)
   out += std::to_string(area);
   out += ": ";
   AppendCp437Html(out, name);
+}
+
+// "error 5, access denied"
+std::string ErrorText(int code) {
+  std::string text = "error " + std::to_string(code);
+  if (const char* meaning = ErrorMeaning(code)) text += std::string(", ") + meaning;
+  return text;
 }
 
 // The part of a board path after its last backslash.
@@ -121,16 +188,15 @@ PreviewPage::PreviewPage(std::string path) : path_(std::move(path)) {
   head += "</h1><p>The banners as a run on ";
   AppendHtmlText(head, Cp437ToUtf8(DateText(now)));
   head += " at ";
-  for (const int part : {now.Hour, now.Minute, now.Second}) {
-    if (part != now.Hour) head += ':';
+  head += TwoDigits(static_cast<std::uint16_t>(now.Hour)).view();
+  for (const int part : {now.Minute, now.Second}) {
+    head += ':';
     head += TwoDigits(static_cast<std::uint16_t>(part)).view();
   }
   head += " writes them, from the board in ";
-  AppendCp437Html(head, Host().SystemPath);
-  AppendLocalName(head, Host().SystemPath);
+  AppendBoardPath(head, Host().SystemPath);
   head += ". This preview wrote nothing to the board, nor to its log ";
-  AppendCp437Html(head, LogFilePath());
-  AppendLocalName(head, LogFilePath());
+  AppendBoardPath(head, LogFilePath());
   head += ".</p></header>\n";
   Put(head);
 }
@@ -155,16 +221,41 @@ void PreviewPage::PutReport(std::string_view console_line, std::string_view name
   reports_ += "</pre>\n";
 }
 
+// The index comes first: the area list is read through once before the
+// first banner.
+void PreviewPage::AreaListed(std::int32_t area, const AreaRecord& record) {
+  std::string html;
+  if (!listed_) html = "<nav>\n<h2>Areas</h2>\n<ul>\n";
+  listed_ = true;
+  ++listed_areas_;
+  html += "<li><a href=\"#area-";
+  html += std::to_string(area);
+  html += "\">";
+  AppendAreaTitle(html, area, LTrim(RTrim(record.AreaName)));
+  html += "</a></li>\n";
+  Put(html);
+}
+
+void PreviewPage::ListEnded() {
+  if (listed_areas_ == 0) {
+    Put("<nav>\n<h2>Areas</h2>\n<p>No area of the range is defined.</p>\n</nav>\n");
+  } else {
+    Put("</ul>\n</nav>\n");
+  }
+  listed_ = true;
+}
+
 bool PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) {
   EndArea();
   in_area_ = true;
-  index_.push_back({area, LTrim(RTrim(record.AreaName))});
+  area_ = area;
+  area_name_ = LTrim(RTrim(record.AreaName));
   banner_name_ = banner.Name;
-  // Whether the run could make the banner: its directory must be there.
-  // Nothing is made here.
-  if (!FileExists(banner.Name) && SearchError() != kFileNotFound) {
-    passed_over_ = "error " + std::to_string(SearchError());
-    if (const char* meaning = ErrorMeaning(SearchError())) passed_over_ += std::string(", ") + meaning;
+  // The banner's place opened and checked as the run opens it, nothing
+  // made: where the run cannot start the banner it passes the area over.
+  passed_over_ = ProbeBoardBanner(banner.Name, &passed_over_reported_);
+  if (passed_over_ != kOk) {
+    banner_there_ = FileExists(banner.Name);
     return false;
   }
   banner.File = std::make_unique<PageBanner>(this);
@@ -177,27 +268,32 @@ void PreviewPage::DataFileNotOpened(std::string_view console_line, std::string_v
 
 void PreviewPage::EndArea() {
   if (!in_area_) return;
-  const Area& area = index_.back();
   std::string html = "<section id=\"area-";
-  html += std::to_string(area.Number);
+  html += std::to_string(area_);
   html += "\">\n<h2>";
-  AppendAreaTitle(html, area.Number, area.Name);
+  AppendAreaTitle(html, area_, area_name_);
   html += "</h2>\n";
   html += reports_;
-  if (!passed_over_.empty()) {
+  if (passed_over_ != kOk && banner_there_) {
+    html += "<p class=\"kept\">Kept: ";
+    AppendBoardPath(html, banner_name_);
+    html += " stays as it is. The run cannot replace it (" + ErrorText(passed_over_) + ") and passes the area over" +
+            PassedOverHow() + ".</p>\n";
+  } else if (passed_over_ != kOk) {
     html += "<p>No banner: ";
-    AppendCp437Html(html, banner_name_);
-    AppendLocalName(html, banner_name_);
-    html += " cannot be made (";
-    html += passed_over_;
-    html += "), and the run passes the area over without a word.</p>\n";
-  } else if (banner_.has_value() && !banner_->empty()) {
-    const std::string_view leaf = LeafOf(banner_name_);
+    AppendBoardPath(html, banner_name_);
+    html += " cannot be made (" + ErrorText(passed_over_) + "), and the run passes the area over" +
+            PassedOverHow() + ".</p>\n";
+  } else if (!banner_.has_value()) {
+    // The file list could not be read now: yesterday's banner stays.
+    html += "<p class=\"kept\">Kept: yesterday's banner ";
+    AppendBoardPath(html, banner_name_);
+    html += " stays as it is.</p>\n";
+  } else if (!banner_->empty()) {
     html += "<p>";
-    AppendCp437Html(html, banner_name_);
-    AppendLocalName(html, banner_name_);
+    AppendBoardPath(html, banner_name_);
     html += ": <a download=\"";
-    AppendCp437Html(html, leaf);
+    AppendCp437Html(html, LeafOf(banner_name_));
     html += "\" href=\"data:application/octet-stream;base64,";
     html += Base64(*banner_);
     html += "\">its ";
@@ -209,7 +305,9 @@ void PreviewPage::EndArea() {
   Put(html);
   in_area_ = false;
   banner_.reset();
-  passed_over_.clear();
+  passed_over_ = kOk;
+  banner_there_ = false;
+  passed_over_reported_ = false;
   reports_.clear();
 }
 
@@ -226,21 +324,9 @@ void PreviewPage::Finish(bool walked) {
     html += "</section>\n";
     Put(html);
   }
-  // The index, shown at the top (the page's style puts it there): the
-  // areas are known only once they have been walked.
-  std::string nav = "<nav>\n<h2>Areas</h2>\n";
-  if (walked && index_.empty()) nav += "<p>No area of the range is defined.</p>\n";
-  if (!index_.empty()) nav += "<ul>\n";
-  for (const Area& area : index_) {
-    nav += "<li><a href=\"#area-";
-    nav += std::to_string(area.Number);
-    nav += "\">";
-    AppendAreaTitle(nav, area.Number, area.Name);
-    nav += "</a></li>\n";
-  }
-  if (!index_.empty()) nav += "</ul>\n";
-  nav += "</nav>\n";
-  Put(nav);
+  // The area lists could not be opened: an index of none, which the
+  // page's style shows at the top.
+  if (!listed_) Put("<nav>\n<h2>Areas</h2>\n</nav>\n");
   Put(kPageEnd);
   Flush();
   const int code = CloseFile(file_);

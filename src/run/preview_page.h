@@ -6,8 +6,10 @@
 // headed "Area n: name" with an anchor (#area-n): the banner as the board
 // shows it, its bytes as the run writes them (a data: URL to download),
 // and the reports the run gives for the area; an index of the areas
-// stands at the top. A report names the file a board path stands for on
-// this machine where the two differ.
+// stands at the top. Each banner's place is opened and checked as the
+// run opens it (nothing made): where the run would keep yesterday's
+// banner, or make none, the section says so. A report names the file a
+// board path stands for on this machine where the two differ.
 #pragma once
 
 #include <string>
@@ -16,10 +18,12 @@ namespace qdl {
 
 // The area run of ProcessAreas, the banners going to the page at path (a
 // file of this system), which takes path's place whole once the run is
-// over; the result is ProcessAreas'. Nothing of the board is written or
-// created. The page is written as the run goes, so that its size is no
-// memory's; one that cannot be written ends the run with the failed
-// operation's code, and a run that ends on the way leaves path as it was.
+// over (or which, a device or a FIFO, it is written into: StartViewFile);
+// the result is ProcessAreas'. Nothing of the board is written or
+// created. The page is written as the run goes, the index first, so that
+// its size is no memory's; one that cannot be written ends the run with
+// the failed operation's code, and a run that ends on the way leaves path
+// as it was.
 bool PreviewAreas(const std::string& path);
 
 }  // namespace qdl

@@ -10,7 +10,8 @@
 // its place; --floor-replace replaces each whole, as the run does (a
 // hidden file beside it made, its blocks allocated, written and renamed
 // over the banner). Prints the medians, the run's ratio to each floor, the
-// run's peak resident memory and the system calls of the run and of each
+// run's peak resident memory and a preview's (one run with --preview,
+// whose page is then removed), the system calls of the run and of each
 // floor per area (counted in separate, untimed runs under ptrace), then
 // the goals with pass or fail. --syscalls-only prints just the counts.
 #include <fcntl.h>
@@ -382,8 +383,8 @@ struct Options {
 // What is run on one board: the program in its environment, and its two
 // floors (in place, replacing whole).
 struct BoardCommands {
-  std::vector<std::string> run, env, floor, floor_replace;
-  std::string list, report, log;
+  std::vector<std::string> run, env, floor, floor_replace, preview;
+  std::string list, report, log, page;
 };
 
 BoardCommands CommandsFor(const Board& board, const std::string& program) {
@@ -395,6 +396,8 @@ BoardCommands CommandsFor(const Board& board, const std::string& program) {
   c.floor_replace = {g_self, "--floor-replace", c.list};
   c.report = board.root + "/report.txt";
   c.log = board.LogPath(1);
+  c.page = board.root + "/preview.html";
+  c.preview = {program, "--preview=" + c.page};
   return c;
 }
 
@@ -428,7 +431,7 @@ double Median(std::vector<double> v) {
 struct BoardResult {
   int areas = 0, records = 0;
   double run = 0, floor = 0, floor_replace = 0;
-  long peak_kib = 0;
+  long peak_kib = 0, preview_peak_kib = 0;
   SyscallCount run_calls, floor_calls, floor_replace_calls;
 };
 
@@ -451,6 +454,18 @@ void TimeBoard(const BoardCommands& c, const BenchBoard& b, int runs, BoardResul
   r.floor_replace = Median(replace_times);
 }
 
+// One preview of the board, for its peak memory: the page is written as
+// the run goes, so it must peak as a run does whatever the page's size.
+void MeasurePreview(const BoardCommands& c, const std::string& what, BoardResult& r) {
+  const Timed t = Measure(c.preview, c.env, c.report);
+  fs::remove(c.page);
+  if (t.status != 0) {
+    std::fprintf(stderr, "qdl_bench: the preview of the %s board ended with %d\n", what.c_str(), t.status);
+    std::exit(1);
+  }
+  r.preview_peak_kib = t.peak_kib;
+}
+
 BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
   const Board board = SetUpBoard(o.dir, b);
   const BoardCommands c = CommandsFor(board, o.program);
@@ -461,7 +476,10 @@ BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
   BoardResult r;
   r.areas = b.areas;
   r.records = b.areas * b.records_per_area;
-  if (!o.syscalls_only) TimeBoard(c, b, o.runs, r);
+  if (!o.syscalls_only) {
+    TimeBoard(c, b, o.runs, r);
+    MeasurePreview(c, b.name, r);
+  }
   fs::remove(c.log);
   r.run_calls = CountSyscalls(c.run, c.env);
   r.floor_calls = CountSyscalls(c.floor, {});
@@ -485,8 +503,8 @@ void PrintHeader(bool syscalls_only) {
     return;
   }
   std::printf("| board | areas | records | run (median) | floor in place | ratio | floor replacing | ratio |"
-              " peak memory | calls per area: run | in place | replacing |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+              " peak memory | preview's peak | calls per area: run | in place | replacing |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 }
 
 void PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only) {
@@ -495,9 +513,10 @@ void PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only)
   if (syscalls_only) {
     std::printf("| %s | %d | %s | %s | %s |\n", name.c_str(), r.areas, run.c_str(), floor.c_str(), replace.c_str());
   } else {
-    std::printf("| %s | %d | %d | %.3f s | %.3f s | %.2f | %.3f s | %.2f | %.1f MiB | %s | %s | %s |\n", name.c_str(),
-                r.areas, r.records, r.run, r.floor, r.run / r.floor, r.floor_replace, r.run / r.floor_replace,
-                static_cast<double>(r.peak_kib) / 1024, run.c_str(), floor.c_str(), replace.c_str());
+    std::printf("| %s | %d | %d | %.3f s | %.3f s | %.2f | %.3f s | %.2f | %.1f MiB | %.1f MiB | %s | %s | %s |\n",
+                name.c_str(), r.areas, r.records, r.run, r.floor, r.run / r.floor, r.floor_replace,
+                r.run / r.floor_replace, static_cast<double>(r.peak_kib) / 1024,
+                static_cast<double>(r.preview_peak_kib) / 1024, run.c_str(), floor.c_str(), replace.c_str());
   }
   const std::pair<const SyscallCount*, const char*> counts[] = {
       {&r.run_calls, "run"}, {&r.floor_calls, "floor in place"}, {&r.floor_replace_calls, "floor replacing"}};
@@ -524,15 +543,19 @@ const BoardResult* Find(const Results& results, const std::string& name) {
 
 void PrintGoals(const Results& results) {
   std::printf("\nGoals:\n");
-  long peak = 0;
+  long peak = 0, preview_peak = 0;
   for (const auto& [name, r] : results) {
     const std::string what = name + ": run / floor replacing";
     PrintGoal(what.c_str(), r.run / r.floor_replace, "x", 1.25, false);
     peak = std::max(peak, r.peak_kib);
+    preview_peak = std::max(preview_peak, r.preview_peak_kib);
   }
   const BoardResult *many = Find(results, "many"), *lower = Find(results, "lower");
   if (many != nullptr && lower != nullptr) PrintGoal("lower / many", lower->run / many->run, "x", 1.25, false);
-  if (!results.empty()) PrintGoal("peak memory", static_cast<double>(peak) / 1024, " MiB", 8.0, true);
+  if (!results.empty()) {
+    PrintGoal("peak memory", static_cast<double>(peak) / 1024, " MiB", 8.0, true);
+    PrintGoal("preview's peak memory", static_cast<double>(preview_peak) / 1024, " MiB", 8.0, true);
+  }
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv) {

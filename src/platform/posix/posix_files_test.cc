@@ -1,14 +1,17 @@
 // Files through the POSIX platform: opening, creating, reading, writing.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "platform/errors.h"
 #include "platform/posix/posix_test_support.h"
 #include "platform/system.h"
@@ -121,6 +124,73 @@ TEST_F(PosixFiles, DirectoryIsNeverAFile) {
   EXPECT_EQ(platform_->Replace(dir_ / "AREA", 0x41, &file), kAccessDenied);
   EXPECT_EQ(platform_->Create(dir_ / "Area", 0x41, &file), kOk);
   EXPECT_EQ(file, nullptr);
+}
+
+// A preview asks whether a banner could be replaced: the answer is the
+// code Replace gives, and asking makes, writes and holds nothing.
+TEST_F(PosixFiles, AProbeMeetsWhatAReplacementMeetsAndMakesNothing) {
+  std::unique_ptr<OsFile> holder;
+  const auto old_banner = [](const std::string& path) { WriteFile(path, "old"); };
+  const struct Case {
+    const char* what;
+    std::function<void(const std::string&)> set_up;  // given the banner's path
+    int code;
+  } cases[] = {
+      {"nothing there", [](const std::string&) {}, kOk},
+      {"an old banner", old_banner, kOk},
+      {"a directory in its place", [](const std::string& path) { MakeDir(path); }, kAccessDenied},
+      {"an old banner a node holds, denying writes",
+       [&](const std::string& path) {
+         old_banner(path);
+         ASSERT_EQ(platform_->Open(path, 0x20, &holder), kOk);
+       },
+       kSharingViolation},
+      {"a FIFO in its place", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, kOk},
+      {"a link in its place",
+       [&](const std::string& path) { ASSERT_EQ(symlink((dir_ / "elsewhere").c_str(), path.c_str()), 0); }, kOk},
+      {"no directory for it", [](const std::string&) {}, kPathNotFound},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string area = dir_ / ("AREA" + std::to_string(++n));
+    if (c.code != kPathNotFound) MakeDir(area);
+    const std::string banner = area + "/FL00001.ASC";
+    c.set_up(banner);
+    const auto before = qdl::testing::Tree(dir_.path());
+    EXPECT_EQ(platform_->ProbeReplace(banner, 0x41), c.code);
+    EXPECT_EQ(qdl::testing::Tree(dir_.path()), before);
+    if (holder != nullptr) {
+      // The holder's denial is all that stands in the way: nothing of the
+      // probe's own is left to refuse the next open.
+      std::unique_ptr<OsFile> other;
+      EXPECT_EQ(platform_->Open(banner, 0x40, &other), kOk);
+    }
+    std::unique_ptr<OsFile> file;
+    EXPECT_EQ(platform_->Replace(banner, 0x41, &file), c.code);
+    file.reset();
+    holder.reset();
+  }
+
+  // A directory that gives the running user no new names, with no banner
+  // in it yet (for root, asked as another user).
+  const std::string locked = dir_ / "LOCKED";
+  MakeDir(locked);
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  const auto ask = [&locked]() {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0)) {
+      return 10;
+    }
+    std::unique_ptr<Platform> platform = testing::MakeTestPlatform();
+    const int probed = platform->ProbeReplace(locked + "/FL00001.ASC", 0x41);
+    std::unique_ptr<OsFile> file;
+    const int replaced = platform->Replace(locked + "/FL00001.ASC", 0x41, &file);
+    return probed == kAccessDenied && replaced == kAccessDenied ? 0 : 1;
+  };
+  const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(ask, 20);
+  EXPECT_TRUE(child.status.exited && child.status.exit_code == 0) << qdl::testing::Describe(child.status);
+  EXPECT_EQ(Listing(locked), "");
 }
 
 TEST_F(PosixFiles, WriteErrorsCarryTheirCode) {

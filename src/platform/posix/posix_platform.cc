@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/common/fixed_time.h"
@@ -14,6 +13,7 @@
 #include "platform/common/wildcard.h"
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
+#include "platform/posix/follow_rule.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
@@ -50,21 +50,6 @@ constexpr auto EntryThere = [](const char* path) {
   struct stat st {};
   return lstat(path, &st) == 0 ? 0 : errno;
 };
-
-// Whether an open for writing may follow the link at path: not where its
-// directory may be written by others and the link is another's (not the
-// running user's, root's or the directory owner's), whose writes it could
-// send to any file, as the kernel's protected symlinks rule a sticky
-// directory.
-bool MayFollow(const char* path, uid_t euid) {
-  struct stat link {}, dir {};
-  if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return true;  // a loop on the way: the open says so
-  const char* slash = std::strrchr(path, '/');
-  const std::string parent = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
-  if (stat(parent.c_str(), &dir) != 0) return false;
-  if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
-  return link.st_uid == euid || link.st_uid == 0 || link.st_uid == dir.st_uid;
-}
 
 // Descriptors 0, 1 and 2 that the process was started without are opened
 // on /dev/null first, so that no file of the run takes one of their
@@ -187,9 +172,7 @@ int PosixPlatform::Create(std::string_view path, OpenMode mode, std::unique_ptr<
   return kOk;
 }
 
-int PosixPlatform::Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
-  file->reset();
-  ReplaceTarget target;
+int PosixPlatform::OpenReplaced(std::string_view path, OpenMode mode, ReplaceTarget* target) {
   std::string missing;
   int fd = -1;
   // The file in the target's place, opened for writing as any writer
@@ -197,19 +180,19 @@ int PosixPlatform::Replace(std::string_view path, OpenMode mode, std::unique_ptr
   int code = resolver_.Reach(
       path,
       [&](const char* real) {
-        target.path = real;
+        target->path = real;
         const int error = OpenAt(real, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, &fd);
         // A link, or a socket: replaced, never opened.
         return error == ELOOP || error == ENXIO ? 0 : error;
       },
       &missing);
   if (code == kFileNotFound) {
-    target.path = missing;
-    target.on_new_name = [this, missing]() { resolver_.Created(missing); };
+    target->path = missing;
+    target->on_new_name = [this, missing]() { resolver_.Created(missing); };
   } else if (code != kOk) {
     return code;
   } else if (fd >= 0) {
-    if (fstat(fd, &target.old) != 0 || !S_ISREG(target.old.st_mode)) {
+    if (fstat(fd, &target->old) != 0 || !S_ISREG(target->old.st_mode)) {
       close(fd);  // a FIFO or a device: replaced, never written
       fd = -1;
     } else if ((code = TakeShareLocks(fd, ShareOf(mode))) != kOk) {
@@ -217,11 +200,27 @@ int PosixPlatform::Replace(std::string_view path, OpenMode mode, std::unique_ptr
       return code;
     }
   }
-  target.old_fd = fd;
-  target.umask = umask_;
-  target.euid = euid_;
-  target.egid = egid_;
+  target->old_fd = fd;
+  target->umask = umask_;
+  target->euid = euid_;
+  target->egid = egid_;
+  return kOk;
+}
+
+int PosixPlatform::Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  file->reset();
+  ReplaceTarget target;
+  const int code = OpenReplaced(path, mode, &target);
+  if (code != kOk) return code;
   return StartReplacement(std::move(target), file);
+}
+
+int PosixPlatform::ProbeReplace(std::string_view path, OpenMode mode) {
+  ReplaceTarget target;
+  int code = OpenReplaced(path, mode, &target);
+  if (code == kOk) code = ProbeReplacement(target);
+  if (target.old_fd >= 0) close(target.old_fd);
+  return code;
 }
 
 int PosixPlatform::Search(std::string_view pattern) {

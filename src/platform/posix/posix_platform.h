@@ -18,6 +18,7 @@
 #include "platform/console_sink.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolver.h"
+#include "platform/posix/replacement.h"
 #include "platform/terminal_sink.h"
 
 namespace qdl::posix {
@@ -32,6 +33,7 @@ class PosixPlatform final : public Platform {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int ProbeReplace(std::string_view path, OpenMode mode) override;
   int Search(std::string_view pattern) override;
   std::string LocalName(std::string_view path) override { return resolver_.LocalName(path); }
 
@@ -61,6 +63,10 @@ class PosixPlatform final : public Platform {
   // The checks every new descriptor passes: not a directory, the share
   // convention; fd is closed when they fail.
   int Admit(int fd, OpenMode mode, bool can_lock);
+  // The file in path's place, opened and checked as a replacement opens
+  // it (its share locks taken), into *target; where there is none, the
+  // name a new file takes. Replace and ProbeReplace both start here.
+  int OpenReplaced(std::string_view path, OpenMode mode, ReplaceTarget* target);
 
   int argc_;
   char** argv_;

@@ -25,6 +25,8 @@ constexpr mode_t kNewFileMode = 0666;  // less the umask
 // Without locks, a hidden file this old is no node's work in progress.
 constexpr time_t kStaleSeconds = 60;
 constexpr int kAttempts = 8;
+// The longest name a directory takes (NAME_MAX of Linux's file systems).
+constexpr std::size_t kLongestName = 255;
 
 bool g_no_locks = false;
 
@@ -277,7 +279,22 @@ std::string HiddenNameFor(const std::string& target, long process) {
   const std::size_t slash = target.rfind('/');
   const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
   const std::string own = process > 0 ? "." + std::to_string(process) : std::string();
-  return target.substr(0, leaf) + "." + target.substr(leaf) + own + ".tmp";
+  // A name near the longest a directory takes leaves out what does not fit
+  // of its end: the hidden name is a valid name whenever the target's is.
+  const std::size_t room = kLongestName - 1 - own.size() - 4;
+  return target.substr(0, leaf) + "." + target.substr(leaf, room) + own + ".tmp";
+}
+
+int CreateHiddenFile(const std::string& target, mode_t perms, std::string* hidden, int* fd) {
+  *hidden = HiddenNameFor(target);
+  int error = CreateHidden(*hidden, perms, fd);
+  if (error == EEXIST) {
+    // Taken by something that stays, or by a live node: a name of this
+    // process's own.
+    *hidden = HiddenNameFor(target, static_cast<long>(getpid()));
+    error = CreateHidden(*hidden, perms, fd);
+  }
+  return error;
 }
 
 void UseNoLocks(bool none) { g_no_locks = none; }
@@ -294,14 +311,8 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   if (had_old && target.euid != 0 && target.old.st_uid != target.euid) return in_place();
   const mode_t perms = had_old ? (target.old.st_mode & kPermissionBits) : (kNewFileMode & ~target.umask);
   int fd = -1;
-  std::string hidden = HiddenNameFor(target.path);
-  int error = CreateHidden(hidden, perms, &fd);
-  if (error == EEXIST) {
-    // Taken by something that stays, or by a live node: a name of this
-    // process's own.
-    hidden = HiddenNameFor(target.path, static_cast<long>(getpid()));
-    error = CreateHidden(hidden, perms, &fd);
-  }
+  std::string hidden;
+  const int error = CreateHiddenFile(target.path, perms, &hidden, &fd);
   if (error != 0) {
     if (had_old) return in_place();  // no new name in the directory: the old way
     return ErrnoCode(error, Missing::kPath);
@@ -316,6 +327,15 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
     return in_place();
   }
   *file = std::make_unique<ReplacementFile>(std::move(target), std::move(hidden), fd);
+  return kOk;
+}
+
+int ProbeReplacement(const ReplaceTarget& target) {
+  // With an old file there is always the old way to fall back on.
+  if (target.old_fd >= 0) return kOk;
+  const std::size_t slash = target.path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.path.substr(0, slash);
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return ErrnoCode(errno, Missing::kPath);
   return kOk;
 }
 

@@ -59,9 +59,22 @@ struct ReplaceTarget {
 // when there is no old file to write in place).
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file);
 
+// Whether StartReplacement would start on target, asked without making
+// anything: with an old file (old_fd) it always does; without, the
+// directory must let the effective user make a name in it. 0 or the code.
+int ProbeReplacement(const ReplaceTarget& target);
+
 // The hidden name beside a target: ".<name>.tmp" in the same directory;
-// with a process number, that process's own ".<name>.<process>.tmp".
+// with a process number, that process's own ".<name>.<process>.tmp". Of
+// a name too long for that, as much as fits.
 std::string HiddenNameFor(const std::string& target, long process = 0);
+
+// The hidden file beside target as a replacement makes it: exclusively,
+// with the permission bits perms (less the umask), locked, removed by
+// SIGTERM and SIGHUP until the signal path is cleared; a killed run's
+// leftover at the name is cleared first, and a name that stays taken
+// gives way to this process's own. *hidden is its name. 0 or an errno.
+int CreateHiddenFile(const std::string& target, mode_t perms, std::string* hidden, int* fd);
 
 // Tests: replace as on a file system without open-file-description locks.
 void UseNoLocks(bool none);

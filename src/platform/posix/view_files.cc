@@ -5,12 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
+#include "platform/posix/follow_rule.h"
+#include "platform/posix/posix_file.h"
 #include "platform/posix/replacement.h"
+#include "platform/posix/restore_signal.h"
 
 namespace qdl {
 
@@ -32,6 +39,132 @@ class Descriptor {
  private:
   int fd_;
 };
+
+constexpr mode_t kNewFileMode = 0666;  // less the umask
+constexpr mode_t kPermissionBits = 0777;
+// Links followed before the system says ELOOP.
+constexpr int kMostLinks = 40;
+
+// The page under its hidden name beside the target, renamed over the
+// target by Close(); its bytes reach the file as they are written.
+// Dropped unclosed, it is removed.
+class NewViewFile final : public OsFile {
+ public:
+  NewViewFile(int fd, std::string hidden, std::string target)
+      : file_(fd, /*can_read=*/false, /*can_write=*/true), hidden_(std::move(hidden)), target_(std::move(target)) {}
+  ~NewViewFile() override { Discard(); }
+  NewViewFile(const NewViewFile&) = delete;
+  NewViewFile& operator=(const NewViewFile&) = delete;
+
+  int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_.Read(buffer, n, got); }
+  int Write(const void* buffer, std::size_t n, std::size_t* put) override { return file_.Write(buffer, n, put); }
+  int Seek(std::uint64_t position) override { return file_.Seek(position); }
+  int SeekEnd(std::uint64_t* position) override { return file_.SeekEnd(position); }
+  int Size(std::uint64_t* size) override { return file_.Size(size); }
+  int Truncate(std::uint64_t size) override { return file_.Truncate(size); }
+
+  int Close() override {
+    if (done_) return kInvalidHandle;
+    if (rename(hidden_.c_str(), target_.c_str()) != 0) {
+      const int error = errno;
+      Discard();
+      return posix::ErrnoCode(error);
+    }
+    done_ = true;
+    posix::ClearSignalTempPath();  // the name is the page's now
+    return file_.Close();
+  }
+
+ private:
+  void Discard() {
+    if (done_) return;
+    done_ = true;
+    posix::ClearSignalTempPath();
+    unlink(hidden_.c_str());
+    static_cast<void>(file_.Close());
+  }
+
+  posix::PosixFile file_;
+  std::string hidden_;
+  std::string target_;
+  bool done_ = false;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new page at target, the running user's own: made under a hidden name
+// beside it, with the mode the umask gives (an old page of the user's own
+// keeps its permission bits). Another user's file is never reused, and in
+// a sticky directory, where it is its owner's to replace, it is refused.
+int StartNewFile(const std::string& target, const struct stat* old, std::unique_ptr<OsFile>* file) {
+  const uid_t euid = geteuid();
+  const bool own = old != nullptr && old->st_uid == euid;
+  if (old != nullptr && !own) {
+    struct stat dir {};
+    if (stat(DirectoryOf(target).c_str(), &dir) != 0) return posix::ErrnoCode(errno, posix::Missing::kPath);
+    if ((dir.st_mode & S_ISVTX) != 0) return kAccessDenied;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t perms = own ? (old->st_mode & kPermissionBits) : (kNewFileMode & ~mask);
+  std::string hidden;
+  int fd = -1;
+  const int error = posix::CreateHiddenFile(target, perms, &hidden, &fd);
+  if (error != 0) return posix::ErrnoCode(error, posix::Missing::kPath);
+  // The umask took bits the old page had: they go back.
+  if ((perms & mask) != 0) static_cast<void>(fchmod(fd, perms));
+  *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target);
+  return kOk;
+}
+
+// A character device or a FIFO is written into, as any program's output
+// would be (a FIFO waits for its reader); it stays what it is. The open
+// must reach what was looked at.
+int WriteInto(const std::string& path, const struct stat& there, std::unique_ptr<OsFile>* file) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return posix::ErrnoCode(errno);
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || opened.st_dev != there.st_dev || opened.st_ino != there.st_ino) {
+    close(fd);
+    return kAccessDenied;
+  }
+  *file = std::make_unique<posix::PosixFile>(fd, /*can_read=*/false, /*can_write=*/true);
+  return kOk;
+}
+
+// What stands at path (no link): a regular file is replaced whole, a
+// character device or a FIFO written into; a directory, a socket or a
+// block device takes no page.
+int StartAt(const std::string& path, const struct stat& there, std::unique_ptr<OsFile>* file) {
+  if (S_ISREG(there.st_mode)) return StartNewFile(path, &there, file);
+  if (S_ISCHR(there.st_mode) || S_ISFIFO(there.st_mode)) return WriteInto(path, there, file);
+  return kAccessDenied;
+}
+
+// Whether every link on the way from path to what it leads to may be
+// followed (follow_rule.h). A link whose text names nothing (one of /proc
+// to a pipe) ends the walk; the open that follows judges it.
+bool MayFollowEvery(const std::string& path) {
+  std::string at = path;
+  for (int followed = 0; followed < kMostLinks; ++followed) {
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (!posix::MayFollow(at.c_str(), geteuid())) return false;
+    char text[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), text, sizeof text);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return true;
+    const std::string_view next(text, static_cast<std::size_t>(n));
+    if (next.front() == '/') {
+      at = next;
+    } else {
+      at = DirectoryOf(at).append("/").append(next);
+    }
+  }
+  return true;  // the open says ELOOP
+}
 
 bool Fail(std::string* why, const char* text) {
   *why = text;
@@ -103,22 +236,31 @@ bool ReadViewInput(std::string* bytes, std::string* why) {
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (path.find('\0') != std::string::npos) return kInvalidName;
-  posix::ReplaceTarget target;
-  target.path = path;
-  // What is in path's place, opened as any writer would, never through a
-  // link and never blocking: the new file takes its permissions.
-  const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0 && errno != ENOENT && errno != ELOOP && errno != ENXIO) return posix::ErrnoCode(errno);
-  if (fd >= 0 && (fstat(fd, &target.old) != 0 || !S_ISREG(target.old.st_mode))) {
-    close(fd);  // a FIFO or a device: replaced, never written
-  } else {
-    target.old_fd = fd;
+  struct stat there {};
+  if (lstat(path.c_str(), &there) != 0) {
+    if (errno != ENOENT) return posix::ErrnoCode(errno, posix::Missing::kPath);
+    return StartNewFile(path, nullptr, file);
   }
-  target.umask = umask(0);
-  umask(target.umask);
-  target.euid = geteuid();
-  target.egid = getegid();
-  return posix::StartReplacement(std::move(target), file);
+  if (!S_ISLNK(there.st_mode)) return StartAt(path, there, file);
+  if (!MayFollowEvery(path)) return kAccessDenied;
+  // What the link leads to, found as an open finds it (a link of /proc to
+  // a pipe too), without opening it.
+  const int leads_to = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (leads_to < 0) return posix::ErrnoCode(errno);
+  const int status = fstat(leads_to, &there) == 0 ? 0 : errno;
+  close(leads_to);
+  if (status != 0) return posix::ErrnoCode(status);
+  if (!S_ISREG(there.st_mode)) return StartAt(path, there, file);
+  // A file is replaced where it is, beside its own name.
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return posix::ErrnoCode(errno);
+  const std::string target = real;
+  std::free(real);
+  struct stat at {};
+  if (lstat(target.c_str(), &at) != 0 || at.st_dev != there.st_dev || at.st_ino != there.st_ino) {
+    return kAccessDenied;  // changed meanwhile
+  }
+  return StartAt(target, at, file);
 }
 
 }  // namespace qdl

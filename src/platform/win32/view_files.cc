@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/win32/device_name.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
 
@@ -72,8 +73,12 @@ bool ReadToEnd(HANDLE handle, std::string* bytes, std::string* why) {
   }
 }
 
-// A new file beside the operator's path (the path, ".tmp" and the process
-// id), moved over the path by Close(); dropped unclosed, it is removed.
+// Temporary names tried before giving up.
+constexpr int kNameAttempts = 100;
+
+// A new file beside the operator's path, under a name of this process's
+// own ("~QDL<process>-<n>.TMP", short whatever the path's name), moved
+// over the path by Close(); dropped unclosed, it is removed.
 class NewViewFile final : public win32::Win32File {
  public:
   NewViewFile(HANDLE handle, std::string temporary, std::string path)
@@ -99,6 +104,14 @@ class NewViewFile final : public win32::Win32File {
   std::string temporary_;
   std::string path_;
 };
+
+// Where the last component of a path starts: after its last separator,
+// or after a drive ("C:page.htm").
+std::size_t LeafStart(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  if (cut != std::string::npos) return cut + 1;
+  return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
 
 }  // namespace
 
@@ -147,12 +160,32 @@ bool ReadViewInput(std::string* bytes, std::string* why) {
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (!ValidName(path)) return kInvalidName;
-  std::string temporary = path + ".tmp" + std::to_string(GetCurrentProcessId());
-  HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return win32::LastErrorCode();
-  *file = std::make_unique<NewViewFile>(handle, std::move(temporary), path);
-  return kOk;
+  const std::size_t leaf = LeafStart(path);
+  if (win32::IsDeviceName(std::string_view(path).substr(leaf))) {
+    // A device is written into, as any program's output is.
+    HANDLE device = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device == INVALID_HANDLE_VALUE) return win32::LastErrorCode();
+    if (GetFileType(device) != FILE_TYPE_DISK) {
+      *file = std::make_unique<win32::Win32File>(device, /*append=*/false);
+      return kOk;
+    }
+    CloseHandle(device);  // a file of that name after all: replaced as any other
+  }
+  static unsigned counter = 0;
+  const std::string directory = path.substr(0, leaf);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string temporary = directory + "~QDL" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(counter++) + ".TMP";
+    HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      *file = std::make_unique<NewViewFile>(handle, std::move(temporary), path);
+      return kOk;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return win32::LastErrorCode();
+  }
+  return kFileExists;
 }
 
 }  // namespace qdl

@@ -87,6 +87,10 @@ int Win32Platform::Replace(std::string_view path, OpenMode mode, std::unique_ptr
   return ReplaceWhole(path, mode, file);
 }
 
+int Win32Platform::ProbeReplace(std::string_view path, OpenMode mode) {
+  return win32::ProbeReplace(path, mode);
+}
+
 int Win32Platform::Search(std::string_view pattern) {
   std::wstring name;
   const int code = SystemName(pattern, &name);

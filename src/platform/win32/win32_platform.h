@@ -29,6 +29,7 @@ class Win32Platform final : public Platform {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
+  int ProbeReplace(std::string_view path, OpenMode mode) override;
   int Search(std::string_view pattern) override;
   // Windows takes the board's paths as they are.
   std::string LocalName(std::string_view path) override { return std::string(path); }

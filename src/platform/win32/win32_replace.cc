@@ -228,18 +228,44 @@ int OpenOld(const std::wstring& target, OpenMode mode, HANDLE* old) {
   return code == kSharingViolation ? kHeldByAnother : code;
 }
 
-}  // namespace
-
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
-  file->reset();
+// The file's directory (ending with a separator) and the file in its long
+// form, from a board path.
+int ReplacedNames(std::string_view path, std::wstring* directory, std::wstring* target) {
   if (path.find('\0') != std::string_view::npos) return kInvalidName;
   std::wstring full;
-  int code = path.empty() ? kPathNotFound : FullWidePath(WideFromCp437(path), &full);
+  const int code = path.empty() ? kPathNotFound : FullWidePath(WideFromCp437(path), &full);
   if (code != kOk) return code;
   const std::size_t cut = full.find_last_of(L'\\');
   if (cut == std::wstring::npos || cut + 1 == full.size()) return kAccessDenied;  // a directory
-  const std::wstring directory = full.substr(0, cut + 1);
-  const std::wstring target = LongForm(full);
+  *directory = full.substr(0, cut + 1);
+  *target = LongForm(full);
+  return kOk;
+}
+
+}  // namespace
+
+int ProbeReplace(std::string_view path, OpenMode mode) {
+  std::wstring directory, target;
+  int code = ReplacedNames(path, &directory, &target);
+  if (code != kOk) return code;
+  HANDLE old = nullptr;
+  code = OpenOld(target, mode, &old);
+  if (code == kOk) CloseHandle(old);
+  if (code != kFileNotFound) return code;
+  // No old file: the temporary needs the directory.
+  const DWORD attributes = GetFileAttributesW(LongForm(directory).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    code = LastErrorCode();
+    return code == kFileNotFound ? kPathNotFound : code;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? kOk : kPathNotFound;
+}
+
+int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  file->reset();
+  std::wstring directory, target;
+  int code = ReplacedNames(path, &directory, &target);
+  if (code != kOk) return code;
 
   HANDLE old = nullptr;
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;  // a new file's

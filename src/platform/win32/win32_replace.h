@@ -50,4 +50,12 @@ namespace qdl::win32 {
 
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
 
+// Whether ReplaceWhole would start at path, asked without making
+// anything (Platform::ProbeReplace): the old file opened as ReplaceWhole
+// opens it, then closed (kHeldByAnother while a holder keeps it, which the
+// caller waits on as it waits on ReplaceWhole); where there is none, the
+// directory must be there for the temporary. 0, or the code ReplaceWhole
+// would give.
+int ProbeReplace(std::string_view path, OpenMode mode);
+
 }  // namespace qdl::win32

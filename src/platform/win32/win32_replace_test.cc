@@ -132,6 +132,46 @@ TEST_F(Win32Replace, AHeldFileIsRefusedUntilItsHolderLetsGo) {
   }
 }
 
+// A preview asks whether a banner could be replaced: the answer is the
+// code ReplaceWhole gives, and asking makes, writes and holds nothing.
+TEST_F(Win32Replace, AProbeMeetsWhatAReplacementMeetsAndMakesNothing) {
+  WriteFile(Path("FILE.TXT"), "a file");
+  ASSERT_TRUE(CreateDirectoryA(Path("DIR.ASC").c_str(), nullptr));
+  WriteFile(banner_, "old");
+  HANDLE reader = nullptr;
+  const struct Case {
+    std::string path;
+    DWORD held;  // the share mode of another program's open, or 0 for none
+    int code;
+  } cases[] = {
+      {banner_, 0, kOk},
+      {Path("FL00002.ASC"), 0, kOk},
+      {Path("DIR.ASC"), 0, kAccessDenied},
+      {banner_, FILE_SHARE_READ, kHeldByAnother},
+      {banner_, FILE_SHARE_READ | FILE_SHARE_WRITE, kHeldByAnother},
+      {Path("NODIR\\FL00001.ASC"), 0, kPathNotFound},
+      {Path("FILE.TXT\\FL00001.ASC"), 0, kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " held " + std::to_string(c.held));
+    if (c.held != 0) {
+      reader = Hold(c.path, c.held);
+      ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    }
+    EXPECT_EQ(ProbeReplace(c.path, kWriteShared), c.code);
+    EXPECT_EQ(Entries(), 3);  // nothing made
+    EXPECT_EQ(ReadFile(banner_), "old");
+    std::unique_ptr<OsFile> file;
+    EXPECT_EQ(ReplaceWhole(c.path, kWriteShared, &file), c.code);
+    file.reset();
+    if (c.held != 0) CloseHandle(reader);
+  }
+  // Nothing of the probe's own holds the banner afterwards.
+  ASSERT_EQ(ProbeReplace(banner_, kWriteShared), kOk);
+  ASSERT_EQ(Replace("new"), kOk);
+  EXPECT_EQ(ReadFile(banner_), "new");
+}
+
 // A node that opens the banner after the replacement began and holds it
 // (sharing reading and writing, but not deletion) through the swap: Close
 // gives up at once with kHeldByAnother and leaves the new file as it was,

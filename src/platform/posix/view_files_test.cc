@@ -1,0 +1,248 @@
+// The operator's outputs (a preview's page, a picture): what stands at the
+// path decides. A regular file or nothing is replaced whole by a file of
+// the running user's own, written as its bytes come; a device or a FIFO is
+// written into and stays what it is; a link is followed only under the
+// log's rule; anything else is refused. Device nodes are the test's own,
+// made in its directory.
+#include "platform/view_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/posix/posix_test_support.h"
+
+namespace qdl::posix {
+namespace {
+
+using qdl::testing::Exists;
+using testing::Listing;
+using testing::MakeDir;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr uid_t kOther = 65534;
+
+// Starts the output at path, writes bytes and closes it: the first code
+// that is not 0.
+int WriteWhole(const std::string& path, std::string_view bytes) {
+  std::unique_ptr<OsFile> file;
+  int code = StartViewFile(path, &file);
+  std::size_t put = 0;
+  if (code == kOk) code = file->Write(bytes.data(), bytes.size(), &put);
+  if (code == kOk) code = file->Close();
+  return code;
+}
+
+struct stat Status(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+class ViewFiles : public ::testing::Test {
+ protected:
+  ViewFiles() : mask_(umask(022)) {}
+  ~ViewFiles() override { umask(mask_); }
+
+  TempDir dir_;
+  mode_t mask_;
+};
+
+TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
+  const std::string page = dir_ / "page.html";
+  // The bytes reach the file beside the page as they are written, not at
+  // the end; the page is there only once it is whole.
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(StartViewFile(page, &file), kOk);
+  const std::string chunk(std::size_t{1} << 20, 'x');
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write(chunk.data(), chunk.size(), &put), kOk);
+  EXPECT_FALSE(Exists(page));
+  EXPECT_EQ(ReadFile(dir_ / ".page.html.tmp").size(), chunk.size());
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(ReadFile(page), chunk);
+  EXPECT_EQ(Listing(dir_.path()), "page.html");
+  struct stat st = Status(page);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0644u);  // 0666 less the umask
+
+  // A page of one's own keeps its permission bits, in a new file; dropped
+  // unclosed, the new one leaves the page as it was.
+  ASSERT_EQ(chmod(page.c_str(), 0640), 0);
+  ASSERT_EQ(WriteWhole(page, "new"), kOk);
+  EXPECT_EQ(ReadFile(page), "new");
+  EXPECT_NE(Status(page).st_ino, st.st_ino);
+  EXPECT_EQ(Status(page).st_mode & 07777, 0640u);
+  ASSERT_EQ(StartViewFile(page, &file), kOk);
+  ASSERT_EQ(file->Write("half", 4, &put), kOk);
+  file.reset();
+  EXPECT_EQ(ReadFile(page), "new");
+  EXPECT_EQ(Listing(dir_.path()), "page.html");
+
+  // The longest name a directory takes is a name like any other.
+  const std::string longest = dir_ / std::string(255, 'p');
+  ASSERT_EQ(WriteWhole(longest, "long"), kOk);
+  EXPECT_EQ(ReadFile(longest), "long");
+  EXPECT_EQ(WriteWhole(dir_ / "none/page.html", "x"), kPathNotFound);
+  EXPECT_EQ(WriteWhole(dir_ / std::string(256, 'p'), "x"), kNameTooLong);
+}
+
+// A FIFO's reader gets the page; a directory or a socket takes none.
+// Each stays what it was, and nothing is left beside it.
+TEST_F(ViewFiles, AFifoIsWrittenIntoAndWhatTakesNoPageIsRefused) {
+  const std::string fifo = dir_ / "fifo", socket_path = dir_ / "socket", directory = dir_ / "directory";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  MakeDir(directory);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  // The reader is there first, so that nothing waits.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(WriteWhole(fifo, "through the FIFO"), kOk);
+  char got[64];
+  const ssize_t n = read(reader, got, sizeof got);
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "through the FIFO");
+  close(reader);
+  EXPECT_EQ(WriteWhole(socket_path, "x"), kAccessDenied);
+  EXPECT_EQ(WriteWhole(directory, "x"), kAccessDenied);
+  close(listener);
+
+  EXPECT_TRUE(S_ISFIFO(Status(fifo).st_mode));
+  EXPECT_TRUE(S_ISSOCK(Status(socket_path).st_mode));
+  EXPECT_TRUE(S_ISDIR(Status(directory).st_mode));
+  EXPECT_EQ(Listing(dir_.path()), "directory fifo socket");
+}
+
+// Devices of the test's own: one that takes everything, one that is always
+// full, a block device of a major number no driver serves (refused before
+// it is opened), and a link to the first.
+TEST_F(ViewFiles, ADeviceIsWrittenIntoAndStaysADevice) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make device nodes";
+  struct statvfs fs {};
+  ASSERT_EQ(statvfs(dir_.path().c_str(), &fs), 0);
+  if ((fs.f_flag & ST_NODEV) != 0) GTEST_SKIP() << "the temporary directory's file system takes no devices";
+  const std::string null = dir_ / "null", full = dir_ / "full", block = dir_ / "block", link = dir_ / "to-null";
+  ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  ASSERT_EQ(mknod(block.c_str(), S_IFBLK | 0600, makedev(240, 0)), 0);
+  ASSERT_EQ(symlink(null.c_str(), link.c_str()), 0);
+
+  EXPECT_EQ(WriteWhole(null, "thrown away"), kOk);
+  EXPECT_EQ(WriteWhole(link, "thrown away"), kOk);
+  EXPECT_EQ(WriteWhole(full, "no room"), kDiskFull);
+  EXPECT_EQ(WriteWhole(block, "x"), kAccessDenied);
+
+  EXPECT_TRUE(S_ISCHR(Status(null).st_mode));
+  EXPECT_EQ(Status(null).st_rdev, makedev(1, 3));
+  EXPECT_TRUE(S_ISCHR(Status(full).st_mode));
+  EXPECT_TRUE(S_ISBLK(Status(block).st_mode));
+  EXPECT_TRUE(S_ISLNK(Status(link).st_mode));
+  EXPECT_EQ(Listing(dir_.path()), "block full null to-null");
+}
+
+// A link leads the page to its file, which is replaced whole where it is;
+// the link stays a link. A dangling one leads nowhere.
+TEST_F(ViewFiles, ALinkLeadsThePageToItsFile) {
+  const std::string target = dir_ / "pages/tonight.html", link = dir_ / "tonight.html";
+  MakeDir(dir_ / "pages");
+  WriteFile(target, "yesterday");
+  ASSERT_EQ(symlink("pages/tonight.html", link.c_str()), 0);
+  EXPECT_EQ(WriteWhole(link, "tonight"), kOk);
+  EXPECT_EQ(ReadFile(target), "tonight");
+  EXPECT_TRUE(S_ISLNK(Status(link).st_mode));
+  EXPECT_EQ(Listing(dir_ / "pages"), "tonight.html");
+  ASSERT_EQ(symlink("nowhere.html", (dir_ / "dangling.html").c_str()), 0);
+  EXPECT_EQ(WriteWhole(dir_ / "dangling.html", "x"), kFileNotFound);
+  EXPECT_EQ(Listing(dir_.path()), "dangling.html pages tonight.html");
+}
+
+// The log's rule: a link in a directory that others may write is followed
+// only when it is the running user's, root's or the directory owner's, and
+// so is every further link on the way.
+TEST_F(ViewFiles, ALinkIsFollowedOnlyUnderTheLogsRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links and directories other owners";
+  const struct Case {
+    mode_t dir_mode;
+    uid_t dir_owner, link_owner;
+    bool followed;
+  } cases[] = {
+      {01777, 0, kOther, false}, {0777, 0, kOther, false},     {0775, 0, kOther, false},
+      {0755, 0, kOther, true},   {01777, 0, 0, true},           {01777, kOther, kOther, true},
+  };
+  const std::string target = dir_ / "elsewhere.txt";
+  int n = 0;
+  for (const Case& c : cases) {
+    char trace[80];
+    std::snprintf(trace, sizeof trace, "directory %04o of %u, link of %u", static_cast<unsigned>(c.dir_mode),
+                  static_cast<unsigned>(c.dir_owner), static_cast<unsigned>(c.link_owner));
+    SCOPED_TRACE(trace);
+    WriteFile(target, "kept");
+    const std::string shared = dir_ / ("shared" + std::to_string(++n)), link = shared + "/page.html";
+    MakeDir(shared);
+    ASSERT_EQ(chown(shared.c_str(), c.dir_owner, c.dir_owner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.dir_mode), 0);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    EXPECT_EQ(WriteWhole(link, "page"), c.followed ? kOk : kAccessDenied);
+    EXPECT_EQ(ReadFile(target), c.followed ? "page" : "kept");
+    EXPECT_TRUE(S_ISLNK(Status(link).st_mode));
+    // The operator's own link to the other's: refused all the same.
+    const std::string own = dir_ / ("own" + std::to_string(n) + ".html");
+    ASSERT_EQ(symlink(link.c_str(), own.c_str()), 0);
+    WriteFile(target, "kept");
+    EXPECT_EQ(WriteWhole(own, "page"), c.followed ? kOk : kAccessDenied);
+    EXPECT_EQ(ReadFile(target), c.followed ? "page" : "kept");
+  }
+}
+
+// Root's page in a shared directory: another user's file at the name is
+// never reused (it would keep its owner and mode, and so its owner's hold
+// on the page); in a sticky directory it is its owner's and refused.
+TEST_F(ViewFiles, AnotherUsersFileIsNeverReused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files other owners";
+  const std::string sticky = dir_ / "tmp", plain = dir_ / "shared";
+  for (const std::string& dir : {sticky, plain}) {
+    MakeDir(dir);
+    ASSERT_EQ(chmod(dir.c_str(), dir == sticky ? 01777 : 0755), 0);
+    WriteFile(dir + "/tonight.html", "theirs");
+    ASSERT_EQ(chown((dir + "/tonight.html").c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod((dir + "/tonight.html").c_str(), 0666), 0);
+  }
+  EXPECT_EQ(WriteWhole(sticky + "/tonight.html", "page"), kAccessDenied);
+  EXPECT_EQ(ReadFile(sticky + "/tonight.html"), "theirs");
+  EXPECT_EQ(Status(sticky + "/tonight.html").st_uid, kOther);
+  EXPECT_EQ(Listing(sticky), "tonight.html");
+
+  ASSERT_EQ(WriteWhole(plain + "/tonight.html", "page"), kOk);
+  EXPECT_EQ(ReadFile(plain + "/tonight.html"), "page");
+  const struct stat st = Status(plain + "/tonight.html");
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, getegid());
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+  // The page of one's own in the sticky directory is replaced as ever.
+  ASSERT_EQ(WriteWhole(sticky + "/mine.html", "first"), kOk);
+  ASSERT_EQ(WriteWhole(sticky + "/mine.html", "second"), kOk);
+  EXPECT_EQ(ReadFile(sticky + "/mine.html"), "second");
+}
+
+}  // namespace
+}  // namespace qdl::posix
