@@ -191,8 +191,16 @@ TEST_F(PreviewRunTest, WhereTheRunKeepsYesterdaysBannerThePreviewSaysKept) {
   WriteFile(board.BannerPath(3), "yesterday's banner\r\n");
   RemoveTree(board.HeaderPath(3));
   std::filesystem::create_directory(board.HeaderPath(3));
+  // A node that reads area 1's banner and denies writing: passed over at
+  // once here; Windows waits for such a holder (tests/win32/held_banner_test.cc),
+  // so there the banner is left free and replaced.
+#ifdef _WIN32
+  constexpr bool kHeld = false;
+#else
+  constexpr bool kHeld = true;
+#endif
   std::unique_ptr<OsFile> holder;
-  {
+  if (kHeld) {
     const ScopedPlatform system(SystemPlatform());
     ASSERT_EQ(OpenFile(board.BannerPath(1), 0x20, &holder), 0);  // reads, denies writing
   }
@@ -208,7 +216,7 @@ TEST_F(PreviewRunTest, WhereTheRunKeepsYesterdaysBannerThePreviewSaysKept) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(preview.out, run.out);
   EXPECT_EQ(preview.err, run.err);
-  EXPECT_EQ(ReadFile(board.BannerPath(1)), "held banner\r\n");
+  EXPECT_EQ(ReadFile(board.BannerPath(1)) == "held banner\r\n", kHeld);
   EXPECT_TRUE(std::filesystem::is_directory(board.BannerPath(2)));
   EXPECT_EQ(ReadFile(board.BannerPath(3)), "yesterday's banner\r\n");
 
@@ -216,6 +224,7 @@ TEST_F(PreviewRunTest, WhereTheRunKeepsYesterdaysBannerThePreviewSaysKept) {
   EXPECT_NE(page.find("05-Mar-2011 at 07:07:09"), std::string::npos);
   for (const int area : {1, 2, 3}) {
     SCOPED_TRACE("area " + std::to_string(area));
+    if (area == 1 && !kHeld) continue;
     const std::string section = Section(page, area);
     EXPECT_NE(section.find("Kept: "), std::string::npos) << section;
     EXPECT_EQ(BannerOf(section), "");

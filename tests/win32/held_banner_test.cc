@@ -193,5 +193,34 @@ TEST_F(WindowsHeldBanner, AHoldThatOutlastsTheWaitAndALostShareAreReported) {
   }
 }
 
+// The same hold under a preview: the page's probe waits as the run waits,
+// and where the run would keep yesterday's banner and report it, the page
+// says so in area 1's part, with the run's own report; the board and the
+// log stay as they were.
+TEST_F(WindowsHeldBanner, APreviewWaitsAndReportsAHoldAsTheRunDoes) {
+  const std::string page = dir_ + "\\TONIGHT.HTM";
+  fake_.environment = {"QDL=" + dir_ + "/QDL", "TASK=1"};
+  SetCommandName("qdlbanr");
+  RemoveTree(board_.LogPath(1));
+  const Holder holder(board_.BannerPath(1), FILE_SHARE_READ | FILE_SHARE_WRITE, 600000);
+  ASSERT_TRUE(holder.holding()) << holder.output();
+  InitConsole();
+  EXPECT_EQ(ExitCodeOf([&] { RunDriver(page); }), 0) << fake_.error;
+  EXPECT_EQ(fake_.paused_ms, kShareWaitLimitMs);
+  EXPECT_NE(Output().find("\xE2\x96\xA0 Error 5 opening "), std::string::npos) << Output();
+  EXPECT_EQ(Output().find("\xE2\x96\xA0 One\n"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("\xE2\x96\xA0 Two\n"), std::string::npos) << Output();
+  EXPECT_FALSE(std::filesystem::exists(board_.LogPath(1)));
+  EXPECT_EQ(ReadFile(board_.BannerPath(1)), "old");
+  const std::string html = ReadFile(page);
+  const std::size_t one = html.find("<section id=\"area-1\">");
+  ASSERT_NE(one, std::string::npos) << html;
+  const std::string section = html.substr(one, html.find("</section>", one) - one);
+  EXPECT_NE(section.find("Error 5 opening"), std::string::npos) << section;
+  EXPECT_NE(section.find("Kept: "), std::string::npos) << section;
+  EXPECT_NE(section.find("reported as above"), std::string::npos) << section;
+  EXPECT_EQ(AreaEntries(), 3);
+}
+
 }  // namespace
 }  // namespace qdl::testing
