@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_sink.h"
-#include "platform/plain_sink.h"
+#include "console/console_sink.h"
+#include "console/plain_sink.h"
+#include "console/terminal_sink.h"
 #include "platform/platform.h"
-#include "platform/terminal_sink.h"
 
 namespace qdl {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/plain_sink.h"
 #include "platform/errors.h"
-#include "platform/plain_sink.h"
 #include "platform/platform.h"
 
 namespace qdl::testing {

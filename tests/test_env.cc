@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/system.h"
 
 namespace qdl::testing {

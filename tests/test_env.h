@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board_builder.h"
+#include "failure/failure.h"
 #include "fake_platform.h"
-#include "platform/failure.h"
 
 namespace qdl::testing {
 

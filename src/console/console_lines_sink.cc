@@ -1,9 +1,9 @@
-#include "platform/console_lines_sink.h"
+#include "console/console_lines_sink.h"
 
-#include "platform/console.h"
+#include "console/console.h"
+#include "console/plain_sink.h"
+#include "failure/failure.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
-#include "platform/plain_sink.h"
 #include "platform/platform.h"
 
 namespace qdl {

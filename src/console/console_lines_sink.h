@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/console_sink.h"
+#include "console/console_sink.h"
 #include "platform/console_surface.h"
 
 namespace qdl {

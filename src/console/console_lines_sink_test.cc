@@ -1,17 +1,17 @@
 // The viewer's lines on a console that takes cells (a fake of the Windows
 // console): one line of the console per row of the model, in its colours,
 // the console scrolling so that every row stays to be scrolled back to.
-#include "platform/console_lines_sink.h"
+#include "console/console_lines_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "failure/failure.h"
 #include "fake_platform.h"
 #include "fake_surface.h"
-#include "platform/console.h"
-#include "platform/failure.h"
 
 namespace qdl {
 namespace {

@@ -1,6 +1,6 @@
 // The console model: its screen, window, cursor, scrolling and attribute,
 // whatever its output; and that every output ends the run when it fails.
-#include "platform/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "console/plain_sink.h"
+#include "console/surface_sink.h"
+#include "console/terminal_sink.h"
 #include "console_steps.h"
+#include "failure/failure.h"
 #include "fake_platform.h"
 #include "fake_surface.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
-#include "platform/plain_sink.h"
-#include "platform/surface_sink.h"
-#include "platform/terminal_sink.h"
 #include "terminal_screen.h"
 
 namespace qdl {

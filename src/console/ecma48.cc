@@ -1,4 +1,4 @@
-#include "platform/ecma48.h"
+#include "console/ecma48.h"
 
 #include "platform/decimal.h"
 

@@ -1,12 +1,12 @@
-#include "platform/plain_sink.h"
+#include "console/plain_sink.h"
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/ecma48.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/ecma48.h"
+#include "failure/failure.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace qdl {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_sink.h"
+#include "console/console_sink.h"
 
 namespace qdl {
 

@@ -1,10 +1,10 @@
-#include "platform/surface_sink.h"
+#include "console/surface_sink.h"
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "console/console.h"
+#include "failure/failure.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 
 namespace qdl {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_sink.h"
 #include "platform/console_cell.h"
-#include "platform/console_sink.h"
 #include "platform/console_surface.h"
 
 namespace qdl {

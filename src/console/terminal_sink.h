@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_sink.h"
-#include "platform/plain_sink.h"
+#include "console/console_sink.h"
+#include "console/plain_sink.h"
 
 namespace qdl {
 

@@ -1,11 +1,11 @@
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "console/console.h"
+#include "console/cp437.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/platform.h"

@@ -1,11 +1,11 @@
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "console/console.h"
 #include "fake_platform.h"
-#include "platform/console.h"
 
 namespace qdl {
 namespace {

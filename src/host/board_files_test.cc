@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "console/console.h"
+#include "console/plain_sink.h"
 #include "fake_platform.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/plain_sink.h"
 
 namespace qdl {
 namespace {

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "console/console.h"
+#include "failure/failure.h"
 #include "host/host_state.h"
 #include "host/record_file.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/file_exists.h"
 #include "text/messages.h"

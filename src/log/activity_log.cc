@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "console/console.h"
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/date_text.h"
 #include "text/file_exists.h"

@@ -1,8 +1,8 @@
 #include "run/header.h"
 
-#include "platform/console.h"
-#include "platform/failure.h"
-#include "run/identity.h"
+#include "cli/identity.h"
+#include "console/console.h"
+#include "failure/failure.h"
 #include "text/params.h"
 #include "text/text.h"
 

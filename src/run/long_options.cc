@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "cli/identity.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "run/header.h"
-#include "run/identity.h"
 #include "text/params.h"
 
 namespace qdl {

@@ -1,12 +1,12 @@
 #include "run/run_driver.h"
 
 #include "banner/process_areas.h"
+#include "cli/identity.h"
+#include "console/console.h"
+#include "failure/failure.h"
 #include "host/configuration.h"
 #include "log/activity_log.h"
-#include "platform/console.h"
-#include "platform/failure.h"
 #include "run/header.h"
-#include "run/identity.h"
 #include "run/preview_page.h"
 
 namespace qdl {

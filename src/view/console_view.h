@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace qdl {
 

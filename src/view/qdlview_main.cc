@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/console_lines_sink.h"
-#include "platform/failure.h"
+#include "console/console.h"
+#include "console/console_lines_sink.h"
+#include "failure/failure.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "platform/view_files.h"

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/errors.h"
-#include "platform/posix/posix_test_support.h"
 #include "platform/system.h"
+#include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/console_sink.h"
+#include "console/console_sink.h"
+#include "console/terminal_sink.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolver.h"
-#include "platform/terminal_sink.h"
 
 namespace qdl::posix {
 

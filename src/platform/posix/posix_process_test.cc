@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/posix_test_support.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/system.h"
+#include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/plain_sink.h"
+#include "console/plain_sink.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/restore_signal.h"

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/ecma48.h"
+#include "console/ecma48.h"
 
 namespace qdl::posix {
 

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "platform/console_sink.h"
+#include "console/console_sink.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_console_input.h"

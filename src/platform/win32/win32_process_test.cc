@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board_builder.h"
-#include "platform/plain_sink.h"
-#include "platform/win32/win32_test_support.h"
+#include "console/plain_sink.h"
+#include "win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/errors.h"
 #include "platform/win32/win32_open.h"
 #include "platform/win32/win32_replace.h"
-#include "platform/win32/win32_test_support.h"
+#include "win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {

@@ -11,9 +11,9 @@
 
 #include <string>
 
+#include "console/plain_sink.h"
+#include "console/surface_sink.h"
 #include "platform/errors.h"
-#include "platform/plain_sink.h"
-#include "platform/surface_sink.h"
 #include "platform/system.h"
 #include "platform/win32/win32_file.h"
 #include "platform/win32/win32_platform.h"
