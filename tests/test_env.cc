@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "console/console.h"
+#include "console/plain_sink.h"
+#include "failure/run_console.h"
 #include "platform/system.h"
 
 namespace qdl::testing {
@@ -14,7 +15,10 @@ Platform* SystemPlatform() {
   return system.get();
 }
 
-HostTest::HostTest() : dir_(MakeTempDir()) { InitConsole(); }
+// The console's lines as into a pipe, UTF-8 on every system.
+HostTest::HostTest() : dir_(MakeTempDir()) {
+  InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
+}
 
 HostTest::~HostTest() { RemoveTree(dir_); }
 

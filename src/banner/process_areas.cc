@@ -4,7 +4,7 @@
 
 #include "banner/area_banner.h"
 #include "banner/colour_scheme.h"
-#include "console/console.h"
+#include "failure/run_console.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"

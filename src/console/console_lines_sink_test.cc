@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "failure/failure.h"
+#include "console/console_output.h"
 #include "fake_platform.h"
+#include "platform/errors.h"
 #include "fake_surface.h"
 
 namespace qdl {
@@ -52,20 +53,16 @@ TEST_F(ConsoleLinesSinkTest, EveryRowALineOfTheConsoleTheFirstOnesInItsHistory) 
   EXPECT_EQ(fake.output, "");
 }
 
-// A line the console refuses ends the run as a failed write of standard
-// output, with the console's code.
-TEST_F(ConsoleLinesSinkTest, ARefusedLineEndsTheRun) {
+// A line the console refuses is the write's result, with the console's
+// code.
+TEST_F(ConsoleLinesSinkTest, ARefusedLineIsTheResult) {
   testing::FakeSurface surface(80, 25);
   surface.fail_code = 31;
   ConsoleLinesSink sink(surface);
   Console console(sink);
-  try {
-    console.WriteLine("x");
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.Code, 31);
-  }
-  EXPECT_NE(fake.error.find("error 31"), std::string::npos) << fake.error;
+  EXPECT_EQ(console.WriteLine("x"), 31);
+  surface.fail_code = 0;
+  EXPECT_EQ(console.WriteLine("y"), kOk);
 }
 
 // The viewer's lines in colour on a console of at least 80 by 25; a

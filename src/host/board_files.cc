@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 

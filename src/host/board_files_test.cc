@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "console/console.h"
 #include "console/plain_sink.h"
+#include "failure/run_console.h"
 #include "fake_platform.h"
 #include "platform/errors.h"
 
@@ -38,11 +39,10 @@ TEST(WaitStatus, SaysWhichFileHowLongAndThatTheWaitEnds) {
 TEST(WaitStatus, ShownOnlyWhileAWatchedOpenWaits) {
   for (const bool watched : {true, false}) {
     HeldPlatform held;
-    held.console = std::make_unique<PlainLineSink>(
-        LineEnds::kUtf8Lf, watched ? StatusLine::kErasedByEscape : StatusLine::kNone);
     held.refusals = 5;
     ScopedPlatform scoped(&held);
-    InitConsole();
+    InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf,
+                                                watched ? StatusLine::kErasedByEscape : StatusLine::kNone));
     std::unique_ptr<OsFile> file;
     EXPECT_EQ(OpenFileWaiting("C:\\QDL\\X.QDL", 0x40, 500, &file), kOk);
     EXPECT_EQ(held.paused_ms, 2500);

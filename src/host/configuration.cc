@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "console/console.h"
 #include "failure/failure.h"
+#include "failure/run_console.h"
 #include "host/host_state.h"
 #include "host/record_file.h"
 #include "platform/errors.h"

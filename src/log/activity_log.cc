@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "console/console.h"
 #include "failure/failure.h"
+#include "failure/run_console.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "platform/errors.h"

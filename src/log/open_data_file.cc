@@ -1,7 +1,7 @@
 #include "log/open_data_file.h"
 
-#include "console/console.h"
 #include "failure/failure.h"
+#include "failure/run_console.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
 #include "text/messages.h"

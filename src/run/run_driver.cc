@@ -2,8 +2,8 @@
 
 #include "banner/process_areas.h"
 #include "cli/identity.h"
-#include "console/console.h"
 #include "failure/failure.h"
+#include "failure/run_console.h"
 #include "host/configuration.h"
 #include "log/activity_log.h"
 #include "run/header.h"

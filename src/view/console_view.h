@@ -11,6 +11,8 @@
 namespace qdl {
 
 // Without colour every cell is light grey on black, the codes stripped.
-void ShowOnConsole(Console& console, std::string_view bytes, bool colour);
+// 0, or the code of the console's failed write (the rows after it are not
+// written).
+int ShowOnConsole(Console& console, std::string_view bytes, bool colour);
 
 }  // namespace qdl

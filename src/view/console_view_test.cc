@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "console/console_lines_sink.h"
+#include "console/console_output.h"
 #include "fake_platform.h"
 #include "fake_surface.h"
 
