@@ -48,7 +48,7 @@ class PageBanner final : public HeldFile {
 
 class PreviewPage final : public BannerSink, public OpenReportListener {
  public:
-  explicit PreviewPage(std::string path);
+  PreviewPage(std::string path, std::string_view log_path);
 
   bool StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) override;
   void DataFileNotOpened(std::string_view console_line, std::string_view name) override;
@@ -109,7 +109,7 @@ std::string_view LeafOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-PreviewPage::PreviewPage(std::string path) : path_(std::move(path)) {
+PreviewPage::PreviewPage(std::string path, std::string_view log_path) : path_(std::move(path)) {
   const int code = StartViewFile(path_, &file_);
   if (code != kOk) FailedFileOperation(code, path_);
   const Text board = LTrim(RTrim(Host().Constants.SystemName));
@@ -129,8 +129,8 @@ PreviewPage::PreviewPage(std::string path) : path_(std::move(path)) {
   AppendCp437Html(head, Host().SystemPath);
   AppendLocalName(head, Host().SystemPath);
   head += ". This preview wrote nothing to the board, nor to its log ";
-  AppendCp437Html(head, LogFilePath());
-  AppendLocalName(head, LogFilePath());
+  AppendCp437Html(head, log_path);
+  AppendLocalName(head, log_path);
   head += ".</p></header>\n";
   Put(head);
 }
@@ -258,8 +258,8 @@ class Listening {
 
 }  // namespace
 
-bool PreviewAreas(const std::string& path) {
-  PreviewPage page(path);
+bool PreviewAreas(const std::string& path, std::string_view log_path) {
+  PreviewPage page(path, log_path);
   bool walked = false;
   {
     const Listening listening(&page);

@@ -11,15 +11,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qdl {
 
 // The area run of ProcessAreas, the banners going to the page at path (a
 // file of this system), which takes path's place whole once the run is
-// over; the result is ProcessAreas'. Nothing of the board is written or
+// over; the result is ProcessAreas'. The page names the run's log path
+// (RunLogPath), which the preview leaves alone. Nothing of the board is written or
 // created. The page is written as the run goes, so that its size is no
 // memory's; one that cannot be written ends the run with the failed
 // operation's code, and a run that ends on the way leaves path as it was.
-bool PreviewAreas(const std::string& path);
+bool PreviewAreas(const std::string& path, std::string_view log_path);
 
 }  // namespace qdl

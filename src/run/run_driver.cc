@@ -24,7 +24,8 @@ void RunDriver(const std::string& preview_page) {
   // Below the header the area run scrolls in rows 6 to 24. A screen too
   // small for that keeps the whole screen as the window.
   SetWindow(1, 6, 80, 24);
-  const bool walked = preview ? PreviewAreas(preview_page) : ProcessAreas(BoardBanners());
+  const bool walked =
+      preview ? PreviewAreas(preview_page, RunLogPath(kProgramTag)) : ProcessAreas(BoardBanners());
   SetWindow(1, 1, 80, 25);
 
   LogLine(Text(kProgramName) + " " + kEdition + " Deactivated");
