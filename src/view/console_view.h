@@ -1,5 +1,5 @@
 // A display file on a console that takes cells itself (a Windows console;
-// console_lines_sink.h): its laid-out rows written one after another
+// console/console_lines_sink.h): its laid-out rows written one after another
 // through the console model, each as far as its last cell that is not a
 // blank in light grey on black, as a terminal shows the file's lines.
 #pragma once
