@@ -15,11 +15,16 @@ Platform* SystemPlatform() {
   return system.get();
 }
 
+void ParkConsole() { InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf)); }
+
 // The console's lines as into a pipe, UTF-8 on every system.
 HostTest::HostTest() : dir_(MakeTempDir()) {
   InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
 }
 
-HostTest::~HostTest() { RemoveTree(dir_); }
+HostTest::~HostTest() {
+  ParkConsole();
+  RemoveTree(dir_);
+}
 
 }  // namespace qdl::testing

@@ -22,12 +22,12 @@ constexpr char kCheckMark = '\xFB';
 
 // Closing puts the new banner in the old one's place. Another program that
 // began holding the old banner after the replacement started can keep it
-// there (code 5; on Windows a sharing conflict): the old banner stays, the
-// run says so on the console and in the log as of a file that does not
-// open, and goes on.
+// there (code 5; on Windows after waiting for it to let go): the old
+// banner stays, the run says so on the console and in the log as of a
+// file that does not open, and goes on.
 void CloseBanner(BannerFile& banner) {
   if (banner.File == nullptr) return;
-  const int code = CloseFile(banner.File);
+  const int code = CloseReplacement(banner.File, banner.Name);
   if (code == kAccessDenied) {
     ReportFailedOpen(code, banner.Name);
   } else if (code != kOk) {

@@ -18,7 +18,8 @@ class BannerSink {
   // made: banner.File becomes an empty file open for writing, which
   // WriteAreaBanner fills and closes (Close() puts the banner in its
   // place). False: there is none to be had, and the area is passed over
-  // without a word.
+  // (with the report of a file that does not open where the reason is
+  // one the operator should hear of).
   virtual bool StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
 };
 

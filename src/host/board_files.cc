@@ -16,7 +16,31 @@ int RawOpen(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
 }
 
 // A sharing conflict reported as the board's programs know it: code 5.
-int ReportedCode(int code) { return code == kSharingViolation ? kAccessDenied : code; }
+int ReportedCode(int code) {
+  return code == kSharingViolation || code == kHeldByAnother ? kAccessDenied : code;
+}
+
+// Makes attempt() again every interval_ms while it gives wait_code, for at
+// most kShareWaitLimitMs, showing the status line once a second (to
+// someone at a terminal); the last attempt's raw code.
+template <class Attempt>
+int Waiting(std::string_view path, int wait_code, int interval_ms, Attempt attempt) {
+  int waited = 0;
+  int shown_seconds = -1;
+  for (;;) {
+    const int code = attempt();
+    if (code != wait_code || waited >= kShareWaitLimitMs) {
+      if (shown_seconds >= 0) ClearStatus();
+      return code;
+    }
+    if (waited / 1000 != shown_seconds) {
+      shown_seconds = waited / 1000;
+      ShowStatus(WaitStatusText(path, waited));
+    }
+    Os().Pause(interval_ms);
+    waited += interval_ms;
+  }
+}
 
 }  // namespace
 
@@ -40,34 +64,31 @@ int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
 
 int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
                     std::unique_ptr<OsFile>* file, OpenKind kind) {
-  int waited = 0;
-  int shown_seconds = -1;
-  for (;;) {
-    const int code = RawOpen(path, mode, file, kind);
-    if (code != kSharingViolation || waited >= kShareWaitLimitMs) {
-      if (shown_seconds >= 0) ClearStatus();
-      return ReportedCode(code);
-    }
-    // Someone at a terminal sees what the run waits for, once a second.
-    if (waited / 1000 != shown_seconds) {
-      shown_seconds = waited / 1000;
-      ShowStatus(WaitStatusText(path, waited));
-    }
-    Os().Pause(interval_ms);
-    waited += interval_ms;
-  }
+  return ReportedCode(Waiting(path, kSharingViolation, interval_ms,
+                              [&] { return RawOpen(path, mode, file, kind); }));
 }
 
 int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   return ReportedCode(Os().Create(path, mode, file));
 }
 
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
-  return ReportedCode(Os().Replace(path, mode, file));
+int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
+                 bool* held) {
+  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs,
+                           [&] { return Os().Replace(path, mode, file); });
+  if (held != nullptr) *held = code == kHeldByAnother;
+  if (code == kHeldByAnother) file->reset();
+  return ReportedCode(code);
 }
 
 int CloseFile(std::unique_ptr<OsFile>& file) {
   const int code = file->Close();
+  file.reset();
+  return ReportedCode(code);
+}
+
+int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path) {
+  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, [&] { return file->Close(); });
   file.reset();
   return ReportedCode(code);
 }

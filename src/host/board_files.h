@@ -19,6 +19,8 @@ namespace qdl {
 
 // How long a waiting open keeps trying before it gives up with code 5.
 inline constexpr int kShareWaitLimitMs = 10 * 60 * 1000;
+// How often a banner that another program holds is tried again.
+inline constexpr int kHeldReplaceIntervalMs = 250;
 
 enum class OpenKind { kRead, kAppend };
 
@@ -35,12 +37,25 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
 // Platform::Create and Platform::Replace, reporting as the opens above
 // do. (Not CreateFile or ReplaceFile: windows.h makes those names macros.)
 int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
+// A file that another program holds open so that it cannot be replaced
+// (kHeldByAnother, which only Windows gives) is tried again every
+// kHeldReplaceIntervalMs, with the status line, for at most
+// kShareWaitLimitMs; still held then, the result is 5 and *held (when
+// given) is set, which no other failure sets.
+int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
+                 bool* held = nullptr);
 
 // Closes and drops the file, reporting as the opens above do: a
 // replacement that another program's hold keeps from taking the old
 // file's place is 5, like an open that a share mode refuses.
 int CloseFile(std::unique_ptr<OsFile>& file);
+
+// The same for the file of ReplaceWhole at path, whose Close puts it in
+// the old file's place: while another program's hold keeps it from there
+// (kHeldByAnother), Close is tried again as ReplaceWhole tries; still
+// held then, the new file is dropped, the old one stays, and the result
+// is 5.
+int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path);
 
 // The status line of a wait: which file, how long so far, and that the
 // wait ends by itself; at most 79 columns, the path shortened at its

@@ -9,6 +9,8 @@
 #include "failure/run_console.h"
 #include "fake_platform.h"
 #include "platform/errors.h"
+#include "platform/held_file.h"
+#include "test_env.h"
 
 namespace qdl {
 namespace {
@@ -53,6 +55,91 @@ TEST(WaitStatus, ShownOnlyWhileAWatchedOpenWaits) {
     const std::string line = "\r\xE2\x96\xA0 C:\\QDL\\X.QDL is in use: waited ";
     const std::string tail = " s (gives up after 10 min)\x1b[K";
     EXPECT_EQ(held.output, line + "0" + tail + line + "1" + tail + line + "2" + tail + "\r\x1b[K");
+  }
+}
+
+// A replacement as Windows gives it while another program holds the old
+// file open: Replace refused the first `refusals` times, then the new
+// file's Close the first `close_refusals` times, each refusal leaving the
+// file as it was; a refusal counts as one of `closes`.
+class HeldReplacePlatform : public FakePlatform {
+ public:
+  class NewFile : public HeldFile {
+   public:
+    explicit NewFile(HeldReplacePlatform& owner) : owner_(owner) {}
+    int Close() override {
+      ++owner_.closes;
+      if (owner_.close_refusals-- > 0) return owner_.refusal;
+      closed_ = true;
+      return kOk;
+    }
+
+   private:
+    HeldReplacePlatform& owner_;
+  };
+
+  int Replace(std::string_view, OpenMode, std::unique_ptr<OsFile>* file) override {
+    file->reset();
+    if (refusals-- > 0) return refusal;
+    *file = std::make_unique<NewFile>(*this);
+    return kOk;
+  }
+
+  int refusal = kHeldByAnother;
+  int refusals = 0;
+  int close_refusals = 0;
+  int closes = 0;
+};
+
+// A hold that keeps a banner from its replacement is waited on as a
+// share mode is (the status line on a terminal), when Replace meets it
+// and when Close does; a hold that outlasts the wait is 5, told apart by
+// *held, the new file dropped. A share mode's refusal (the only one the
+// POSIX backend gives) is 5 at once, as before.
+TEST(WaitStatus, AHeldReplacementIsWaitedOnThenGivenUp) {
+  constexpr int kForever = 1 << 30;
+  struct Case {
+    const char* what;
+    int refusal, refusals, close_refusals;
+    int replaced, closed;  // the codes of ReplaceWhole and CloseReplacement
+    bool held;
+    int paused_ms;
+  } cases[] = {
+      {"a holder that lets go", kHeldByAnother, 5, 0, kOk, kOk, false, 5 * kHeldReplaceIntervalMs},
+      {"a holder at the swap", kHeldByAnother, 0, 3, kOk, kOk, false, 3 * kHeldReplaceIntervalMs},
+      {"a holder that stays", kHeldByAnother, kForever, 0, kAccessDenied, kOk, true, kShareWaitLimitMs},
+      {"a holder that stays at the swap", kHeldByAnother, 0, kForever, kOk, kAccessDenied, false,
+       kShareWaitLimitMs},
+      {"a share mode", kSharingViolation, 1, 0, kAccessDenied, kOk, false, 0},
+      {"a missing directory", kPathNotFound, 1, 0, kPathNotFound, kOk, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeldReplacePlatform held;
+    held.refusal = c.refusal;
+    held.refusals = c.refusals;
+    held.close_refusals = c.close_refusals;
+    ScopedPlatform scoped(&held);
+    InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape));
+    std::unique_ptr<OsFile> file;
+    bool still_held = !c.held;
+    EXPECT_EQ(ReplaceWhole("C:\\FILES\\AREA1\\FL00001.ASC", kWriteShared, &file, &still_held),
+              c.replaced);
+    EXPECT_EQ(still_held, c.held);
+    EXPECT_EQ(file != nullptr, c.replaced == kOk);
+    if (file != nullptr) {
+      EXPECT_EQ(CloseReplacement(file, "C:\\FILES\\AREA1\\FL00001.ASC"), c.closed);
+      EXPECT_EQ(file, nullptr);
+    }
+    EXPECT_EQ(held.paused_ms, c.paused_ms);
+    if (c.paused_ms > 0) {
+      EXPECT_EQ(held.output.rfind("\r\xE2\x96\xA0 C:\\FILES\\AREA1\\FL00001.ASC is in use: waited 0 s", 0), 0u)
+          << held.output;
+      EXPECT_TRUE(held.output.ends_with("\r\x1b[K")) << held.output;
+    } else {
+      EXPECT_EQ(held.output, "");
+    }
+    testing::ParkConsole();
   }
 }
 

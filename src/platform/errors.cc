@@ -12,6 +12,9 @@ const char* ErrorMeaning(int code) {
     case kNotEnoughMemory: return "not enough memory";
     case kWriteProtect: return "write protected";
     case kGeneralFailure: return "general failure";
+    case kNetworkError: return "network error";
+    case kNetworkNameGone: return "network name no longer available";
+    case kTimedOut: return "timed out";
     case kFileExists: return "file exists";
     case kInvalidParameter: return "invalid parameter";
     case kRecordNotWhole: return "a record could not be read whole";
@@ -23,6 +26,10 @@ const char* ErrorMeaning(int code) {
     case kNameTooLong: return "file name too long";
     default: return nullptr;
   }
+}
+
+bool NetworkShareLost(int code) {
+  return code == kNetworkError || code == kNetworkNameGone || code == kTimedOut;
 }
 
 }  // namespace qdl

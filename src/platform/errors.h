@@ -16,15 +16,30 @@ inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kWriteProtect = 19;
 inline constexpr int kGeneralFailure = 31;   // any failure without a code of its own
 inline constexpr int kSharingViolation = 32;  // raw platform result; see host/board_files.h
+inline constexpr int kNetworkError = 59;     // a network share's answer went wrong
+inline constexpr int kNetworkNameGone = 64;  // a network share is no longer there
 inline constexpr int kFileExists = 80;
 inline constexpr int kInvalidParameter = 87;
 inline constexpr int kBrokenPipe = 109;
 inline constexpr int kDiskFull = 112;
+inline constexpr int kTimedOut = 121;        // a network share did not answer in time
 inline constexpr int kInvalidName = 123;     // a name no file can have: it holds a NUL byte
 inline constexpr int kNegativeSeek = 131;
 inline constexpr int kNameTooLong = 206;
 inline constexpr int kRecordNotWhole = 100;  // fewer bytes than a record remained
 inline constexpr int kShortWrite = 101;      // a write stored fewer bytes than asked
+
+// Raw platform result of a replacement (Platform::Replace and its file's
+// Close): another program holds the file open so that it cannot be
+// replaced now, and may let go (Windows replaces no file that is open
+// without sharing its deletion). Waited on and reported as 5 above the
+// platform (host/board_files.h), never an exit status: it lies beyond
+// every code of the system's numbering.
+inline constexpr int kHeldByAnother = 0x10000 + kSharingViolation;
+
+// Whether a code is that of a network share that went away for a moment
+// (59, 64, 121): no reason to pass a file over without a word.
+bool NetworkShareLost(int code);
 
 // What a code means, in a few words ("file not found"); nullptr for a code
 // without a meaning of its own (0 and unknown codes).

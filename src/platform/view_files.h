@@ -18,12 +18,13 @@ namespace qdl {
 inline constexpr std::size_t kViewFileLimit = std::size_t{16} << 20;
 
 // The files one argument of the viewer names. Where no shell expands
-// wildcards for the program (Windows), "*" and "?" in the argument's last
-// component are expanded here: the files that match, in the order of their
-// names (a to z without regard to case), directories and hidden files left
-// out as cmd's FOR leaves them; an argument that matches no file stays as
-// it is, to be refused as missing. Elsewhere the shell has expanded them:
-// the argument as it is.
+// wildcards for the program (Windows), "*" and "?" in any component of the
+// argument are expanded here (FILES\AREA*\FL*.ASC): the files that match,
+// in the order of their names (a to z without regard to case), a
+// directory's before the next directory's; hidden files and directories
+// left out, and directories where a file is named, as cmd's FOR leaves
+// them. An argument that matches no file stays as it is, to be refused as
+// missing. Elsewhere the shell has expanded them: the argument as it is.
 std::vector<std::string> ExpandViewArgument(const std::string& argument);
 
 // Reads the whole of a regular file or a character device, at most

@@ -115,4 +115,19 @@ std::string ParentVariable(const char* name) {
   return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
 }
 
+int StartHelperTest(const std::string& test, const std::vector<std::string>& env,
+                    const std::string& out_dir) {
+  char self[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  ProcessRequest request;
+  request.program = std::string(self, n);
+  request.args = {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"};
+  request.env = env;
+  request.env.push_back("SystemRoot=" + ParentVariable("SystemRoot"));
+  request.env.push_back("PATH=" + ParentVariable("PATH"));
+  request.out_path = out_dir + "\\OUT.TXT";
+  request.err_path = out_dir + "\\ERR.TXT";
+  return StartProcess(request);
+}
+
 }  // namespace qdl::win32::testing

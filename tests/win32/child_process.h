@@ -33,4 +33,11 @@ ProcessEnd WaitProcess(int pid, int timeout_seconds);
 // A variable of this process's environment; empty when it has none.
 std::string ParentVariable(const char* name);
 
+// Starts this test program in a process of its own to run one of its
+// disabled tests, a helper (test "Suite.DISABLED_Name"), with the
+// variables env ("NAME=value") beside the system's own; its output goes
+// to out_dir. The process id, or -1.
+int StartHelperTest(const std::string& test, const std::vector<std::string>& env,
+                    const std::string& out_dir);
+
 }  // namespace qdl::win32::testing

@@ -1,7 +1,7 @@
 // Runs of the built qdlbanr.exe on a board as Windows keeps it: with
-// Windows' own share modes between the processes (a banner a node holds is
-// passed over, and two nodes sharing one log take turns with it), and with
-// the board's names in code page 437, control bytes among them.
+// Windows' own share modes between the processes (two nodes sharing one
+// log take turns with it; a banner a node holds is held_banner_test.cc's),
+// and with the board's names in code page 437, control bytes among them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -34,30 +34,6 @@ AreaEntry Area(const std::string& name, int files = 0) {
   a.name = name;
   a.files = std::vector<FileEntry>(static_cast<std::size_t>(files), FileEntry{});
   return a;
-}
-
-// A node that holds a banner so that it cannot be replaced (denying
-// writes, or only not sharing deletion): after a short wait the area is
-// passed over without a word, its old banner kept, and the run goes on.
-TEST_F(WindowsShareRun, ABannerANodeHoldsIsPassedOver) {
-  BoardPlan plan;
-  plan.areas = {Area("One"), Area("Two")};
-  const Board board = WriteBoard(root_, plan);
-  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
-    SCOPED_TRACE(share);
-    WriteFile(board.BannerPath(1), "old");
-    HANDLE reader = CreateFileA(board.BannerPath(1).c_str(), GENERIC_READ, share, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const RunResult r = RunProgram(Options());
-    CloseHandle(reader);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.find("\xFE One\r\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\xFE Two\r\n"), std::string::npos) << r.out;
-    EXPECT_EQ(ReadFile(board.BannerPath(1)), "old");
-    EXPECT_GT(ReadFile(board.BannerPath(2)).size(), 500u);
-  }
 }
 
 // A file base named with a byte from 0x80 (0x8E, the board's "\xC3\x84"):

@@ -90,9 +90,9 @@ TEST_F(WindowsViewRun, PagesButNoPictures) {
   EXPECT_FALSE(Exists(dir_ + "\\OUT.PNG"));
 }
 
-// cmd.exe expands no wildcards: qdlview expands those of its files, in the
-// order of the names, directories left out; the C runtime expands none,
-// so qdlbanr sees "--x*" as it was typed.
+// cmd.exe expands no wildcards: qdlview expands those of its files, in
+// every component, in the order of the names, directories left out; the C
+// runtime expands none, so qdlbanr sees "--x*" as it was typed.
 TEST_F(WindowsViewRun, WildcardsNameTheFilesTheyMatchInOrder) {
   WriteFile(dir_ + "\\FL00002.ASC", "two\r\n");
   WriteFile(dir_ + "\\fl00001.asc", "one\r\n");
@@ -108,6 +108,30 @@ TEST_F(WindowsViewRun, WildcardsNameTheFilesTheyMatchInOrder) {
   const RunResult none = View({dir_ + "\\*.ZIP"});
   EXPECT_EQ(none.exit_code, 2);
   EXPECT_TRUE(none.err.starts_with("qdlview: " + dir_ + "\\*.ZIP: ")) << none.err;
+
+  // In the directories too, each directory's files before the next one's
+  // (AREA1, AREA10, AREA2), as they were typed up to the first wildcard;
+  // a name without one only where it is there; no hidden directory, and
+  // no file where a directory is named.
+  for (const char* area : {"AREA2", "area10", "AREA1", "AREA3"}) {
+    ASSERT_TRUE(CreateDirectoryA((dir_ + "\\" + area).c_str(), nullptr));
+  }
+  ASSERT_TRUE(SetFileAttributesA((dir_ + "\\AREA3").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  WriteFile(dir_ + "\\AREA2\\FL00102.ASC", "102\r\n");
+  WriteFile(dir_ + "\\AREA2\\FL00101.ASC", "101\r\n");
+  WriteFile(dir_ + "\\area10\\FL00901.ASC", "901\r\n");
+  WriteFile(dir_ + "\\AREA1\\FL00001.ASC", "1\r\n");
+  WriteFile(dir_ + "\\AREA3\\FL00201.ASC", "201\r\n");
+  WriteFile(dir_ + "\\AREA4", "not a directory\r\n");
+  const RunResult areas = View({"--plain", dir_ + "\\AREA*\\FL*.ASC"});
+  EXPECT_EQ(areas.exit_code, 0) << areas.err;
+  EXPECT_EQ(areas.out, "1\n901\n101\n102\n");
+  const RunResult named = View({"--html", dir_ + "/AREA?/FL00101.ASC"});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(named.out, HtmlPreview({ShownFile{dir_ + "/AREA2/FL00101.ASC", "101\r\n"}}));
+  const RunResult deeper = View({dir_ + "\\AREA*\\*.ZIP"});
+  EXPECT_EQ(deeper.exit_code, 2);
+  EXPECT_TRUE(deeper.err.starts_with("qdlview: " + dir_ + "\\AREA*\\*.ZIP: ")) << deeper.err;
 
   WriteFile(dir_ + "\\--xa", "");
   RunOptions options;

@@ -1,17 +1,14 @@
 // The viewer's files on Windows: paths as given, shared with every other
-// program while they are read.
+// program while they are read (their wildcards: view_wildcards.cc).
 #include "platform/view_files.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "platform/common/fold.h"
-#include "platform/common/wildcard.h"
 #include "platform/errors.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
@@ -104,35 +101,6 @@ class NewViewFile final : public win32::Win32File {
 };
 
 }  // namespace
-
-std::vector<std::string> ExpandViewArgument(const std::string& argument) {
-  const std::size_t cut = argument.find_last_of("\\/:");
-  const std::size_t leaf = cut == std::string::npos ? 0 : cut + 1;
-  const std::string_view pattern = std::string_view(argument).substr(leaf);
-  if (!ValidName(argument) || !HasWildcards(pattern)) return {argument};
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(argument.c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      // Windows also matches a long name by its short one ("*.ASC" finds
-      // FL00001.ASCII): each name is matched again by the rule the board's
-      // programs use.
-      if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) == 0 &&
-          WildcardMatch(pattern, found.cFileName)) {
-        names.emplace_back(found.cFileName);
-      }
-    } while (FindNextFileA(search, &found) != 0);
-    FindClose(search);
-  }
-  if (names.empty()) return {argument};
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const int folded = CompareFolded(a, b);
-    return folded != 0 ? folded < 0 : a < b;
-  });
-  for (std::string& name : names) name.insert(0, argument, 0, leaf);
-  return names;
-}
 
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
   bytes->clear();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_error.h"
 
 namespace qdl::win32 {
@@ -109,11 +110,8 @@ int OpenHandle(const std::wstring& name, const HandleRequest& request, void** ha
                            (request.entry_itself ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   // A directory opened without FILE_FLAG_BACKUP_SEMANTICS is refused with
   // ERROR_ACCESS_DENIED: a directory is never read as a file.
-  HANDLE h = CreateFileW(name.c_str(), AccessRights(request), ShareRights(request), nullptr,
-                         CreationOf(request.disposition), attributes, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastErrorCode();
-  *handle = h;
-  return kOk;
+  return Calls().create_file(name.c_str(), AccessRights(request), ShareRights(request),
+                             CreationOf(request.disposition), attributes, handle);
 }
 
 }  // namespace qdl::win32

@@ -1,5 +1,6 @@
-// Board paths as Windows takes them, and the one CreateFileW of the
-// backend that opens a file handle with a DOS share mode.
+// Board paths as Windows takes them, and the one open of the backend's
+// file handles with a DOS share mode (CreateFileW, through Calls(),
+// win32_calls.h).
 //
 // The board's paths are code-page-437 bytes, as its DOS programs wrote
 // them; they reach Windows as Unicode (the wide calls), whatever the

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
 #include "platform/win32/win32_open.h"
@@ -24,7 +27,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN
 
 // The codes of a swap refused because another program holds the old file
 // or the new one (ERROR_UNABLE_TO_* are ReplaceFile's for the same).
-bool HeldByAnother(int code) {
+bool RefusedByHolder(int code) {
   return code == kSharingViolation || code == kAccessDenied ||
          code == ERROR_UNABLE_TO_REMOVE_REPLACED || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
          code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
@@ -42,12 +45,66 @@ bool StillThere(const std::wstring& name) {
 // 0 when they do, the raw sharing code when one does not, 2 when there is
 // no old file. The entry itself, a link's too.
 int Replaceable(const std::wstring& target) {
-  HANDLE probe = CreateFileW(target.c_str(), DELETE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return LastErrorCode();
-  CloseHandle(probe);
-  return kOk;
+  void* probe = nullptr;
+  const int code = Calls().create_file(target.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, &probe);
+  if (code == kOk) CloseHandle(probe);
+  return code;
+}
+
+// Whether name is a temporary's: "~QDL", digits, "-", digits, ".TMP", the
+// letters in either case.
+bool TemporaryName(std::wstring_view name) {
+  const auto letters = [&](std::size_t at, std::wstring_view upper) {
+    if (name.size() < at + upper.size()) return false;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+      wchar_t c = name[at + i];
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+      if (c != upper[i]) return false;
+    }
+    return true;
+  };
+  const auto digits = [&](std::size_t* at) {
+    const std::size_t from = *at;
+    while (*at < name.size() && name[*at] >= L'0' && name[*at] <= L'9') ++*at;
+    return *at > from;
+  };
+  std::size_t at = 4;
+  if (!letters(0, L"~QDL") || !digits(&at) || !letters(at, L"-")) return false;
+  ++at;
+  return digits(&at) && letters(at, L".TMP") && at + 4 == name.size();
+}
+
+// A temporary that opens with no sharing at all has no writer (every
+// writer holds its own open until the move): it is a killed run's, and
+// goes. One that anybody holds stays.
+void RemoveIfNobodys(const std::wstring& name) {
+  void* h = nullptr;
+  if (Calls().create_file(name.c_str(), DELETE, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                          &h) != kOk) {
+    return;
+  }
+  static_cast<void>(Calls().delete_on_close(h, true));
+  CloseHandle(h);
+}
+
+// The killed runs' temporaries in directory (which ends with a
+// separator), looked for once a run: one search of the directory, not one
+// a banner.
+void RemoveLeftovers(const std::wstring& directory) {
+  static std::set<std::wstring> swept;
+  if (!swept.insert(directory).second) return;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(LongForm(directory + L"~QDL*.TMP").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // A long name is also matched by its short one: each is looked at again.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && TemporaryName(found.cFileName)) {
+      RemoveIfNobodys(LongForm(directory + found.cFileName));
+    }
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
 }
 
 // Holds the old file open with the caller's share mode until the swap, so
@@ -55,56 +112,63 @@ int Replaceable(const std::wstring& target) {
 class ReplacementFile final : public Win32File {
  public:
   ReplacementFile(HANDLE temporary, HANDLE old, DWORD attributes, std::wstring target,
-                  std::wstring temporary_name, SwapCalls& calls)
+                  std::wstring temporary_name)
       : Win32File(temporary, /*append=*/false),
         old_(old),
         attributes_(attributes),
         target_(std::move(target)),
-        temporary_name_(std::move(temporary_name)),
-        calls_(calls) {}
+        temporary_name_(std::move(temporary_name)) {}
 
-  // Without Close the temporary goes with its handle; the old file stays.
-  ~ReplacementFile() override { ReleaseOld(); }
+  // Without Close the temporary goes with its handle and the old file
+  // stays; but dropped after a move that a holder refused while the old
+  // file was gone (another program removed it), the temporary holds the
+  // only banner there is, and stays.
+  ~ReplacementFile() override {
+    ReleaseOld();
+    if (handle() != nullptr && old_gone_ && !StillThere(target_)) {
+      static_cast<void>(Calls().delete_on_close(handle(), false));
+    }
+  }
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   int Close() override {
     if (handle() == nullptr) return kInvalidHandle;
     ReleaseOld();
-    int code = calls_.SetAttributes(handle(), attributes_);
-    if (code == kOk) code = calls_.DeleteOnClose(handle(), false);
+    const Win32Calls& calls = Calls();
+    // While the mark holds, a kill leaves nothing behind: whatever takes
+    // time comes first, and the move is the next call once the mark is
+    // off.
+    int code = calls.set_attributes(handle(), attributes_);
+    if (code == kOk) code = calls.flush(handle());
+    if (code == kOk) code = calls.delete_on_close(handle(), false);
     if (code != kOk) {
       Discard();
       return code;
     }
-    code = Move();
+    code = calls.move(temporary_name_.c_str(), target_.c_str());
     if (code == kOk) return Win32File::Close();
-    if (StillThere(target_)) {
-      Discard();
-    } else {
-      // The old file is gone (another program removed it): the temporary
-      // holds the only banner there is, and stays.
-      static_cast<void>(Win32File::Close());
+    const bool gone = !StillThere(target_);
+    if (RefusedByHolder(code)) {
+      // Marked again, the file is as it was before this Close.
+      old_gone_ = gone;
+      if (calls.delete_on_close(handle(), true) == kOk) return kHeldByAnother;
     }
-    return HeldByAnother(code) ? kSharingViolation : code;
+    if (gone) {
+      // The old file is gone: the temporary holds the only banner there
+      // is, and stays.
+      static_cast<void>(Win32File::Close());
+    } else {
+      Discard();
+    }
+    return RefusedByHolder(code) ? kSharingViolation : code;
   }
 
  private:
-  // The move, tried again while a holder of either file may let go.
-  int Move() {
-    int waited = 0;
-    for (;;) {
-      const int code = calls_.Move(temporary_name_, target_);
-      if (code == kOk || !HeldByAnother(code) || waited >= kHolderWaitMs) return code;
-      calls_.Pause(kHolderIntervalMs);
-      waited += kHolderIntervalMs;
-    }
-  }
-
   // The temporary goes and the old file stays: marked again, closed, and
   // should the mark not hold, deleted by name.
   void Discard() {
-    const bool marked = calls_.DeleteOnClose(handle(), true) == kOk;
+    const bool marked = Calls().delete_on_close(handle(), true) == kOk;
     static_cast<void>(Win32File::Close());
     if (!marked) DeleteFileW(temporary_name_.c_str());
   }
@@ -118,13 +182,13 @@ class ReplacementFile final : public Win32File {
   DWORD attributes_;
   std::wstring target_;
   std::wstring temporary_name_;
-  SwapCalls& calls_;
+  bool old_gone_ = false;  // when the last move was refused
 };
 
 // A hidden temporary file in directory (which ends with a separator),
 // made new so that nothing of another program's is ever overwritten, and
 // marked to go with its handle.
-int MakeTemporary(const std::wstring& directory, OpenMode mode, SwapCalls& calls, HANDLE* handle,
+int MakeTemporary(const std::wstring& directory, OpenMode mode, HANDLE* handle,
                   std::wstring* name) {
   static unsigned counter = 0;
   HandleRequest request{static_cast<OpenMode>((mode & 0x03) | 0x10), /*write=*/true,
@@ -138,7 +202,7 @@ int MakeTemporary(const std::wstring& directory, OpenMode mode, SwapCalls& calls
     code = OpenHandle(*name, request, &h);
     if (code == kFileExists) continue;
     if (code != kOk) return code;
-    code = calls.DeleteOnClose(h, true);
+    code = Calls().delete_on_close(h, true);
     if (code != kOk) {
       CloseHandle(h);
       DeleteFileW(name->c_str());
@@ -151,55 +215,22 @@ int MakeTemporary(const std::wstring& directory, OpenMode mode, SwapCalls& calls
 }
 
 // The old file, opened as the caller would open it (the entry itself),
-// once nothing stands in the way of the swap; a holder is given a few
-// seconds to let go. 0 with *old set, 2 when there is none, or a code.
-int OpenOld(const std::wstring& target, OpenMode mode, SwapCalls& calls, HANDLE* old) {
+// when nothing stands in the way of the swap: 0 with *old set, 2 when
+// there is none, kHeldByAnother while another program holds it so that
+// it cannot be replaced, or a code.
+int OpenOld(const std::wstring& target, OpenMode mode, HANDLE* old) {
   HandleRequest request{mode, /*write=*/true};
   request.entry_itself = true;
-  int waited = 0;
-  for (;;) {
-    int code = Replaceable(target);
-    void* h = nullptr;
-    if (code == kOk) code = OpenHandle(target, request, &h);
-    if (code == kOk) *old = h;
-    if (code != kSharingViolation || waited >= kHolderWaitMs) return code;
-    calls.Pause(kHolderIntervalMs);
-    waited += kHolderIntervalMs;
-  }
+  int code = Replaceable(target);
+  void* h = nullptr;
+  if (code == kOk) code = OpenHandle(target, request, &h);
+  if (code == kOk) *old = h;
+  return code == kSharingViolation ? kHeldByAnother : code;
 }
 
 }  // namespace
 
-int SwapCalls::SetAttributes(void* file, unsigned long attributes) {
-  FILE_BASIC_INFO info{};  // times of 0 stay as they are
-  info.FileAttributes = attributes;
-  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0
-             ? kOk
-             : LastErrorCode();
-}
-
-int SwapCalls::DeleteOnClose(void* file, bool remove) {
-  FILE_DISPOSITION_INFO info{};
-  info.DeleteFile = remove ? TRUE : FALSE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != 0
-             ? kOk
-             : LastErrorCode();
-}
-
-int SwapCalls::Move(const std::wstring& from, const std::wstring& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? kOk
-                                                                               : LastErrorCode();
-}
-
-void SwapCalls::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
-
-SwapCalls& SystemSwapCalls() {
-  static SwapCalls calls;
-  return calls;
-}
-
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
-                 SwapCalls& calls) {
+int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (path.find('\0') != std::string_view::npos) return kInvalidName;
   std::wstring full;
@@ -212,7 +243,7 @@ int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* 
 
   HANDLE old = nullptr;
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;  // a new file's
-  code = OpenOld(target, mode, calls, &old);
+  code = OpenOld(target, mode, &old);
   if (code == kOk) {
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(old, &info) != 0) {
@@ -223,15 +254,15 @@ int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* 
     return code;
   }
 
+  RemoveLeftovers(directory);
   HANDLE temporary = nullptr;
   std::wstring name;
-  code = MakeTemporary(directory, mode, calls, &temporary, &name);
+  code = MakeTemporary(directory, mode, &temporary, &name);
   if (code != kOk) {
     if (old != nullptr) CloseHandle(old);
     return code;
   }
-  *file = std::make_unique<ReplacementFile>(temporary, old, attributes, target, std::move(name),
-                                            calls);
+  *file = std::make_unique<ReplacementFile>(temporary, old, attributes, target, std::move(name));
   return kOk;
 }
 

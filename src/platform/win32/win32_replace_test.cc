@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_open.h"
 #include "platform/win32/win32_replace.h"
 #include "win32_test_support.h"
@@ -22,9 +23,9 @@ using qdl::testing::WriteFile;
 
 class Win32Replace : public Win32Test {
  protected:
-  int Replace(std::string_view content, SwapCalls& calls = SystemSwapCalls()) {
+  int Replace(std::string_view content) {
     std::unique_ptr<OsFile> file;
-    const int code = ReplaceWhole(banner_, kWriteShared, &file, calls);
+    const int code = ReplaceWhole(banner_, kWriteShared, &file);
     if (code != kOk) return code;
     std::size_t put = 0;
     EXPECT_EQ(file->Write(content.data(), content.size(), &put), kOk);
@@ -109,136 +110,231 @@ HANDLE Hold(const std::string& path, DWORD share) {
 }
 
 // A node that holds the banner so that it cannot be replaced, whether its
-// share mode excludes writing or only deletion: the replacement waits a
-// few seconds, then gives up before anything is written, with the sharing
-// code, and the old banner stays.
-TEST_F(Win32Replace, AHeldFileIsWaitedOnThenKept) {
+// share mode excludes writing or only deletion: Replace gives up at once,
+// before anything is written, with kHeldByAnother (the caller waits), and
+// the old banner stays; once the holder lets go, it is replaced.
+TEST_F(Win32Replace, AHeldFileIsRefusedUntilItsHolderLetsGo) {
   std::unique_ptr<OsFile> file;
   EXPECT_EQ(platform_->Replace(Path("NODIR\\FL00001.ASC"), kWriteShared, &file), kPathNotFound);
   EXPECT_EQ(file, nullptr);
-  WriteFile(banner_, "old");
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
     SCOPED_TRACE(share);
+    WriteFile(banner_, "old");
     HANDLE reader = Hold(banner_, share);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const ULONGLONG start = GetTickCount64();
-    EXPECT_EQ(platform_->Replace(banner_, kWriteShared, &file), kSharingViolation);
-    EXPECT_GE(GetTickCount64() - start, static_cast<ULONGLONG>(kHolderWaitMs));
+    EXPECT_EQ(platform_->Replace(banner_, kWriteShared, &file), kHeldByAnother);
     EXPECT_EQ(file, nullptr);
     CloseHandle(reader);
     EXPECT_EQ(ReadFile(banner_), "old");
     EXPECT_EQ(Entries(), 1);
+    EXPECT_EQ(Replace("new"), kOk);
+    EXPECT_EQ(ReadFile(banner_), "new");
   }
-}
-
-// A holder that lets go while the replacement waits: the banner is
-// replaced.
-TEST_F(Win32Replace, AHolderThatLetsGoInTimeIsWaitedFor) {
-  WriteFile(banner_, "old");
-  HANDLE reader = Hold(banner_, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  std::thread release([reader] {
-    Sleep(kHolderIntervalMs * 3);
-    CloseHandle(reader);
-  });
-  const int code = Replace("new");
-  release.join();
-  EXPECT_EQ(code, kOk);
-  EXPECT_EQ(ReadFile(banner_), "new");
-  EXPECT_EQ(Entries(), 1);
 }
 
 // A node that opens the banner after the replacement began and holds it
-// (sharing reading and writing, but not deletion) through the swap: the
-// swap is tried for a few seconds, then given up with the raw sharing
-// code; the old banner stays and the temporary goes.
+// (sharing reading and writing, but not deletion) through the swap: Close
+// gives up at once with kHeldByAnother and leaves the new file as it was,
+// so that it can be closed again once the holder lets go; dropped
+// instead, it goes and the old banner stays.
 TEST_F(Win32Replace, AHolderThatComesDuringTheReplacementKeepsTheOldFile) {
-  WriteFile(banner_, "old");
-  std::unique_ptr<OsFile> file;
-  ASSERT_EQ(platform_->Replace(banner_, kWriteShared, &file), kOk);
-  std::size_t put = 0;
-  ASSERT_EQ(file->Write("new", 3, &put), kOk);
-  HANDLE reader = Hold(banner_, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(file->Close(), kSharingViolation);
-  EXPECT_GE(GetTickCount64() - start, static_cast<ULONGLONG>(kHolderWaitMs));
-  CloseHandle(reader);
-  EXPECT_EQ(ReadFile(banner_), "old");
-  EXPECT_EQ(Entries(), 1);
+  for (const bool let_go : {true, false}) {
+    SCOPED_TRACE(let_go);
+    WriteFile(banner_, "old");
+    std::unique_ptr<OsFile> file;
+    ASSERT_EQ(platform_->Replace(banner_, kWriteShared, &file), kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(file->Write("new", 3, &put), kOk);
+    HANDLE reader = Hold(banner_, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(file->Close(), kHeldByAnother);
+    EXPECT_EQ(file->Close(), kHeldByAnother);
+    CloseHandle(reader);
+    EXPECT_EQ(ReadFile(banner_), "old");
+    EXPECT_EQ(Entries(), 2);
+    if (let_go) {
+      EXPECT_EQ(file->Close(), kOk);
+      EXPECT_EQ(ReadFile(banner_), "new");
+    }
+    file.reset();
+    EXPECT_EQ(ReadFile(banner_), let_go ? "new" : "old");
+    EXPECT_EQ(Entries(), 1);
+  }
 }
 
-// The swap's calls as another program can make them fail: a scanner that
-// holds the new file, a holder of the old one, ReplaceFile's own codes,
-// the old banner taken away meanwhile, attributes that cannot be set.
-class FailingSwap : public SwapCalls {
- public:
-  int SetAttributes(void* file, unsigned long attributes) override {
-    return attributes_code != kOk ? attributes_code : SwapCalls::SetAttributes(file, attributes);
-  }
-  int Move(const std::wstring& from, const std::wstring& to) override {
-    ++moves;
-    if (remove_target) DeleteFileW(to.c_str());
-    if (failing_moves < 0 || moves <= failing_moves) return move_code;
-    return SwapCalls::Move(from, to);
-  }
-  void Pause(int milliseconds) override { waited += milliseconds; }
-
+// The swap's calls as another program, the network or the disk can make
+// them fail, each call written down with whether the new file was then
+// marked to go with its handle.
+struct SwapFaults {
   int attributes_code = kOk;
+  int flush_code = kOk;
   int move_code = kOk;
   int failing_moves = 0;  // -1: every move fails
   bool remove_target = false;
   int moves = 0;
-  int waited = 0;
+  bool marked = false;
+  std::vector<std::string> calls;  // "attributes", "flush", "move", each "(marked)" or not
+};
+SwapFaults* g_faults = nullptr;
+
+void Note(const char* call) {
+  g_faults->calls.push_back(std::string(call) + (g_faults->marked ? " (marked)" : ""));
+}
+
+int FaultySetAttributes(void* file, unsigned long attributes) {
+  Note("attributes");
+  if (g_faults->attributes_code != kOk) return g_faults->attributes_code;
+  return SystemCalls().set_attributes(file, attributes);
+}
+
+int FaultyDeleteOnClose(void* file, bool remove) {
+  const int code = SystemCalls().delete_on_close(file, remove);
+  if (code == kOk) g_faults->marked = remove;
+  return code;
+}
+
+int FaultyFlush(void* file) {
+  Note("flush");
+  return g_faults->flush_code != kOk ? g_faults->flush_code : SystemCalls().flush(file);
+}
+
+int FaultyMove(const wchar_t* from, const wchar_t* to) {
+  Note("move");
+  ++g_faults->moves;
+  if (g_faults->remove_target) DeleteFileW(to);
+  if (g_faults->failing_moves < 0 || g_faults->moves <= g_faults->failing_moves) {
+    return g_faults->move_code;
+  }
+  return SystemCalls().move(from, to);
+}
+
+class FaultySwap {
+ public:
+  explicit FaultySwap(SwapFaults* faults) { g_faults = faults; }
+  ~FaultySwap() { g_faults = nullptr; }
+  FaultySwap(const FaultySwap&) = delete;
+  FaultySwap& operator=(const FaultySwap&) = delete;
+
+ private:
+  const Win32Calls calls_{SystemCalls().create_file, FaultySetAttributes, FaultyDeleteOnClose,
+                          FaultyFlush, FaultyMove};
+  ScopedWin32Calls scoped_{calls_};
 };
 
+// Whatever the swap meets, a whole banner remains: the old one or the new
+// one, never a hidden one. A holder (of the old banner or the new one) is
+// met as often as Close is tried, the file as it was each time.
 TEST_F(Win32Replace, WhateverTheSwapMeetsAWholeBannerRemains) {
   struct Case {
     const char* what;
     int move_code, failing_moves;
     bool remove_target;
-    int attributes_code;
-    int closed;
-    const char* banner;  // nullptr: there is none
-    int entries;
-    bool waited_long;
+    int attributes_code, flush_code;
+    int closed;           // the last Close's code
+    const char* banner;   // nullptr: there is none
   };
   constexpr int kUnableToMove = ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+  constexpr int kCloses = 4;  // a refused Close is tried this often, then the file dropped
   const Case cases[] = {
-      {"a holder that stays", kSharingViolation, -1, false, kOk, kSharingViolation, "old", 1, true},
-      {"the old banner held open", kAccessDenied, -1, false, kOk, kSharingViolation, "old", 1, true},
-      {"ReplaceFile's code", kUnableToMove, -1, false, kOk, kSharingViolation, "old", 1, true},
-      {"a scanner that lets go", kSharingViolation, 3, false, kOk, kOk, "new", 1, false},
-      {"another failure", kDiskFull, -1, false, kOk, kDiskFull, "old", 1, false},
-      {"the old banner gone, then the move", kUnableToMove, 2, true, kOk, kOk, "new", 1, false},
+      {"a holder that stays", kSharingViolation, -1, false, kOk, kOk, kHeldByAnother, "old"},
+      {"the old banner held open", kAccessDenied, -1, false, kOk, kOk, kHeldByAnother, "old"},
+      {"ReplaceFile's code", kUnableToMove, -1, false, kOk, kOk, kHeldByAnother, "old"},
+      {"a scanner that lets go", kSharingViolation, 3, false, kOk, kOk, kOk, "new"},
+      {"another failure", kDiskFull, -1, false, kOk, kOk, kDiskFull, "old"},
+      {"the old banner gone, then the move", kUnableToMove, 2, true, kOk, kOk, kOk, "new"},
       // The temporary, the only banner left, stays beside the empty place.
-      {"the old banner gone for good", kUnableToMove, -1, true, kOk, kSharingViolation, nullptr, 1,
-       true},
-      {"attributes that cannot be set", kOk, 0, false, kWriteProtect, kWriteProtect, "old", 1,
-       false},
+      {"the old banner gone for good", kUnableToMove, -1, true, kOk, kOk, kHeldByAnother, nullptr},
+      {"attributes that cannot be set", kOk, 0, false, kWriteProtect, kOk, kWriteProtect, "old"},
+      {"a flush that fails", kOk, 0, false, kOk, kGeneralFailure, kGeneralFailure, "old"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(banner_, "old");
-    FailingSwap calls;
-    calls.move_code = c.move_code;
-    calls.failing_moves = c.failing_moves;
-    calls.remove_target = c.remove_target;
-    calls.attributes_code = c.attributes_code;
-    EXPECT_EQ(Replace("new", calls), c.closed);
+    SwapFaults faults;
+    faults.move_code = c.move_code;
+    faults.failing_moves = c.failing_moves;
+    faults.remove_target = c.remove_target;
+    faults.attributes_code = c.attributes_code;
+    faults.flush_code = c.flush_code;
+    {
+      const FaultySwap swap(&faults);
+      std::unique_ptr<OsFile> file;
+      ASSERT_EQ(ReplaceWhole(banner_, kWriteShared, &file), kOk);
+      std::size_t put = 0;
+      ASSERT_EQ(file->Write("new", 3, &put), kOk);
+      int code = file->Close();
+      for (int i = 1; i < kCloses && code == kHeldByAnother; ++i) code = file->Close();
+      EXPECT_EQ(code, c.closed);
+    }
     if (c.banner != nullptr) {
       EXPECT_EQ(ReadFile(banner_), c.banner);
       EXPECT_EQ(Attributes() & FILE_ATTRIBUTE_HIDDEN, 0u);
+      EXPECT_EQ(Entries(), 1);
     } else {
       EXPECT_EQ(Attributes(), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(Entries(), 1);
       for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
         EXPECT_EQ(ReadFile(entry.path().string()), "new");
         DeleteFileW(entry.path().c_str());
       }
     }
-    EXPECT_EQ(Entries(), c.banner != nullptr ? c.entries : 0);
-    EXPECT_EQ(calls.waited >= kHolderWaitMs, c.waited_long) << calls.waited;
   }
+}
+
+// A kill leaves nothing while the new file is marked to go with its
+// handle: everything that takes time (the attributes, the flush that puts
+// the bytes on the disk before the new file takes the old one's place,
+// the wait for a holder) happens while the mark holds, and only the move
+// itself comes after the mark is taken off.
+TEST_F(Win32Replace, OnlyTheMoveComesAfterTheMarkIsOff) {
+  for (const int failing_moves : {0, 2}) {
+    SCOPED_TRACE(failing_moves);
+    WriteFile(banner_, "old");
+    SwapFaults faults;
+    faults.move_code = kSharingViolation;
+    faults.failing_moves = failing_moves;
+    const FaultySwap swap(&faults);
+    std::unique_ptr<OsFile> file;
+    ASSERT_EQ(ReplaceWhole(banner_, kWriteShared, &file), kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(file->Write("new", 3, &put), kOk);
+    EXPECT_TRUE(faults.marked);
+    int code = kHeldByAnother;
+    while (code == kHeldByAnother) {
+      EXPECT_TRUE(faults.marked);  // as a holder is waited for
+      code = file->Close();
+    }
+    EXPECT_EQ(code, kOk);
+    std::vector<std::string> expected;
+    for (int i = 0; i <= failing_moves; ++i) {
+      expected.insert(expected.end(), {"attributes (marked)", "flush (marked)", "move"});
+    }
+    EXPECT_EQ(faults.calls, expected);
+    EXPECT_EQ(ReadFile(banner_), "new");
+  }
+}
+
+// A killed run's temporary (one that opens with no sharing: no writer
+// holds it) goes with the first replacement in its directory; a live
+// writer's stays, and so does whatever only looks like one.
+TEST_F(Win32Replace, ALaterRunRemovesATemporaryNobodyHolds) {
+  const std::string leftover = Path("~qdl4000000-7.tmp");
+  WriteFile(leftover, "new");
+  ASSERT_TRUE(SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const std::string live = Path("~QDL4000001-0.TMP");
+  WriteFile(live, "new");
+  HANDLE writer = CreateFileA(live.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const std::string others[] = {Path("~QDLX-1.TMP"), Path("~QDL1-1.TMP.BAK"), Path("~QDL1-.TMP")};
+  for (const std::string& other : others) WriteFile(other, "mine");
+  ASSERT_TRUE(CreateDirectoryA(Path("~QDL2-2.TMP").c_str(), nullptr));
+  ASSERT_EQ(Replace("banner"), kOk);
+  EXPECT_FALSE(qdl::testing::Exists(leftover));
+  EXPECT_EQ(Entries(), 6);  // the banner, the live one, the three others and the directory
+  CloseHandle(writer);
+  EXPECT_EQ(ReadFile(live), "new");
+  for (const std::string& other : others) EXPECT_EQ(ReadFile(other), "mine");
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "platform/win32/win32_calls.h"
+
+#include <windows.h>
+
+#include "platform/errors.h"
+#include "platform/win32/win32_error.h"
+
+namespace qdl::win32 {
+
+namespace {
+
+int SystemCreateFile(const wchar_t* name, unsigned long access, unsigned long share,
+                     unsigned long creation, unsigned long flags, void** handle) {
+  *handle = nullptr;
+  HANDLE h = CreateFileW(name, access, share, nullptr, creation, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastErrorCode();
+  *handle = h;
+  return kOk;
+}
+
+int SystemSetAttributes(void* file, unsigned long attributes) {
+  FILE_BASIC_INFO info{};  // times of 0 stay as they are
+  info.FileAttributes = attributes;
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0
+             ? kOk
+             : LastErrorCode();
+}
+
+int SystemDeleteOnClose(void* file, bool remove) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != 0
+             ? kOk
+             : LastErrorCode();
+}
+
+int SystemFlush(void* file) { return FlushFileBuffers(file) != 0 ? kOk : LastFileErrorCode(); }
+
+int SystemMove(const wchar_t* from, const wchar_t* to) {
+  return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0 ? kOk : LastErrorCode();
+}
+
+constexpr Win32Calls kSystemCalls{SystemCreateFile, SystemSetAttributes, SystemDeleteOnClose,
+                                  SystemFlush, SystemMove};
+
+const Win32Calls* g_calls = &kSystemCalls;
+
+}  // namespace
+
+const Win32Calls& Calls() { return *g_calls; }
+
+const Win32Calls& SystemCalls() { return kSystemCalls; }
+
+ScopedWin32Calls::ScopedWin32Calls(const Win32Calls& calls) : previous_(g_calls) { g_calls = &calls; }
+
+ScopedWin32Calls::~ScopedWin32Calls() { g_calls = previous_; }
+
+}  // namespace qdl::win32
