@@ -5,13 +5,13 @@
 # (qdlbanr's run) from another folder; tests may include anything. No file
 # of the program includes one that is not the program's (the tests'
 # support is under tests/).
-#   platform < console < text < failure < host < log < banner, view < cli < run
+#   platform < console < text < cli < failure < host < log < banner, view < run
 src=${1:-src}
 rank() {
   case $1 in
-    platform/*) echo 0 ;; console/*) echo 1 ;; text/*) echo 2 ;; failure/*) echo 3 ;;
-    host/*) echo 4 ;; log/*) echo 5 ;; banner/*) echo 6 ;; view/*) echo 6 ;;
-    cli/*) echo 7 ;; run/*) echo 8 ;; *) echo 9 ;;
+    platform/*) echo 0 ;; console/*) echo 1 ;; text/*) echo 2 ;; cli/*) echo 3 ;;
+    failure/*) echo 4 ;; host/*) echo 5 ;; log/*) echo 6 ;; banner/*) echo 7 ;;
+    view/*) echo 7 ;; run/*) echo 8 ;; *) echo 9 ;;
   esac
 }
 status=0

@@ -29,24 +29,25 @@ TEST(ConsoleOutput, WhatStandardOutputIsGivesTheSink) {
     int surface_columns, surface_rows;  // 0: no console that takes cells
     bool terminal;
     int columns, rows;  // the terminal's size, 0 by 0 when it does not say
-    const char* term;   // nullptr: unset
-    bool events;        // the terminal's signals can be watched
+    const char* term;    // nullptr: unset
+    bool events;         // the terminal's signals can be watched
     Kind kind;
+    bool watched;        // the terminal is watched, with the restore sequence
     bool screen;         // the sink shows the screen
     std::string status;  // what a status line "wait" writes
   };
   const std::string blanked = "\rwait" + std::string(99 - 4, ' ');
   const Case cases[] = {
-      {"a console", 80, 25, false, 0, 0, nullptr, false, Kind::kSurface, true, ""},
-      {"a small console", 100, 24, false, 0, 0, nullptr, false, Kind::kPlain, false, blanked},
-      {"a pipe", 0, 0, false, 0, 0, "xterm", true, Kind::kPlain, false, ""},
-      {"a terminal", 0, 0, true, 100, 30, "xterm", true, Kind::kTerminal, true, ""},
-      {"a small terminal", 0, 0, true, 100, 24, "xterm", true, Kind::kTerminal, false, "\rwait\x1b[K"},
-      {"a terminal of no size", 0, 0, true, 0, 0, "xterm", true, Kind::kTerminal, true, ""},
-      {"a dumb terminal", 0, 0, true, 100, 30, "dumb", true, Kind::kPlain, false, blanked},
-      {"TERM empty", 0, 0, true, 100, 30, "", true, Kind::kPlain, false, blanked},
-      {"TERM unset", 0, 0, true, 100, 30, nullptr, true, Kind::kPlain, false, blanked},
-      {"no signals", 0, 0, true, 100, 30, "xterm", false, Kind::kPlain, false, blanked},
+      {"a console", 80, 25, false, 0, 0, nullptr, false, Kind::kSurface, false, true, ""},
+      {"a small console", 100, 24, false, 0, 0, nullptr, false, Kind::kPlain, false, false, blanked},
+      {"a pipe", 0, 0, false, 0, 0, "xterm", true, Kind::kPlain, false, false, ""},
+      {"a terminal", 0, 0, true, 100, 30, "xterm", true, Kind::kTerminal, true, true, ""},
+      {"a small terminal", 0, 0, true, 100, 24, "xterm", true, Kind::kTerminal, true, false, "\rwait\x1b[K"},
+      {"a terminal of no size", 0, 0, true, 0, 0, "xterm", true, Kind::kTerminal, true, true, ""},
+      {"a dumb terminal", 0, 0, true, 100, 30, "dumb", true, Kind::kPlain, false, false, blanked},
+      {"TERM empty", 0, 0, true, 100, 30, "", true, Kind::kPlain, false, false, blanked},
+      {"TERM unset", 0, 0, true, 100, 30, nullptr, true, Kind::kPlain, false, false, blanked},
+      {"no signals", 0, 0, true, 100, 30, "xterm", false, Kind::kPlain, true, false, blanked},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,10 +77,8 @@ TEST(ConsoleOutput, WhatStandardOutputIsGivesTheSink) {
         break;
     }
     EXPECT_EQ(sink->ShowsScreen(), c.screen);
-    // The terminal is watched, with the restore sequence, only when the
-    // screen or its lines go to it as control sequences.
-    EXPECT_EQ(fake.terminal_watched, c.kind == Kind::kTerminal || std::string_view(c.what) == "no signals");
-    if (fake.terminal_watched) {
+    EXPECT_EQ(fake.terminal_watched, c.watched);
+    if (c.watched) {
       EXPECT_EQ(fake.restore_bytes, "\x1b[r\x1b[0m\x1b[<row>;1H");
     }
     if (!c.screen) {
