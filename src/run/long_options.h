@@ -1,9 +1,9 @@
 // qdlbanr's options of the GNU kind (cli/long_option.h), answered from the
 // command line alone, before a run loads anything or touches any file:
 // --help and --version, the refusal of every other argument that begins
-// with "--", and --preview, which makes the run a preview. The board's own keys (-FROM, -TO, -N, -?
-// and /?) are not options of this kind; every other argument stays
-// ignored.
+// with "--", and --preview, which makes the run a preview. The board's own
+// keys (-FROM, -TO, -N, -? and /?) are not options of this kind; every
+// other argument stays ignored.
 #pragma once
 
 #include <string>
