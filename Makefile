@@ -188,7 +188,7 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 # of README.md), the example QDLBANR.CTL, the copyright and the manual
 # pages as text, every text with CR LF line ends.
 WIN_PACKAGE := $(WIN_BUILD)/package
-QDL_VERSION = $(shell sed -n 's/.*kVersion = "v\([^"]*\)".*/\1/p' src/run/identity.h)
+QDL_VERSION = $(shell sed -n 's/.*kVersion = "v\([^"]*\)".*/\1/p' src/cli/identity.h)
 package-windows: windows
 	rm -rf $(WIN_PACKAGE) $(WIN_BUILD)/qdlbanr-*windows.zip
 	mkdir -p $(WIN_PACKAGE)

@@ -1,6 +1,6 @@
 # make install (GNUInstallDirs; PREFIX and DESTDIR from the Makefile) and
 # make package (a .deb by CPack, its dependencies computed by
-# dpkg-shlibdeps). The version is the program's own, from src/run/identity.h.
+# dpkg-shlibdeps). The version is the program's own, from src/cli/identity.h.
 include(GNUInstallDirs)
 
 # Installing builds nothing itself: the Makefile builds the programs and
@@ -12,7 +12,7 @@ install(FILES ${QDL_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md doc/copyright ${QDL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/QDLBANR.CTL DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/identity.h QDL_VERSION_LINE REGEX "kVersion = \"v")
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/cli/identity.h QDL_VERSION_LINE REGEX "kVersion = \"v")
 string(REGEX REPLACE ".*\"v([^\"]+)\".*" "\\1" QDL_VERSION "${QDL_VERSION_LINE}")
 
 set(QDL_PACKAGE_CONTACT "qdlbanr developers <qdlbanr@example.org>" CACHE STRING

@@ -25,7 +25,7 @@ endforeach()
 
 if(ZLIB_FOUND AND NOT QDL_FONTS_MISSING)
   set(QDL_HAVE_VGA_FONT ON)
-  add_executable(qdl_font_convert tools/font_convert.cc tools/truetype.cc src/platform/cp437.cc
+  add_executable(qdl_font_convert tools/font_convert.cc tools/truetype.cc src/console/cp437.cc
     src/text/base64.cc)
   target_include_directories(qdl_font_convert PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(qdl_font_convert PRIVATE qdl_flags ZLIB::ZLIB)

@@ -14,11 +14,11 @@
 
 #include "banner/statistics.h"
 #include "check.h"
+#include "failure/failure.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "installed_platform.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 
 namespace qdl::fuzz {
 namespace {

@@ -36,6 +36,19 @@ std::string FakePlatform::LocalName(std::string_view path) {
   return target() != nullptr ? target()->LocalName(path) : std::string(path);
 }
 
+bool FakePlatform::TerminalSize(int* columns, int* rows) {
+  if (terminal_columns == 0 || terminal_rows == 0) return false;
+  *columns = terminal_columns;
+  *rows = terminal_rows;
+  return true;
+}
+
+TerminalEvents* FakePlatform::WatchTerminal(std::string_view restore_head, std::string_view restore_tail) {
+  terminal_watched = true;
+  restore_bytes = std::string(restore_head) + "<row>" + std::string(restore_tail);
+  return terminal_events;
+}
+
 void FakePlatform::Pause(int milliseconds) {
   paused_ms += milliseconds;
   if (on_pause) on_pause();

@@ -1,6 +1,6 @@
 // A platform for tests: arguments, environment, clock, free space, pauses,
-// the console's output and the output streams are the test's own; files go
-// to the target platform (normally the system's, on a temporary
+// what standard output is and the output streams are the test's own; files
+// go to the target platform (normally the system's, on a temporary
 // directory).
 #pragma once
 
@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_sink.h"
-#include "platform/plain_sink.h"
 #include "platform/platform.h"
-#include "platform/terminal_sink.h"
+#include "platform/terminal_events.h"
 
 namespace qdl {
 
@@ -30,8 +28,11 @@ class FakePlatform : public PlatformWrapper {
   LocalTime Now() override { return now; }
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override { interrupts_ignored = true; }
-  ConsoleSink& ConsoleOutput() override { return *console; }
+  bool OutputIsTerminal() override { return terminal_output; }
+  bool TerminalSize(int* columns, int* rows) override;
+  TerminalEvents* WatchTerminal(std::string_view restore_head, std::string_view restore_tail) override;
   ConsoleSurface* CellSurface() override { return cell_surface; }
+  void TakeConsoleInput() override { console_input_taken = true; }
   int WriteOutput(std::string_view bytes) override;
   // Files opened to append report their writes into events.
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
@@ -49,10 +50,17 @@ class FakePlatform : public PlatformWrapper {
   LocalTime now{2011, 3, 5, 7, 8, 9};
   int paused_ms = 0;
   bool interrupts_ignored = false;
-  // The console's output (plain lines, as into a pipe, unless a test
-  // gives another sink); it writes into output.
-  std::unique_ptr<ConsoleSink> console = std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf);
+  // What standard output is: a pipe or a file unless a test says
+  // otherwise. A terminal's size (0 by 0: it does not say) and signals
+  // (watched: given to the console, with the restore bytes).
+  bool terminal_output = false;
+  int terminal_columns = 0;
+  int terminal_rows = 0;
+  TerminalEvents* terminal_events = nullptr;
+  bool terminal_watched = false;
+  std::string restore_bytes;  // head, "<row>", tail
   ConsoleSurface* cell_surface = nullptr;
+  bool console_input_taken = false;
   std::string output;
   std::string error;
   int output_error = 0;  // when nonzero, WriteOutput fails with it

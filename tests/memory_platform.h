@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "platform/errors.h"
-#include "platform/plain_sink.h"
 #include "platform/platform.h"
 
 namespace qdl::testing {
@@ -47,14 +46,16 @@ class MemoryPlatform final : public Platform {
   LocalTime Now() override { return LocalTime{2011, 3, 5, 7, 8, 9}; }
   void Pause(int) override {}
   void IgnoreInterruptKeys() override {}
-  ConsoleSink& ConsoleOutput() override { return console_; }
+  bool OutputIsTerminal() override { return false; }
+  bool TerminalSize(int*, int*) override { return false; }
+  TerminalEvents* WatchTerminal(std::string_view, std::string_view) override { return nullptr; }
   ConsoleSurface* CellSurface() override { return nullptr; }
+  void TakeConsoleInput() override {}
   int WriteOutput(std::string_view) override { return kOk; }
   void WriteError(std::string_view) override {}
 
  private:
   std::map<std::string, std::string> files_;  // by upper-case path
-  PlainLineSink console_{LineEnds::kUtf8Lf};
 };
 
 }  // namespace qdl::testing

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "console/console.h"
+#include "console/cp437.h"
 
 namespace qdl::testing {
 

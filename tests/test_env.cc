@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "platform/console.h"
+#include "console/plain_sink.h"
+#include "failure/run_console.h"
 #include "platform/system.h"
 
 namespace qdl::testing {
@@ -14,15 +15,12 @@ Platform* SystemPlatform() {
   return system.get();
 }
 
-void ParkConsole() {
-  static FakePlatform parked;
-  const ScopedPlatform scoped(&parked);
-  InitConsole();
-  parked.output.clear();
-  parked.events.clear();
-}
+void ParkConsole() { InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf)); }
 
-HostTest::HostTest() : dir_(MakeTempDir()) { InitConsole(); }
+// The console's lines as into a pipe, UTF-8 on every system.
+HostTest::HostTest() : dir_(MakeTempDir()) {
+  InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
+}
 
 HostTest::~HostTest() {
   ParkConsole();

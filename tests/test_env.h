@@ -7,17 +7,17 @@
 #include <string>
 
 #include "board_builder.h"
+#include "failure/failure.h"
 #include "fake_platform.h"
-#include "platform/failure.h"
 
 namespace qdl::testing {
 
 // The system platform of the test process, made once.
 Platform* SystemPlatform();
 
-// Binds the console (platform/console.h) to a platform of the tests' own
-// that outlives them all, writing nowhere: a test whose platform goes
-// leaves no later test a console that writes through it.
+// Gives the console of the run (failure/run_console.h) plain lines of its
+// own, as into a pipe: a test whose console drew on a terminal or a
+// surface of its own leaves no later test a console that draws there.
 void ParkConsole();
 
 class HostTest : public ::testing::Test {

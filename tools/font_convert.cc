@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 #include "text/base64.h"
 #include "truetype.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace qdl::tools {
 

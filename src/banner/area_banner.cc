@@ -3,6 +3,7 @@
 #include "banner/banner_lines.h"
 #include "banner/credit.h"
 #include "banner/statistics.h"
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
@@ -10,7 +11,6 @@
 #include "host/text_file.h"
 #include "log/open_data_file.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "text/file_exists.h"
 
 namespace qdl {

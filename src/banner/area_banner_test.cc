@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "failure/failure.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
 #include "platform/held_file.h"
-#include "platform/failure.h"
 #include "test_env.h"
 
 namespace qdl {

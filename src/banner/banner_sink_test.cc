@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board_builder.h"
+#include "console/plain_sink.h"
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "fake_platform.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "log/activity_log.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -39,7 +41,7 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
   const std::string dir = testing::MakeTempDir();
   RefusingPlatform fake(testing::SystemPlatform());
   ScopedPlatform scoped(&fake);
-  InitConsole();
+  InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
   HostSettings host;
   host.SystemPath = dir + "\\";
   host.Config.FileBasePath = "C:\\FILES\\";

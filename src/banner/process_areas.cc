@@ -4,12 +4,12 @@
 
 #include "banner/area_banner.h"
 #include "banner/colour_scheme.h"
+#include "failure/run_console.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
-#include "platform/console.h"
 #include "text/messages.h"
 #include "text/params.h"
 #include "text/text.h"

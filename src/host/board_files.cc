@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 

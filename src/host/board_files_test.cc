@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "console/plain_sink.h"
+#include "failure/run_console.h"
 #include "fake_platform.h"
-#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/held_file.h"
-#include "platform/plain_sink.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -40,11 +41,10 @@ TEST(WaitStatus, SaysWhichFileHowLongAndThatTheWaitEnds) {
 TEST(WaitStatus, ShownOnlyWhileAWatchedOpenWaits) {
   for (const bool watched : {true, false}) {
     HeldPlatform held;
-    held.console = std::make_unique<PlainLineSink>(
-        LineEnds::kUtf8Lf, watched ? StatusLine::kErasedByEscape : StatusLine::kNone);
     held.refusals = 5;
     ScopedPlatform scoped(&held);
-    InitConsole();
+    InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf,
+                                                watched ? StatusLine::kErasedByEscape : StatusLine::kNone));
     std::unique_ptr<OsFile> file;
     EXPECT_EQ(OpenFileWaiting("C:\\QDL\\X.QDL", 0x40, 500, &file), kOk);
     EXPECT_EQ(held.paused_ms, 2500);
@@ -116,12 +116,11 @@ TEST(WaitStatus, AHeldReplacementIsWaitedOnThenGivenUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeldReplacePlatform held;
-    held.console = std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape);
     held.refusal = c.refusal;
     held.refusals = c.refusals;
     held.close_refusals = c.close_refusals;
     ScopedPlatform scoped(&held);
-    InitConsole();
+    InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape));
     std::unique_ptr<OsFile> file;
     bool still_held = !c.held;
     EXPECT_EQ(ReplaceWhole("C:\\FILES\\AREA1\\FL00001.ASC", kWriteShared, &file, &still_held),

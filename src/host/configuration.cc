@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "host/host_state.h"
 #include "host/record_file.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/file_exists.h"
 #include "text/messages.h"
@@ -75,12 +75,12 @@ void ReadFirstRecord(std::string_view name, int record_size, std::uint8_t* bytes
 
 }  // namespace
 
-Text ConfigFileName(std::string_view base) {
-  const Text node_file = Host().SystemPath + base + "." + IntToStr(Host().NodeNumber);
+Text ConfigFileName(std::string_view system_path, std::uint8_t node, std::string_view base) {
+  const Text node_file = Text(system_path) + base + "." + IntToStr(node);
   if (FileExists(node_file)) return node_file;
   const Text here = Text(base) + ".QDL";
   if (FileExists(here)) return here;
-  return Host().SystemPath + base + ".QDL";
+  return Text(system_path) + base + ".QDL";
 }
 
 void LoadConfiguration() {
@@ -96,9 +96,8 @@ void LoadConfiguration() {
   HostSettings settings;
   settings.SystemPath = FindSystemPath();
   settings.NodeNumber = FindNodeNumber();
-  InstallHost(settings);
 
-  const Text config_name = ConfigFileName("CONFIG");
+  const Text config_name = ConfigFileName(settings.SystemPath, settings.NodeNumber, "CONFIG");
   if (!FileExists(config_name)) {
     if (SearchError() == kPathNotFound) {
       Refuse(message::kSystemPathInvalid, message::kChangeQdl);

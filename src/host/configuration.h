@@ -1,21 +1,23 @@
 // Loading the host's configuration at the start of a run.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "text/short_string.h"
 
 namespace qdl {
 
-// Checks the free disk space, switches off the interrupt keys, sets the
+// Checks the free disk space, switches off the interrupt keys, finds the
 // system path and node number and reads the constants and configuration
-// records. A failed check ends the run with its lines and exit code 1; a
-// failed file operation ends it with the operation's code.
+// records, then installs them all for the run (host_state.h). A failed
+// check ends the run with its lines and exit code 1, a failed file
+// operation with the operation's code; either way nothing is installed.
 void LoadConfiguration();
 
-// The configuration file to use: SystemPath + base + "." + node when it
+// The configuration file to use: system_path + base + "." + node when it
 // exists, else base + ".QDL" in the current directory when that exists,
-// else SystemPath + base + ".QDL".
-Text ConfigFileName(std::string_view base);
+// else system_path + base + ".QDL".
+Text ConfigFileName(std::string_view system_path, std::uint8_t node, std::string_view base);
 
 }  // namespace qdl

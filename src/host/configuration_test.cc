@@ -48,6 +48,9 @@ TEST_F(ConfigurationTest, FindsTheBoardWhateverTheCaseOnDisk) {
 TEST_F(ConfigurationTest, SystemPathFromQdlOrTheCurrentDirectory) {
   const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir_);
+  // The current directory a board's system directory too.
+  WriteFile(dir_ + "/config.qdl", testing::SystemConfigBytes("D:\\FILES\\", "C:\\LOG"));
+  WriteFile(dir_ + "/constant.qdl", testing::SystemConstantsBytes("Board", 1));
   struct Case {
     std::vector<std::string> env;
     std::string expected;
@@ -64,7 +67,7 @@ TEST_F(ConfigurationTest, SystemPathFromQdlOrTheCurrentDirectory) {
   };
   for (const Case& c : cases) {
     fake_.environment = c.env;
-    Load();
+    ASSERT_EQ(Load(), -1) << Output();
     EXPECT_EQ(std::string(Host().SystemPath), c.expected) << (c.env.empty() ? "" : c.env[0]);
   }
   std::filesystem::current_path(cwd);
@@ -102,12 +105,14 @@ TEST_F(ConfigurationTest, ConfigurationFileChoice) {
   fake_.environment = {"QDL=" + dir_ + "/bbs", "TASK=3"};
   Load();
   const std::string sys(Host().SystemPath);
+  ASSERT_EQ(Host().NodeNumber, 3);
 
-  EXPECT_EQ(std::string(ConfigFileName("CONFIG")), sys + "CONFIG.QDL");
+  const auto chosen = [&] { return std::string(ConfigFileName(sys, 3, "CONFIG")); };
+  EXPECT_EQ(chosen(), sys + "CONFIG.QDL");
   WriteFile(here + "/CONFIG.QDL", "x");
-  EXPECT_EQ(std::string(ConfigFileName("CONFIG")), "CONFIG.QDL");
+  EXPECT_EQ(chosen(), "CONFIG.QDL");
   WriteFile(system_ + "config.3", "x");
-  EXPECT_EQ(std::string(ConfigFileName("CONFIG")), sys + "CONFIG.3");
+  EXPECT_EQ(chosen(), sys + "CONFIG.3");
   std::filesystem::current_path(cwd);
 }
 
@@ -127,13 +132,18 @@ TEST_F(ConfigurationTest, EachFailureWithItsLinesAndExitCode) {
 
   const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir_);
-  // A system directory that does not exist.
+  // A system directory that does not exist; a refused load installs
+  // nothing of what it found.
+  HostSettings before;
+  before.SystemPath = "C:\\BEFORE\\";
+  InstallHost(before);
   fake_.output.clear();
   fake_.environment = {"QDL=" + dir_ + "/nowhere"};
   EXPECT_EQ(Load(), 1);
   EXPECT_EQ(Output(),
             "\xE2\x96\xA0 System Path Invalid.\n"
             "\xE2\x96\xA0 Please Change QDL Environment Variable.\n");
+  EXPECT_EQ(std::string(Host().SystemPath), "C:\\BEFORE\\");
   // The same with a CONFIG.QDL in the current directory: it is chosen, and
   // the constants are missing.
   WriteFile(dir_ + "/CONFIG.QDL", testing::SystemConfigBytes("x", "y"));

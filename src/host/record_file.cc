@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 
 namespace qdl {
 

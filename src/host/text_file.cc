@@ -1,8 +1,8 @@
 #include "host/text_file.h"
 
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 
 namespace qdl {
 

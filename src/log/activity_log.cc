@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/date_text.h"
 #include "text/file_exists.h"
@@ -23,65 +23,74 @@ constexpr int kRetryIntervalMs = 100;
 constexpr int kEntryHeadBytes = 12;  // "> hh:mm:ss  "
 constexpr int kMaxEntryText = kMaxText - kEntryHeadBytes - 2;
 
-std::unique_ptr<OsFile> g_log;
-Text g_log_path;
-LogUse g_use = LogUse::kAppend;
+// The log held open for the run, from OpenLog to CloseLog, and its path,
+// which the reports of its failures name.
+struct OpenedLog {
+  std::unique_ptr<OsFile> File;
+  Text Path;
+};
+OpenedLog g_log;
 
 // One write of the whole line; anything less is a failed file operation.
 // What part of the line did reach the log is taken back first, so that no
 // node's later lines are appended to half of this one.
 void WriteLogBytes(std::string_view bytes) {
   std::size_t put = 0;
-  int code = g_log->Write(bytes.data(), bytes.size(), &put);
+  int code = g_log.File->Write(bytes.data(), bytes.size(), &put);
   if (code == kOk && put != bytes.size()) code = kShortWrite;
   if (code == kOk) return;
   std::uint64_t size = 0;
-  if (put > 0 && g_log->Size(&size) == kOk && size >= put) {
+  if (put > 0 && g_log.File->Size(&size) == kOk && size >= put) {
     // Nobody else writes the log meanwhile (others may only read it).
-    static_cast<void>(g_log->Truncate(size - put));
+    static_cast<void>(g_log.File->Truncate(size - put));
   }
-  FailedFileOperation(code, g_log_path);
+  FailedFileOperation(code, g_log.Path);
 }
 
-void CreateLog() {
+void CreateLog(const Text& path) {
   std::unique_ptr<OsFile> created;
-  const int code = MakeFile(g_log_path, kCreateMode, &created);
-  if (code != kOk) FailedFileOperation(code, g_log_path);
+  const int code = MakeFile(path, kCreateMode, &created);
+  if (code != kOk) FailedFileOperation(code, path);
   // Another node may have made it first: its lines stay as they are.
   if (created == nullptr) return;
   const int closed = CloseFile(created);
-  if (closed != kOk) FailedFileOperation(closed, g_log_path);
+  if (closed != kOk) FailedFileOperation(closed, path);
 }
 
 }  // namespace
 
+Text RunLogPath(const ShortString<3>& tag) {
+  Text path = Host().Config.LogPath;
+  ReplaceAll("*N", IntToStr(Host().NodeNumber), path, kMaxText);
+  ReplaceAll("*T", tag, path, kMaxText);
+  return path;
+}
+
 void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition,
              LogUse use) {
-  g_use = use;
-  g_log_path = Host().Config.LogPath;
-  ReplaceAll("*N", IntToStr(Host().NodeNumber), g_log_path, kMaxText);
-  ReplaceAll("*T", tag, g_log_path, kMaxText);
+  g_log = OpenedLog{};
+  const Text path = RunLogPath(tag);
 
-  const bool exists = !g_log_path.empty() && FileExists(g_log_path);
+  const bool exists = !path.empty() && FileExists(path);
   if (!exists) {
-    if (g_log_path.empty() || SearchError() == kPathNotFound) {
-      const Text line = message::kInvalidLogPath + g_log_path;
+    if (path.empty() || SearchError() == kPathNotFound) {
+      const Text line = message::kInvalidLogPath + path;
       WriteLine(line);
-      ReportLocalName(line, g_log_path);
+      ReportLocalName(line, path);
       EndRun(1);
     }
     if (use == LogUse::kNone) return;
-    CreateLog();
+    CreateLog(path);
   }
   if (use == LogUse::kNone) return;
 
   std::unique_ptr<OsFile> log;
-  const int code = OpenFileWaiting(g_log_path, kAppendMode, kRetryIntervalMs, &log, OpenKind::kAppend);
-  if (code != kOk) FailedFileOperation(code, g_log_path);
-  g_log = std::move(log);
+  const int code = OpenFileWaiting(path, kAppendMode, kRetryIntervalMs, &log, OpenKind::kAppend);
+  if (code != kOk) FailedFileOperation(code, path);
+  g_log = OpenedLog{std::move(log), path};
   std::uint64_t end = 0;
-  const int seek = g_log->SeekEnd(&end);
-  if (seek != kOk) FailedFileOperation(seek, g_log_path);
+  const int seek = g_log.File->SeekEnd(&end);
+  if (seek != kOk) FailedFileOperation(seek, path);
 
   WriteLogBytes("\r\n");
   WriteLogBytes(Text("----------  ") + DateText(Os().Now()) + "\r\n");
@@ -96,16 +105,14 @@ Text LogEntryLine(const LocalTime& time, std::string_view text) {
 }
 
 void LogLine(std::string_view text) {
-  if (g_use == LogUse::kNone) return;
+  if (g_log.File == nullptr) return;
   WriteLogBytes(LogEntryLine(Os().Now(), text));
 }
 
 void CloseLog() {
-  if (g_log == nullptr) return;
-  const int code = CloseFile(g_log);
-  if (code != kOk) FailedFileOperation(code, g_log_path);
+  if (g_log.File == nullptr) return;
+  const int code = CloseFile(g_log.File);
+  if (code != kOk) FailedFileOperation(code, g_log.Path);
 }
-
-const Text& LogFilePath() { return g_log_path; }
 
 }  // namespace qdl

@@ -21,16 +21,20 @@ namespace qdl {
 // entry.
 enum class LogUse { kAppend, kNone };
 
-// Forms the log path from LogPath (every *N by the node number, every *T
-// by the tag), creates the log when it is missing, opens it to append
-// (waiting while another program holds it) and writes the section's first
-// three lines, the Activated entry naming the program and its edition
-// ("QDLBANR WIN32 Activated"). An invalid log path ends the run with exit
-// code 1.
+// The run's log path: LogPath of the configuration with every *N the node
+// number and every *T the tag (either in either case), cut to 255 bytes.
+Text RunLogPath(const ShortString<3>& tag);
+
+// Forms the log path (RunLogPath), creates the log when it is missing,
+// opens it to append (waiting while another program holds it) and writes
+// the section's first three lines, the Activated entry naming the program
+// and its edition ("QDLBANR WIN32 Activated"). An invalid log path ends
+// the run with exit code 1.
 void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition,
              LogUse use = LogUse::kAppend);
 
-// Appends the entry line of text at the local time (nothing for kNone).
+// Appends the entry line of text at the local time (nothing while no log
+// is open: a preview's).
 void LogLine(std::string_view text);
 
 // An entry line: "> hh:mm:ss  " + text + CR LF. A text longer than 241
@@ -38,8 +42,5 @@ void LogLine(std::string_view text);
 Text LogEntryLine(const LocalTime& time, std::string_view text);
 
 void CloseLog();
-
-// The run's log path, once OpenLog has formed it.
-const Text& LogFilePath();
 
 }  // namespace qdl

@@ -71,7 +71,7 @@ TEST_F(ActivityLogTest, MarkersForNodeAndTagInEitherCase) {
     UseLogPath(dir_ + c.pattern, c.node);
     ASSERT_EQ(Open(), -1);
     CloseLog();
-    EXPECT_EQ(std::string(LogFilePath()), dir_ + c.file);
+    EXPECT_EQ(std::string(RunLogPath("QHD")), dir_ + c.file);
     EXPECT_TRUE(testing::Exists(dir_ + c.file)) << c.file;
   }
 }

@@ -1,9 +1,9 @@
 #include "log/open_data_file.h"
 
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "log/activity_log.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "text/messages.h"
 #include "text/text.h"
 

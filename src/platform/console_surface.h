@@ -1,7 +1,9 @@
 // A console that takes cells with their attributes itself (the Windows
-// console API) rather than a stream of ECMA-48 sequences: what the surface
-// sink (surface_sink.h) draws the console model's screen on, and what the
-// lines sink (console_lines_sink.h) writes a viewer's lines on.
+// console API) rather than a stream of ECMA-48 sequences, as the platform
+// answers it (Platform::CellSurface): what the console's surface sink
+// (console/surface_sink.h) draws the console model's screen on, and what
+// its lines sink (console/console_lines_sink.h) writes a viewer's lines
+// on.
 //
 // Coordinates are the model's: 1-based columns and rows of the screen,
 // which the surface shows from its own top left. Every drawing operation

@@ -1,12 +1,14 @@
 // The one interface through which the program reaches its operating system.
 //
 // Everything the program needs of the OS (files, the directory search, the
-// environment, the clock, the pause, the console's output stream and the
-// interrupt keys) is a virtual operation of Platform, implemented by the
-// backend the build chooses: posix/ or win32/. The console's output is a
-// sink (console_sink.h) that the backend chooses for what its standard
-// output is, and owns. Tests install a wrapper
-// that fixes the clock or fails any operation, or a platform of their own.
+// environment, the clock, the pause, the standard streams and what they
+// are, and the interrupt keys) is a virtual operation of Platform,
+// implemented by the backend the build chooses: posix/ or win32/. The
+// platform answers what standard output is (a terminal and its size, a
+// console that takes cells) and writes the bytes it is given; how the
+// console is shown there is the console's choice (console/). Tests install
+// a wrapper that fixes the clock or fails any operation, or a platform of
+// their own.
 // The platform speaks std::string; where the board's rules cut a text to
 // 255 bytes, the caller does.
 //
@@ -22,8 +24,8 @@
 
 namespace qdl {
 
-class ConsoleSink;
 class ConsoleSurface;
+class TerminalEvents;
 
 // The byte every file is opened with. Bits 0 and 1: the access (0 read,
 // 1 write, 2 read and write). Bits 4 to 6: what other programs may do
@@ -55,10 +57,6 @@ struct LocalTime {
 inline LocalTime ClockReading(int year, int month, int day, int hour, int minute, int second) {
   return LocalTime{year, month, day, hour, minute, second > 59 ? 59 : second};
 }
-
-// Whether a terminal or console of this size shows the whole 80 by 25
-// screen; a smaller one gets plain lines, which it can scroll back through.
-inline bool ShowsWholeScreen(int columns, int rows) { return columns >= 80 && rows >= 25; }
 
 // An open file. Destroying it closes it without a report; Close() reports.
 class OsFile {
@@ -139,17 +137,31 @@ class Platform {
   virtual void Pause(int milliseconds) = 0;
   virtual void IgnoreInterruptKeys() = 0;
 
-  // Streams.
-  // The console's output, chosen on first use from what standard output
-  // is: a terminal (terminal_sink.h), a console that takes cells
-  // (surface_sink.h), or plain lines for a pipe, a file or a terminal that
-  // cannot show the screen (plain_sink.h). Owned by the platform; it writes
-  // its bytes through WriteOutput.
-  virtual ConsoleSink& ConsoleOutput() = 0;
+  // Streams, and what standard output is.
+  // Standard output is a terminal that takes its text and control
+  // sequences as one stream of bytes (a POSIX terminal); a Windows console
+  // is none, it takes cells (CellSurface).
+  virtual bool OutputIsTerminal() = 0;
+  // That terminal's size; false when it does not say.
+  virtual bool TerminalSize(int* columns, int* rows) = 0;
+  // The terminal's signals from now on, as events owned by the platform
+  // (terminal_events.h): a stop and continue, a resize. While a restore
+  // row is set, a signal that ends or stops the process first leaves the
+  // terminal usable: it writes restore_head, the row in decimal and
+  // restore_tail (at most 24 and 8 bytes) to standard output, which
+  // holds such signals back meanwhile, so that the bytes never land inside
+  // the program's own. Null where the system has no such signals.
+  virtual TerminalEvents* WatchTerminal(std::string_view restore_head,
+                                        std::string_view restore_tail) = 0;
   // The console that takes cells itself which standard output is (a
   // Windows console), whatever its size; null on other systems and when
   // output is not one.
   virtual ConsoleSurface* CellSurface() = 0;
+  // The run takes the console's input for itself, until the platform
+  // goes: on Windows QuickEdit is off, so that a click in the window
+  // cannot hold the run's output (win32/win32_console_input.h). Nothing
+  // elsewhere.
+  virtual void TakeConsoleInput() = 0;
   virtual int WriteOutput(std::string_view bytes) = 0;
   virtual void WriteError(std::string_view bytes) = 0;
 };
@@ -196,8 +208,13 @@ class PlatformWrapper : public Platform {
   LocalTime Now() override { return target_->Now(); }
   void Pause(int milliseconds) override { target_->Pause(milliseconds); }
   void IgnoreInterruptKeys() override { target_->IgnoreInterruptKeys(); }
-  ConsoleSink& ConsoleOutput() override { return target_->ConsoleOutput(); }
+  bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }
+  bool TerminalSize(int* columns, int* rows) override { return target_->TerminalSize(columns, rows); }
+  TerminalEvents* WatchTerminal(std::string_view restore_head, std::string_view restore_tail) override {
+    return target_->WatchTerminal(restore_head, restore_tail);
+  }
   ConsoleSurface* CellSurface() override { return target_->CellSurface(); }
+  void TakeConsoleInput() override { target_->TakeConsoleInput(); }
   int WriteOutput(std::string_view bytes) override { return target_->WriteOutput(bytes); }
   void WriteError(std::string_view bytes) override { target_->WriteError(bytes); }
 

@@ -28,12 +28,22 @@ inline constexpr std::string_view kSystemLineEnd = "\r\n";
 inline constexpr std::string_view kSystemLineEnd = "\n";
 #endif
 
+// How a program's plain lines (into a pipe, a file, a console too small
+// for the screen) are written on this system: on Windows as a console
+// program writes them, the bytes of its code page, 437, the board's, each
+// line ending CR LF; elsewhere UTF-8, each line ending LF.
+#ifdef _WIN32
+inline constexpr bool kSystemLinesAreCp437 = true;
+#else
+inline constexpr bool kSystemLinesAreCp437 = false;
+#endif
+
 // text with each LF that no CR comes before as kSystemLineEnd.
 std::string SystemLines(std::string_view text);
 
 // The platform of this process: its arguments, environment, files and
 // streams. Also arranges that a terminal is left usable when the process
-// is ended by a signal.
+// is ended by a signal (once it is watched: Platform::WatchTerminal).
 std::unique_ptr<Platform> MakeSystemPlatform(int argc, char** argv);
 
 }  // namespace qdl

@@ -1,8 +1,9 @@
 #include "run/header.h"
 
-#include "platform/console.h"
-#include "platform/failure.h"
-#include "run/identity.h"
+#include "cli/identity.h"
+#include "cli/version.h"
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "text/params.h"
 #include "text/text.h"
 
@@ -18,26 +19,6 @@ void PrepareConsole() {
   const int mode = CurrentTextMode();
   if (mode != 3 && mode != 2 && mode != 7) SetTextMode(3);
   SetTextAttribute(7);
-}
-
-ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view year_text) {
-  Text s = IntToStr(build_number);
-  int first = 0, second = 0;
-  switch (year_text.size()) {
-    case 1: first = 2, second = 5; break;
-    case 2: first = 3, second = 6; break;
-    case 3: first = 4, second = 7; break;
-    default: break;
-  }
-  // Inserting at position p (1-based) puts the dot before the byte at p.
-  for (const int p : {first, second}) {
-    if (p == 0) continue;
-    const auto at = static_cast<std::size_t>(p - 1);
-    const std::string_view v = s.view();
-    if (at > v.size()) continue;
-    s = Text(v.substr(0, at)) + "." + v.substr(at);
-  }
-  return s;
 }
 
 void MakeBuildString() { g_build_string = FormatBuildString(kBuildNumber, kBuildYear); }

@@ -2,21 +2,15 @@
 // string, the header and the help.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
-#include "text/short_string.h"
-
 namespace qdl {
 
 // Switches a console of another shape to 80 by 25 in colour, then sets the
 // attribute to light grey on black.
 void PrepareConsole();
 
-// The build number with the year's dots: 110114 becomes 11.01.14.
+// The build number with the year's dots: 110114 becomes 11.01.14
+// (FormatBuildString, cli/version.h).
 void MakeBuildString();
-// The rule behind it, for any build number and year text.
-ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view year_text);
 
 // The four header lines.
 void ShowHeader();

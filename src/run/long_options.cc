@@ -1,11 +1,15 @@
 #include "run/long_options.h"
 
+#include <cstddef>
 #include <utility>
+#include <vector>
 
+#include "cli/identity.h"
+#include "cli/long_option.h"
+#include "cli/usage.h"
+#include "cli/version.h"
 #include "platform/platform.h"
 #include "platform/system.h"
-#include "run/header.h"
-#include "run/identity.h"
 #include "text/params.h"
 
 namespace qdl {
@@ -82,12 +86,9 @@ std::string HelpText() {
   return help;
 }
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 }  // namespace
 
 LongOptionChoice ChooseLongOption() {
-  constexpr std::string_view kPreview = "--preview";
   LongOptionChoice preview;
   const auto choose = [](LongOption kind, const Text& argument = Text(), std::string why = {}) {
     LongOptionChoice choice;
@@ -96,32 +97,29 @@ LongOptionChoice ChooseLongOption() {
     choice.Why = std::move(why);
     return choice;
   };
+  std::vector<std::string> arguments;
   const int count = Os().ArgumentCount();
-  for (int i = 1; i <= count; ++i) {
-    const Text argument = CommandLineArgument(i);
-    const std::string_view a = argument.view();
+  for (int i = 1; i <= count; ++i) arguments.push_back(Os().Argument(i));
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view a = arguments[i];
     if (!a.starts_with("--")) continue;
+    const Text argument(a);
     if (a == "--help") return choose(LongOption::kShowHelp);
     if (a == "--version") return choose(LongOption::kShowVersion);
-    if (a != kPreview && !a.starts_with("--preview=")) return choose(LongOption::kRefused, argument);
+    // The next argument names the page, unless it is another option.
+    const std::size_t at = i;
+    const LongOptionMatch page = MatchLongOption(arguments, &i, "--preview", OptionValue::kNextNonOption);
+    if (!page.Matched) return choose(LongOption::kRefused, argument);
     if (preview.Kind == LongOption::kPreview) {
       return choose(LongOption::kRefused, argument, "--preview is given twice");
     }
-    std::string page;
-    if (a == kPreview) {
-      // The next argument names the page, unless it is another option.
-      if (i < count && !Os().Argument(i + 1).starts_with("--")) {
-        page = Os().Argument(++i);
-        preview.PreviewValueIndex = i;
-      }
-    } else {
-      page = Os().Argument(i).substr(kPreview.size() + 1);
-    }
-    if (page.empty()) {
+    if (page.Value.empty()) {
       return choose(LongOption::kRefused, argument, "--preview needs the name of the page to write");
     }
     preview.Kind = LongOption::kPreview;
-    preview.PreviewPage = std::move(page);
+    preview.PreviewPage = std::string(page.Value);
+    // 1-based, as the board's keys count arguments.
+    preview.PreviewValueIndex = i != at ? static_cast<int>(i) + 1 : 0;
   }
   return preview;
 }
@@ -133,10 +131,8 @@ int AnswerLongOption(const LongOptionChoice& choice) {
     case LongOption::kShowVersion:
       return WriteLines(VersionText(kCommandName));
     case LongOption::kRefused:
-      Os().WriteError(choice.Why.empty()
-                          ? RefusalLine(kCommandName, choice.Option.view())
-                          : std::string(kCommandName) + ": " + choice.Why + "; see '" +
-                                std::string(kCommandName) + " --help'\n");
+      Os().WriteError(choice.Why.empty() ? RefusalLine(kCommandName, choice.Option.view())
+                                         : UsageLine(kCommandName, choice.Why));
       return kRefusedOption;
     case LongOption::kNone:
     case LongOption::kPreview:
@@ -144,48 +140,5 @@ int AnswerLongOption(const LongOptionChoice& choice) {
   }
   return 0;
 }
-
-std::string VersionText(std::string_view program) {
-  std::string out(program);
-  out += " (";
-  out += kProgramName;
-  out += ' ';
-  out += kEdition;
-  out += ") ";
-  out += kVersion;
-  out += ", build ";
-  out += FormatBuildString(kBuildNumber, kBuildYear).view();
-  out += '\n';
-  return out;
-}
-
-std::string ShownArgument(std::string_view argument) {
-  std::string out;
-  for (const char c : argument) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
-    }
-  }
-  return out;
-}
-
-std::string RefusalLine(std::string_view program, std::string_view option) {
-  std::string out(program);
-  out += ": unknown option '";
-  out += ShownArgument(option);
-  out += "'; see '";
-  out += program;
-  out += " --help'\n";
-  return out;
-}
-
-int WriteText(std::string_view text) { return Os().WriteOutput(text); }
-
-int WriteLines(std::string_view text) { return WriteText(SystemLines(text)); }
 
 }  // namespace qdl

@@ -1,9 +1,9 @@
-// Options of the GNU kind, answered from the command line alone, before a
-// run loads anything or touches any file: --help and --version, the
-// refusal of every other argument that begins with "--", and --preview,
-// which makes the run a preview. The board's own keys (-FROM, -TO, -N, -?
-// and /?) are not options of this kind; every other argument stays
-// ignored.
+// qdlbanr's options of the GNU kind (cli/long_option.h), answered from the
+// command line alone, before a run loads anything or touches any file:
+// --help and --version, the refusal of every other argument that begins
+// with "--", and --preview, which makes the run a preview. The board's own
+// keys (-FROM, -TO, -N, -? and /?) are not options of this kind; every
+// other argument stays ignored.
 #pragma once
 
 #include <string>
@@ -39,23 +39,5 @@ LongOptionChoice ChooseLongOption();
 // standard error (kRefusedOption). A failed write of the output gives its
 // code.
 int AnswerLongOption(const LongOptionChoice& choice);
-
-// "PROGRAM (QDLBANR WIN32) v2.15g3, build 11.01.14" and a line end.
-std::string VersionText(std::string_view program);
-
-// One line naming a refused option and pointing to --help; bytes outside
-// printable ASCII are shown as \xNN, so that no argument acts on a
-// terminal.
-std::string RefusalLine(std::string_view program, std::string_view option);
-
-// An argument as it can be shown on a terminal: bytes outside printable
-// ASCII as \xNN.
-std::string ShownArgument(std::string_view argument);
-
-// Writes text to standard output: 0, or the code of the failed write.
-int WriteText(std::string_view text);
-// The same for lines for a person to read (the help, the version), each
-// ending as the system's do (CR LF on Windows).
-int WriteLines(std::string_view text);
 
 }  // namespace qdl

@@ -5,12 +5,12 @@
 #include <new>
 #include <string_view>
 
-#include "platform/console.h"
+#include "cli/identity.h"
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/system.h"
-#include "run/identity.h"
 #include "run/long_options.h"
 #include "run/run_driver.h"
 #include "text/params.h"

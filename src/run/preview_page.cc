@@ -8,13 +8,13 @@
 
 #include "banner/banner_sink.h"
 #include "banner/process_areas.h"
+#include "console/cp437.h"
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "log/activity_log.h"
 #include "log/open_data_file.h"
-#include "platform/cp437.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/held_file.h"
 #include "platform/platform.h"
 #include "platform/view_files.h"
@@ -48,7 +48,7 @@ class PageBanner final : public HeldFile {
 
 class PreviewPage final : public BannerSink, public OpenReportListener {
  public:
-  explicit PreviewPage(std::string path);
+  PreviewPage(std::string path, std::string_view log_path);
 
   bool StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) override;
   bool ListsAreasFirst() const override { return true; }
@@ -176,7 +176,7 @@ std::string_view LeafOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-PreviewPage::PreviewPage(std::string path) : path_(std::move(path)) {
+PreviewPage::PreviewPage(std::string path, std::string_view log_path) : path_(std::move(path)) {
   const int code = StartViewFile(path_, &file_);
   if (code != kOk) FailedFileOperation(code, path_);
   const Text board = LTrim(RTrim(Host().Constants.SystemName));
@@ -196,7 +196,7 @@ PreviewPage::PreviewPage(std::string path) : path_(std::move(path)) {
   head += " writes them, from the board in ";
   AppendBoardPath(head, Host().SystemPath);
   head += ". This preview wrote nothing to the board, nor to its log ";
-  AppendBoardPath(head, LogFilePath());
+  AppendBoardPath(head, log_path);
   head += ".</p></header>\n";
   Put(head);
 }
@@ -344,8 +344,8 @@ class Listening {
 
 }  // namespace
 
-bool PreviewAreas(const std::string& path) {
-  PreviewPage page(path);
+bool PreviewAreas(const std::string& path, std::string_view log_path) {
+  PreviewPage page(path, log_path);
   bool walked = false;
   {
     const Listening listening(&page);

@@ -13,17 +13,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qdl {
 
 // The area run of ProcessAreas, the banners going to the page at path (a
 // file of this system), which takes path's place whole once the run is
 // over (or which, a device or a FIFO, it is written into: StartViewFile);
-// the result is ProcessAreas'. Nothing of the board is written or
-// created. The page is written as the run goes, the index first, so that
-// its size is no memory's; one that cannot be written ends the run with
-// the failed operation's code, and a run that ends on the way leaves path
-// as it was.
-bool PreviewAreas(const std::string& path);
+// the result is ProcessAreas'. The page names the run's log path
+// (RunLogPath), which the preview leaves alone. Nothing of the board is
+// written or created. The page is written as the run goes, the index
+// first, so that its size is no memory's; one that cannot be written ends
+// the run with the failed operation's code, and a run that ends on the
+// way leaves path as it was.
+bool PreviewAreas(const std::string& path, std::string_view log_path);
 
 }  // namespace qdl

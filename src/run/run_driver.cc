@@ -1,12 +1,12 @@
 #include "run/run_driver.h"
 
 #include "banner/process_areas.h"
+#include "cli/identity.h"
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "host/configuration.h"
 #include "log/activity_log.h"
-#include "platform/console.h"
-#include "platform/failure.h"
 #include "run/header.h"
-#include "run/identity.h"
 #include "run/preview_page.h"
 
 namespace qdl {
@@ -24,7 +24,8 @@ void RunDriver(const std::string& preview_page) {
   // Below the header the area run scrolls in rows 6 to 24. A screen too
   // small for that keeps the whole screen as the window.
   SetWindow(1, 6, 80, 24);
-  const bool walked = preview ? PreviewAreas(preview_page) : ProcessAreas(BoardBanners());
+  const bool walked =
+      preview ? PreviewAreas(preview_page, RunLogPath(kProgramTag)) : ProcessAreas(BoardBanners());
   SetWindow(1, 1, 80, 25);
 
   LogLine(Text(kProgramName) + " " + kEdition + " Deactivated");

@@ -2,11 +2,12 @@
 
 #include <vector>
 
+#include "platform/errors.h"
 #include "view/screen_layout.h"
 
 namespace qdl {
 
-void ShowOnConsole(Console& console, std::string_view bytes, bool colour) {
+int ShowOnConsole(Console& console, std::string_view bytes, bool colour) {
   std::vector<ScreenRow> rows = LayOutDisplayFile(bytes);
   for (ScreenRow& row : rows) {
     if (!colour) {
@@ -16,8 +17,9 @@ void ShowOnConsole(Console& console, std::string_view bytes, bool colour) {
     // narrower than the screen would wrap them onto a line of their own.
     std::size_t count = row.size();
     while (count > 0 && row[count - 1] == ConsoleCell{}) --count;
-    console.WriteCells(row.data(), count);
+    if (const int code = console.WriteCells(row.data(), count); code != kOk) return code;
   }
+  return kOk;
 }
 
 }  // namespace qdl

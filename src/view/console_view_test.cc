@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "console/console_output.h"
 #include "fake_platform.h"
 #include "fake_surface.h"
-#include "platform/console_lines_sink.h"
 
 namespace qdl {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
-#include "platform/ecma48.h"
+#include "console/cp437.h"
+#include "console/ecma48.h"
 #include "view/display_scan.h"
 
 namespace qdl {

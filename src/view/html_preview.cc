@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 #include "view/screen_layout.h"
 #include "view/vga_palette.h"
 #include "view/vga_webfont.h"

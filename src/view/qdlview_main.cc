@@ -4,19 +4,23 @@
 // colour codes); --html writes one page that shows them all, --png one
 // banner as a picture. "-" is standard input, and --png - writes the
 // picture to standard output.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/console_lines_sink.h"
-#include "platform/failure.h"
+#include "cli/long_option.h"
+#include "cli/usage.h"
+#include "cli/version.h"
+#include "console/console.h"
+#include "console/console_output.h"
+#include "failure/failure.h"
+#include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "platform/view_files.h"
-#include "run/long_options.h"
 #include "view/console_view.h"
 #include "view/display_file.h"
 #include "view/html_preview.h"
@@ -131,7 +135,7 @@ void FileError(const std::string& path, const std::string& why) {
 }
 
 int UsageError(std::string_view text) {
-  Error(std::string(text) + "; see 'qdlview --help'");
+  qdl::Os().WriteError(qdl::UsageLine("qdlview", text));
   return kUsageOrFile;
 }
 
@@ -144,26 +148,20 @@ bool ReadInput(const std::string& path, std::string* bytes, std::string* why) {
   return path == kStandardStream ? qdl::ReadViewInput(bytes, why) : qdl::ReadViewFile(path, bytes, why);
 }
 
-// Reads the arguments into *request; returns -1 to go on, or the exit code.
-int ParseArguments(int argc, char** argv, Request* request) {
+// Reads the arguments (argv[1] on) into *request; returns -1 to go on, or
+// the exit code.
+int ParseArguments(const std::vector<std::string>& arguments, Request* request) {
   int modes = 0;
   bool files_only = false;
-  // The value of an option written "--name VALUE" or "--name=VALUE".
-  std::string_view value;
-  const auto takes = [&](std::string_view name, int& i) {
-    const std::string_view arg = argv[i];
-    if (arg == name) {
-      value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
-      return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-      value = arg.substr(name.size() + 1);
-      return true;
-    }
-    return false;
+  // An option written "--name VALUE" (the next argument, whatever it is)
+  // or "--name=VALUE"; "--color" takes a value only after "=".
+  qdl::LongOptionMatch option;
+  const auto takes = [&](std::string_view name, std::size_t& i, qdl::OptionValue from) {
+    option = qdl::MatchLongOption(arguments, &i, name, from);
+    return option.Matched;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view arg = arguments[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
       for (std::string& file : qdl::ExpandViewArgument(std::string(arg))) {
         request->files.push_back(std::move(file));
@@ -177,8 +175,8 @@ int ParseArguments(int argc, char** argv, Request* request) {
     } else if (arg == "--plain") {
       request->plain = true;
       request->colour = Colour::kNever;
-    } else if (arg == "--color" || arg.starts_with("--color=")) {
-      const std::string_view when = arg == "--color" ? "always" : arg.substr(8);
+    } else if (takes("--color", i, qdl::OptionValue::kAfterEquals)) {
+      const std::string_view when = option.HasValue ? option.Value : "always";
       if (when == "never") {
         request->colour = Colour::kNever;
       } else if (when == "auto") {
@@ -190,7 +188,8 @@ int ParseArguments(int argc, char** argv, Request* request) {
       }
     } else if (arg == "--ice") {
       request->ice = true;
-    } else if (takes("--scale", i)) {
+    } else if (takes("--scale", i, qdl::OptionValue::kNextArgument)) {
+      const std::string_view value = option.Value;
       if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale) {
         return UsageError("--scale takes a number from 1 to " + std::to_string(kMaxScale));
       }
@@ -198,8 +197,8 @@ int ParseArguments(int argc, char** argv, Request* request) {
     } else if (arg == "--html") {
       request->mode = Mode::kHtml;
       ++modes;
-    } else if (takes("--png", i)) {
-      request->png_out = value;
+    } else if (takes("--png", i, qdl::OptionValue::kNextArgument)) {
+      request->png_out = option.Value;
       if (request->png_out.empty()) return UsageError("--png needs the name of the picture to write");
       request->mode = Mode::kPng;
       ++modes;
@@ -251,7 +250,8 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
         status = kUsageOrFile;
         continue;
       }
-      qdl::ShowOnConsole(console, bytes, colour);
+      const int code = qdl::ShowOnConsole(console, bytes, colour);
+      if (code != qdl::kOk) qdl::FailedFileOperation(code, "standard output");
     }
   } catch (const qdl::RunEnd&) {
     status = kOutputFailed;
@@ -335,7 +335,8 @@ int main(int argc, char** argv) {
   qdl::SetPlatform(platform.get());
   qdl::SetCommandName("qdlview");
   Request request;
-  if (const int code = ParseArguments(argc, argv, &request); code >= 0) return code;
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const int code = ParseArguments(arguments, &request); code >= 0) return code;
   switch (request.mode) {
     case Mode::kHtml:
       return WriteHtml(request);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "board_builder.h"
-#include "platform/cp437.h"
+#include "console/cp437.h"
 #include "run_program.h"
 
 namespace qdl::testing {

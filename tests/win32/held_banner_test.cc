@@ -10,16 +10,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board_builder.h"
 #include "child_process.h"
+#include "console/plain_sink.h"
+#include "failure/failure.h"
+#include "failure/run_console.h"
 #include "host/board_files.h"
-#include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/win32/win32_calls.h"
 #include "run/run_driver.h"
 #include "run_program.h"
@@ -174,7 +176,7 @@ TEST_F(WindowsHeldBanner, AHoldThatOutlastsTheWaitAndALostShareAreReported) {
     int exit_code = -1;
     {
       const win32::ScopedWin32Calls scoped(calls);
-      InitConsole();
+      InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
       exit_code = ExitCodeOf([] { RunDriver(); });
     }
     holder.reset();

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/posix/index_store.h"
-#include "platform/posix/posix_test_support.h"
+#include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/posix/posix_test_support.h"
+#include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {

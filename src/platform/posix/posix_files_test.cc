@@ -13,8 +13,8 @@
 
 #include "child_process.h"
 #include "platform/errors.h"
-#include "platform/posix/posix_test_support.h"
 #include "platform/system.h"
+#include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "platform/errors.h"
 #include "platform/posix/index_store.h"
-#include "platform/posix/posix_test_support.h"
 #include "platform/system.h"
+#include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {

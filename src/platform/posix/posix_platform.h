@@ -15,11 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/console_sink.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolver.h"
 #include "platform/posix/replacement.h"
-#include "platform/terminal_sink.h"
+#include "platform/terminal_events.h"
 
 namespace qdl::posix {
 
@@ -48,12 +47,16 @@ class PosixPlatform final : public Platform {
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override;
 
-  // A pipe or a file: plain lines. A terminal whose TERM is dumb, empty or
-  // unset takes no control sequences: plain lines, the status line blanked
-  // with spaces. Any other terminal: the screen (plain lines while it is
-  // smaller than 80 by 25), following its stops and resizes.
-  ConsoleSink& ConsoleOutput() override;
+  // Standard output a terminal (isatty), its size (TIOCGWINSZ). Watched,
+  // it hears of stops (SIGTSTP, SIGCONT) and resizes (SIGWINCH), and the
+  // ending signals leave it usable (restore_signal.h).
+  bool OutputIsTerminal() override;
+  bool TerminalSize(int* columns, int* rows) override;
+  TerminalEvents* WatchTerminal(std::string_view restore_head, std::string_view restore_tail) override;
   ConsoleSurface* CellSurface() override { return nullptr; }
+  void TakeConsoleInput() override {}
+  // Once the terminal is watched, a write holds back the signals that
+  // write to it (TerminalWriteGuard).
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
 
@@ -76,10 +79,8 @@ class PosixPlatform final : public Platform {
   uid_t euid_ = 0;
   gid_t egid_ = 0;
   PathResolver resolver_;
-  // The console's output, once asked for; the terminal's signals when it
-  // is one that takes control sequences (its writes hold them back).
+  // The terminal's signals, once it is watched.
   std::unique_ptr<TerminalEvents> terminal_;
-  std::unique_ptr<ConsoleSink> console_;
 };
 
 }  // namespace qdl::posix

@@ -10,9 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/posix_test_support.h"
-#include "platform/posix/restore_signal.h"
+#include "console/ecma48.h"
 #include "platform/system.h"
+#include "platform/terminal_events.h"
+#include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {
@@ -67,6 +68,8 @@ TEST(PosixProcess, NowIsTheFixedTimeWhenOneIsSet) {
   EXPECT_GE(malformed->Now().Year, 2024);
 }
 
+// The bytes the console hands over when it watches the terminal: the
+// restore sequence, the same as at the end of a run.
 TEST(PosixProcess, SignalLeavesTheTerminalOnTheRestoreRow) {
   struct Case {
     int row;
@@ -89,7 +92,7 @@ TEST(PosixProcess, SignalLeavesTheTerminalOnTheRestoreRow) {
       close(out[0]);
       signal(c.signal_number, SIG_DFL);  // as a terminal session starts it
       auto platform = testing::MakeTestPlatform();
-      SetSignalRestoreRow(c.row);
+      platform->WatchTerminal(kRestoreHead, kRestoreTail)->SetRestoreRow(c.row);
       raise(c.signal_number);
       _exit(99);  // not reached
     }

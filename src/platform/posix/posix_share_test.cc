@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/posix/posix_test_support.h"
 #include "platform/system.h"
+#include "posix_test_support.h"
 #include "share_cases.h"
 
 namespace qdl::posix {

@@ -1,11 +1,11 @@
-// The standard streams: the console's output, errors and what a signal
-// leaves on a terminal.
+// The standard streams: what standard output is, its writes and errors,
+// and what a signal leaves on a terminal.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
-#include "platform/plain_sink.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/restore_signal.h"
@@ -15,7 +15,7 @@ namespace qdl::posix {
 namespace {
 
 // The terminal's size; false when it does not say.
-bool TerminalSize(int* columns, int* rows) {
+bool OutputSize(int* columns, int* rows) {
   winsize size{};
   if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
   *columns = size.ws_col;
@@ -23,38 +23,28 @@ bool TerminalSize(int* columns, int* rows) {
   return true;
 }
 
-// A terminal of this kind takes control sequences.
-bool TakesSequences(std::string_view term) { return !term.empty() && term != "dumb"; }
-
 // The terminal's signals, as restore_signal.h catches them.
 class PosixTerminalEvents final : public TerminalEvents {
  public:
   void SetRestoreRow(int row) override { SetSignalRestoreRow(row); }
   bool ScreenLost() override { return TakeScreenLost(); }
   bool Resized(int* columns, int* rows) override {
-    return TakeTerminalResized() && TerminalSize(columns, rows);
+    return TakeTerminalResized() && OutputSize(columns, rows);
   }
 };
 
 }  // namespace
 
-ConsoleSink& PosixPlatform::ConsoleOutput() {
-  if (console_ != nullptr) return *console_;
-  if (isatty(1) == 0) {
-    console_ = std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf);
-    return *console_;
-  }
-  int columns = 80;
-  int rows = 25;
-  TerminalSize(&columns, &rows);
-  if (!TakesSequences(Environment("TERM"))) {
-    console_ = std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf, StatusLine::kBlankedBySpaces, columns);
-    return *console_;
-  }
+bool PosixPlatform::OutputIsTerminal() { return isatty(1) != 0; }
+
+bool PosixPlatform::TerminalSize(int* columns, int* rows) { return OutputSize(columns, rows); }
+
+TerminalEvents* PosixPlatform::WatchTerminal(std::string_view restore_head, std::string_view restore_tail) {
+  if (terminal_ != nullptr) return terminal_.get();
+  SetSignalRestoreBytes(restore_head, restore_tail);
   WatchTerminalSize();
   terminal_ = std::make_unique<PosixTerminalEvents>();
-  console_ = std::make_unique<TerminalSink>(*terminal_, columns, rows, ShowsWholeScreen(columns, rows));
-  return *console_;
+  return terminal_.get();
 }
 
 int PosixPlatform::WriteOutput(std::string_view bytes) {

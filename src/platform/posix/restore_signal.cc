@@ -5,15 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
-#include "platform/ecma48.h"
+#include "platform/decimal.h"
 
 namespace qdl::posix {
 
 namespace {
 
 volatile sig_atomic_t g_restore_row = 0;
+// The restore bytes around the row, as the console gave them.
+char g_restore_head[kMaxRestoreHead];
+std::size_t g_restore_head_size = 0;
+char g_restore_tail[kMaxRestoreTail];
+std::size_t g_restore_tail_size = 0;
 volatile sig_atomic_t g_screen_lost = 0;
 volatile sig_atomic_t g_resized = 0;
 // The temporary file of a banner being replaced: its name, and the
@@ -29,8 +35,11 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 void WriteRestore() {
   const int row = g_restore_row;
   if (row <= 0) return;
-  char sequence[kMaxRestoreSequence];
-  const std::size_t n = FormatRestoreSequence(row, sequence);
+  char sequence[kMaxRestoreHead + kMaxDecimalLength + kMaxRestoreTail];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < g_restore_head_size; ++i) sequence[n++] = g_restore_head[i];
+  n += FormatDecimal(row, sequence + n);
+  for (std::size_t i = 0; i < g_restore_tail_size; ++i) sequence[n++] = g_restore_tail[i];
   std::size_t done = 0;
   while (done < n) {
     const ssize_t w = write(1, sequence + done, n - done);
@@ -133,6 +142,13 @@ void InstallSignalHandlers() {
   for (int signal_number : kEndingSignals) Install(signal_number, RestoreAndRaise, 0);
   Install(SIGTSTP, RestoreAndStop, SA_RESTART);
   Install(SIGCONT, Continued, SA_RESTART);
+}
+
+void SetSignalRestoreBytes(std::string_view head, std::string_view tail) {
+  g_restore_head_size = std::min(head.size(), kMaxRestoreHead);
+  head.copy(g_restore_head, g_restore_head_size);
+  g_restore_tail_size = std::min(tail.size(), kMaxRestoreTail);
+  tail.copy(g_restore_tail, g_restore_tail_size);
 }
 
 void SetSignalRestoreRow(int row) { g_restore_row = row > 0 ? row : 0; }

@@ -1,16 +1,20 @@
 // What signals leave behind: a usable terminal and no temporary file.
 //
 // While a restore row is set (> 0), SIGTERM, SIGHUP, SIGINT and SIGQUIT
-// write the restore sequence (platform/ecma48.h: scroll region and colours
-// reset, the cursor at the start of that row) to the standard output,
-// remove the temporary file of a banner being replaced, if any, then end
-// the process by the same signal with its default action. SIGTSTP writes the same
-// sequence and stops the process; after SIGCONT the screen is drawn again
-// (TakeScreenLost), as it is after SIGWINCH (TakeTerminalResized). Everything
-// a handler does is async-signal-safe.
+// write the restore bytes they were given (the console's restore sequence:
+// scroll region and colours reset, the cursor at the start of that row) to
+// the standard output, remove the temporary file of a banner being
+// replaced, if any, then end the process by the same signal with its
+// default action. SIGTSTP writes the same bytes and stops the process;
+// after SIGCONT the screen is drawn again (TakeScreenLost), as it is after
+// SIGWINCH (TakeTerminalResized). Everything a handler does is
+// async-signal-safe.
 #pragma once
 
 #include <signal.h>
+
+#include <cstddef>
+#include <string_view>
 
 namespace qdl::posix {
 
@@ -18,6 +22,12 @@ namespace qdl::posix {
 // ignores SIGPIPE and SIGXFSZ, so that writing to a closed pipe fails with
 // EPIPE, and writing past the file-size limit with EFBIG.
 void InstallSignalHandlers();
+// What a handler writes for the restore row: head, the row in decimal,
+// tail (each cut to what fits: kMaxRestoreHead, kMaxRestoreTail). Set
+// before the first restore row.
+inline constexpr std::size_t kMaxRestoreHead = 24;
+inline constexpr std::size_t kMaxRestoreTail = 8;
+void SetSignalRestoreBytes(std::string_view head, std::string_view tail);
 void SetSignalRestoreRow(int row);
 // SIGINT and SIGQUIT: ignored from now on.
 void IgnoreInterruptSignals();

@@ -11,7 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/view_files.h"
-#include "platform/win32/win32_test_support.h"
+#include "win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {

@@ -1,12 +1,12 @@
-// The Windows console as the program's screen (surface_sink.h draws the
-// console model on it), through the console API:
+// The Windows console as the program's screen (console/surface_sink.h
+// draws the console model on it), through the console API:
 // cells with their attributes (WriteConsoleOutputA), rectangles filled
 // (FillConsoleOutput*) and scrolled (ScrollConsoleScreenBufferA), the
 // cursor set. The screen is drawn from the top left of the console's
 // window. Or the viewer's lines, one after another, the console's own
 // line end (WriteConsoleA) scrolling its screen buffer. The console's
 // size is never changed: a window smaller than 80 by 25 gets plain lines
-// (win32_streams.cc, console_lines_sink.h).
+// (console/console_output.h).
 //
 // While the program has the console its output code page is 437, so that
 // every byte shows the board's glyph. The code page and the colours the

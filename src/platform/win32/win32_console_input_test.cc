@@ -109,17 +109,17 @@ TEST(ConsoleInputTest, NothingWithoutAConsoleOrWhenTheModeIsRefused) {
   EXPECT_EQ(refused, (Log{"get", "set 0x1b7"}));
 }
 
-// The platform takes the console's input with its output, keeps Ctrl+C
-// as a key when the interrupt keys are ignored, and gives the mode back
-// when it goes, after the output.
-TEST(ConsoleInputTest, ThePlatformTakesItWithTheOutputAndGivesItBackAtItsEnd) {
+// The platform takes the console's input for the run, keeps Ctrl+C as a
+// key when the interrupt keys are ignored, and gives the mode back when it
+// goes, after the output.
+TEST(ConsoleInputTest, ThePlatformTakesItForTheRunAndGivesItBackAtItsEnd) {
   Log log;
   char arg0[] = "qdlbanr";
   char* argv[] = {arg0, nullptr};
   {
     Win32Platform platform(1, argv, std::make_unique<FakeModeCalls>(&log, true, 0x1F7));
     EXPECT_EQ(log, Log{});
-    platform.ConsoleOutput();
+    platform.TakeConsoleInput();
     EXPECT_EQ(log, (Log{"get", "set 0x1b7"}));
     platform.IgnoreInterruptKeys();
     EXPECT_EQ(log.size(), 3u);

@@ -7,7 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/win32/win32_error.h"
-#include "platform/win32/win32_test_support.h"
+#include "win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {

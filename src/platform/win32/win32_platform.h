@@ -11,7 +11,6 @@
 
 #include <memory>
 
-#include "platform/console_sink.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_console_input.h"
@@ -46,15 +45,17 @@ class Win32Platform final : public Platform {
   // Also keeps Ctrl+C as a key from here on (win32_console_input.h).
   void IgnoreInterruptKeys() override;
 
-  // A console of at least 80 by 25: the screen drawn through the console
-  // API. A smaller console: plain lines, the status line blanked with
-  // spaces; its size is never changed. A pipe or a file: plain lines.
-  // Nothing stops the process and gives its console to another program
-  // meanwhile, so the screen is never lost. The first call takes the
-  // console's input for the run (QuickEdit off, win32_console_input.h),
-  // which goes back when the platform goes.
-  ConsoleSink& ConsoleOutput() override;
+  // Standard output is a console (the console API's cells, CellSurface)
+  // or a pipe or a file, never a terminal that takes control sequences;
+  // nothing stops the process and gives its console to another program
+  // meanwhile, so there are no terminal signals either.
+  bool OutputIsTerminal() override { return false; }
+  bool TerminalSize(int*, int*) override { return false; }
+  TerminalEvents* WatchTerminal(std::string_view, std::string_view) override { return nullptr; }
+  // The console, whatever its size; its size is never changed.
   ConsoleSurface* CellSurface() override;
+  // QuickEdit off (win32_console_input.h) until the platform goes.
+  void TakeConsoleInput() override;
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
 
@@ -70,7 +71,6 @@ class Win32Platform final : public Platform {
   LocalTime fixed_now_;
   bool console_asked_ = false;
   std::unique_ptr<Win32Console> console_;  // once output was found to be a console
-  std::unique_ptr<ConsoleSink> sink_;      // drawing on console_, when it is there
 };
 
 }  // namespace qdl::win32

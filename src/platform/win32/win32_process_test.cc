@@ -6,8 +6,7 @@
 #include <string>
 
 #include "board_builder.h"
-#include "platform/plain_sink.h"
-#include "platform/win32/win32_test_support.h"
+#include "win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {
@@ -93,14 +92,10 @@ TEST_F(Win32Process, PathsAndTheMachine) {
   const std::int64_t free = platform_->FreeSpace();
   EXPECT_GE(free, 0);
   EXPECT_LE(free, 2147483647);
-  // Output that is no console (headless wine's) takes the plain lines in
-  // code page 437 with CR LF.
-  ConsoleSink& output = platform_->ConsoleOutput();
-  if (platform_->CellSurface() == nullptr) {
-    const auto* plain = dynamic_cast<const PlainLineSink*>(&output);
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->Ends(), LineEnds::kCp437CrLf);
-  }
+  // Output is a console or not, never a terminal that takes control
+  // sequences, and there are no terminal signals to watch.
+  EXPECT_FALSE(platform_->OutputIsTerminal());
+  EXPECT_EQ(platform_->WatchTerminal("\x1b[", "H"), nullptr);
 }
 
 }  // namespace

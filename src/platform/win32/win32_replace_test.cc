@@ -13,7 +13,7 @@
 #include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_open.h"
 #include "platform/win32/win32_replace.h"
-#include "platform/win32/win32_test_support.h"
+#include "win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "host/board_files.h"
 #include "platform/errors.h"
-#include "platform/win32/win32_test_support.h"
 #include "share_cases.h"
+#include "win32_test_support.h"
 
 namespace qdl::win32 {
 namespace {

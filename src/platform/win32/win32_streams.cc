@@ -1,19 +1,14 @@
-// The standard streams: the console's output and errors.
+// The standard streams: the console that output is, its writes and
+// errors.
 //
-// Output that is a console of at least 80 by 25 gets the screen drawn
-// through the console API; a smaller console, never made larger, gets
-// plain lines, and a status line while a file is waited on (the viewer
-// chooses its own way on the console, console_lines_sink.h). Output that
-// is not a console (a pipe or a file) takes plain lines in code page 437
-// with CR LF, the bytes a Windows console program writes, control bytes as
-// a stand-in.
+// The console is drawn on through the console API (win32_console.h); what
+// goes into a pipe or a file is the bytes the console's sinks write, code
+// page 437 with CR LF as a Windows console program writes them.
 #include <windows.h>
 
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/plain_sink.h"
-#include "platform/surface_sink.h"
 #include "platform/system.h"
 #include "platform/win32/win32_file.h"
 #include "platform/win32/win32_platform.h"
@@ -28,19 +23,7 @@ ConsoleSurface* Win32Platform::CellSurface() {
   return console_.get();
 }
 
-ConsoleSink& Win32Platform::ConsoleOutput() {
-  if (sink_ != nullptr) return *sink_;
-  input_.Take();
-  if (CellSurface() == nullptr) {
-    sink_ = std::make_unique<PlainLineSink>(LineEnds::kCp437CrLf);
-  } else if (ShowsWholeScreen(console_->Columns(), console_->Rows())) {
-    sink_ = std::make_unique<SurfaceSink>(*console_);
-  } else {
-    sink_ = std::make_unique<PlainLineSink>(LineEnds::kCp437CrLf, StatusLine::kBlankedBySpaces,
-                                            console_->Columns());
-  }
-  return *sink_;
-}
+void Win32Platform::TakeConsoleInput() { input_.Take(); }
 
 int Win32Platform::WriteOutput(std::string_view bytes) {
   std::size_t put = 0;

@@ -1,17 +1,14 @@
-#include "platform/console.h"
+#include "console/console.h"
 
 #include <algorithm>
-#include <memory>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
 
 namespace qdl {
 
 namespace {
 
 constexpr ConsoleCell kBlank{};
-
-std::unique_ptr<Console> g_console;
 
 }  // namespace
 
@@ -33,23 +30,23 @@ int Console::CurrentTextMode() const {
   return columns_ == 80 && rows_ == 25 ? kModeColour80 : kModeOtherShape;
 }
 
-void Console::SetTextMode(int code) {
+int Console::SetTextMode(int code) {
   // Every 80 by 25 mode is shown in colour; other shapes are not offered.
-  if (code != 2 && code != 3 && code != 7) return;
+  if (code != 2 && code != 3 && code != 7) return kOk;
   attribute_ = 7;
   Resize(80, 25);
-  ClearScreen();
+  return ClearScreen();
 }
 
-void Console::ClearScreen() {
+int Console::ClearScreen() {
   const bool whole = window_.X1 == 1 && window_.Y1 == 1 && window_.X2 == columns_ &&
                      window_.Y2 == rows_;
-  sink_.Clearing(*this, whole);
+  if (const int code = sink_.Clearing(*this, whole); code != kOk) return code;
   for (int row = window_.Y1; row <= window_.Y2; ++row) ClearRow(row);
   cursor_x_ = window_.X1;
   cursor_y_ = window_.Y1;
   wrap_pending_ = false;
-  sink_.Cleared(*this, whole);
+  return sink_.Cleared(*this, whole);
 }
 
 void Console::SetWindow(int x1, int y1, int x2, int y2) {
@@ -60,17 +57,17 @@ void Console::SetWindow(int x1, int y1, int x2, int y2) {
   wrap_pending_ = false;
 }
 
-void Console::WriteLine(std::string_view text) {
+int Console::WriteLine(std::string_view text) {
   line_.clear();
   for (const char c : text) line_.push_back(ConsoleCell{static_cast<std::uint8_t>(c), attribute_});
-  WriteCells(line_.data(), line_.size());
+  return WriteCells(line_.data(), line_.size());
 }
 
-void Console::WriteCells(const ConsoleCell* cells, std::size_t count) {
-  sink_.LineBegins(*this);
+int Console::WriteCells(const ConsoleCell* cells, std::size_t count) {
+  if (const int code = sink_.LineBegins(*this); code != kOk) return code;
   for (std::size_t i = 0; i < count; ++i) PutChar(cells[i]);
   LineEnd();
-  sink_.LineEnded(*this);
+  return sink_.LineEnded(*this);
 }
 
 void Console::SetTextColour(int colour) {
@@ -142,23 +139,5 @@ void Console::ScrollWindow() {
 void Console::ClearRow(int row) {
   std::fill_n(&At(window_.X1, row), window_.X2 - window_.X1 + 1, ConsoleCell{' ', attribute_});
 }
-
-void InitConsole() { g_console = std::make_unique<Console>(Os().ConsoleOutput()); }
-
-Console& TheConsole() {
-  if (!g_console) InitConsole();
-  return *g_console;
-}
-
-int CurrentTextMode() { return TheConsole().CurrentTextMode(); }
-void SetTextMode(int code) { TheConsole().SetTextMode(code); }
-void ClearScreen() { TheConsole().ClearScreen(); }
-void SetWindow(int x1, int y1, int x2, int y2) { TheConsole().SetWindow(x1, y1, x2, y2); }
-void WriteLine(std::string_view text) { TheConsole().WriteLine(text); }
-void SetTextColour(int colour) { TheConsole().SetTextColour(colour); }
-std::uint8_t TextAttribute() { return TheConsole().TextAttribute(); }
-void SetTextAttribute(std::uint8_t attribute) { TheConsole().SetTextAttribute(attribute); }
-void ShowStatus(std::string_view text) { TheConsole().ShowStatus(text); }
-void ClearStatus() { TheConsole().ClearStatus(); }
 
 }  // namespace qdl

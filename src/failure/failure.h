@@ -23,7 +23,7 @@ void SetCommandName(std::string_view name);
 
 // What each program's entry does before a report goes to the standard
 // error stream, when the two share a terminal or console: the console
-// restored (console.h), so that the report stands below the last line
+// restored (console/console.h), so that the report stands below the last line
 // written and nothing the console writes at the end lands on it. Nothing
 // until an entry sets it.
 void SetBeforeReport(void (*prepare)());

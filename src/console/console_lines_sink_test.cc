@@ -1,17 +1,18 @@
 // The viewer's lines on a console that takes cells (a fake of the Windows
 // console): one line of the console per row of the model, in its colours,
 // the console scrolling so that every row stays to be scrolled back to.
-#include "platform/console_lines_sink.h"
+#include "console/console_lines_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/console_output.h"
 #include "fake_platform.h"
+#include "platform/errors.h"
 #include "fake_surface.h"
-#include "platform/console.h"
-#include "platform/failure.h"
 
 namespace qdl {
 namespace {
@@ -52,20 +53,16 @@ TEST_F(ConsoleLinesSinkTest, EveryRowALineOfTheConsoleTheFirstOnesInItsHistory) 
   EXPECT_EQ(fake.output, "");
 }
 
-// A line the console refuses ends the run as a failed write of standard
-// output, with the console's code.
-TEST_F(ConsoleLinesSinkTest, ARefusedLineEndsTheRun) {
+// A line the console refuses is the write's result, with the console's
+// code.
+TEST_F(ConsoleLinesSinkTest, ARefusedLineIsTheResult) {
   testing::FakeSurface surface(80, 25);
   surface.fail_code = 31;
   ConsoleLinesSink sink(surface);
   Console console(sink);
-  try {
-    console.WriteLine("x");
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.Code, 31);
-  }
-  EXPECT_NE(fake.error.find("error 31"), std::string::npos) << fake.error;
+  EXPECT_EQ(console.WriteLine("x"), 31);
+  surface.fail_code = 0;
+  EXPECT_EQ(console.WriteLine("y"), kOk);
 }
 
 // The viewer's lines in colour on a console of at least 80 by 25; a

@@ -1,10 +1,9 @@
-#include "platform/surface_sink.h"
+#include "console/surface_sink.h"
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 
 namespace qdl {
 
@@ -31,12 +30,13 @@ bool SurfaceSink::Clip(const Console& model, ConsoleWindow* area) const {
   return area->X1 <= area->X2 && area->Y1 <= area->Y2;
 }
 
-void SurfaceSink::Clearing(const Console& model, bool whole) {
+int SurfaceSink::Clearing(const Console& model, bool whole) {
   if (!whole) BringInStep(model);
+  return kOk;
 }
 
 // The whole surface, as a terminal's erase takes the whole terminal.
-void SurfaceSink::Cleared(const Console& model, bool whole) {
+int SurfaceSink::Cleared(const Console& model, bool whole) {
   const ConsoleCell blank{' ', model.TextAttribute()};
   ConsoleWindow area = model.Window();
   if (whole) {
@@ -45,12 +45,13 @@ void SurfaceSink::Cleared(const Console& model, bool whole) {
     Draw(surface_.Fill(area, blank));
   }
   in_step_ = true;
-  Flush(model);
+  return Flush(model);
 }
 
-void SurfaceSink::LineBegins(const Console& model) {
+int SurfaceSink::LineBegins(const Console& model) {
   BringInStep(model);
   segment_open_ = false;
+  return kOk;
 }
 
 // Drawn when the row is left (RowEnds).
@@ -85,9 +86,10 @@ void SurfaceSink::Scrolled(const Console& model) {
   }
 }
 
-void SurfaceSink::LineEnded(const Console& model) {
-  Flush(model);
+int SurfaceSink::LineEnded(const Console& model) {
+  if (const int code = Flush(model); code != kOk) return code;
   restore_row_ = model.CursorRow();
+  return kOk;
 }
 
 void SurfaceSink::Restore(const Console& model) {
@@ -98,7 +100,7 @@ void SurfaceSink::Restore(const Console& model) {
 }
 
 // Over the bottom row the surface shows, blanked to its end.
-void SurfaceSink::ShowStatus(const Console& model, std::string_view text) {
+int SurfaceSink::ShowStatus(const Console& model, std::string_view text) {
   BringInStep(model);
   const auto width = static_cast<std::size_t>(VisibleColumns(model) - 1);
   const std::string_view shown = text.substr(0, width);
@@ -109,16 +111,16 @@ void SurfaceSink::ShowStatus(const Console& model, std::string_view text) {
                            static_cast<int>(width)));
   }
   status_shown_ = true;
-  Flush(model);
+  return Flush(model);
 }
 
-void SurfaceSink::ClearStatus(const Console& model) {
-  if (!status_shown_) return;
+int SurfaceSink::ClearStatus(const Console& model) {
+  if (!status_shown_) return kOk;
   status_shown_ = false;
   BringInStep(model);
   EmitRow(model, std::min(model.Rows(), VisibleRows(model)), 1, model.Columns());
   segment_open_ = false;
-  Flush(model);
+  return Flush(model);
 }
 
 // Before the first clear the surface shows whatever was there; the first
@@ -144,17 +146,15 @@ void SurfaceSink::Draw(int code) {
   if (code != kOk && failure_ == kOk) failure_ = code;
 }
 
-// The cursor where the model's stands; the first failure ends the run.
-void SurfaceSink::Flush(const Console& model) {
+// The cursor where the model's stands.
+int SurfaceSink::Flush(const Console& model) {
   if (model.CursorColumn() <= VisibleColumns(model) && model.CursorRow() <= VisibleRows(model)) {
     Draw(surface_.SetCursor(model.CursorColumn(), model.CursorRow()));
   }
   const int code = failure_;
   failure_ = kOk;
-  if (code != kOk) {
-    in_step_ = false;  // what the console now shows is not known
-    FailedFileOperation(code, "standard output");
-  }
+  if (code != kOk) in_step_ = false;  // what the console now shows is not known
+  return code;
 }
 
 }  // namespace qdl

@@ -1,4 +1,4 @@
-#include "platform/ecma48.h"
+#include "console/ecma48.h"
 
 #include "platform/decimal.h"
 
@@ -12,20 +12,10 @@ constexpr int kAnsiOfCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-std::size_t FormatRestoreSequence(int row, char* out) {
-  static constexpr char kHead[] = "\x1b[r\x1b[0m\x1b[";
-  std::size_t n = 0;
-  for (const char* p = kHead; *p != 0; ++p) out[n++] = *p;
-  n += FormatDecimal(row > 0 ? row : 0, out + n);
-  out[n++] = ';';
-  out[n++] = '1';
-  out[n++] = 'H';
-  return n;
-}
-
 void AppendRestoreSequence(std::string& out, int row) {
-  char sequence[kMaxRestoreSequence];
-  out.append(sequence, FormatRestoreSequence(row, sequence));
+  out += kRestoreHead;
+  AppendDecimal(out, row > 0 ? row : 0);
+  out += kRestoreTail;
 }
 
 void AppendCursorPosition(std::string& out, int column, int row) {

@@ -1,4 +1,4 @@
-#include "platform/ecma48.h"
+#include "console/ecma48.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@ TEST(Ecma48, AttributeSgrMapsCgaColours) {
   for (const Case& c : cases) EXPECT_EQ(AttributeSgr(c.attribute), c.sgr) << int{c.attribute};
 }
 
-// The signal handlers' bytes and the end of a run's are the same.
 TEST(Ecma48, RestoreSequenceForAnyRow) {
   struct Case {
     int row;
@@ -33,11 +32,9 @@ TEST(Ecma48, RestoreSequenceForAnyRow) {
       {-3, "\x1b[r\x1b[0m\x1b[0;1H"},
   };
   for (const Case& c : cases) {
-    char out[kMaxRestoreSequence];
-    EXPECT_EQ(std::string(out, FormatRestoreSequence(c.row, out)), c.sequence) << c.row;
     std::string appended;
     AppendRestoreSequence(appended, c.row);
-    EXPECT_EQ(appended, c.sequence);
+    EXPECT_EQ(appended, c.sequence) << c.row;
   }
 }
 

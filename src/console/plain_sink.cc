@@ -1,12 +1,11 @@
-#include "platform/plain_sink.h"
+#include "console/plain_sink.h"
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/ecma48.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/ecma48.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace qdl {
@@ -21,13 +20,13 @@ void PlainLineSink::CellPut(const Console& model, int column, int row) {
   Append(std::string_view(&c, 1));
 }
 
-void PlainLineSink::LineEnded(const Console&) {
+int PlainLineSink::LineEnded(const Console&) {
   pending_ += ends_ == LineEnds::kCp437CrLf ? "\r\n" : "\n";
-  Flush();
+  return Flush();
 }
 
-void PlainLineSink::ShowStatus(const Console&, std::string_view text) {
-  if (status_ == StatusLine::kNone) return;
+int PlainLineSink::ShowStatus(const Console&, std::string_view text) {
+  if (status_ == StatusLine::kNone) return kOk;
   const auto width = static_cast<std::size_t>(std::max(status_columns_, 0));
   const std::string_view shown = text.substr(0, width);
   pending_ += '\r';
@@ -38,11 +37,11 @@ void PlainLineSink::ShowStatus(const Console&, std::string_view text) {
     pending_.append(width - shown.size(), ' ');
   }
   status_shown_ = true;
-  Flush();
+  return Flush();
 }
 
-void PlainLineSink::ClearStatus(const Console&) {
-  if (!status_shown_) return;
+int PlainLineSink::ClearStatus(const Console&) {
+  if (!status_shown_) return kOk;
   status_shown_ = false;
   if (status_ == StatusLine::kErasedByEscape) {
     pending_ += '\r';
@@ -52,7 +51,7 @@ void PlainLineSink::ClearStatus(const Console&) {
     pending_.append(static_cast<std::size_t>(std::max(status_columns_, 0)), ' ');
     pending_ += '\r';
   }
-  Flush();
+  return Flush();
 }
 
 void PlainLineSink::Append(std::string_view cp437) {
@@ -63,11 +62,11 @@ void PlainLineSink::Append(std::string_view cp437) {
   for (const char c : cp437) AppendCp437AsUtf8(pending_, static_cast<std::uint8_t>(c));
 }
 
-void PlainLineSink::Flush() {
-  if (pending_.empty()) return;
+int PlainLineSink::Flush() {
+  if (pending_.empty()) return kOk;
   const int code = Os().WriteOutput(pending_);
   pending_.clear();
-  if (code != kOk) FailedFileOperation(code, "standard output");
+  return code;
 }
 
 }  // namespace qdl

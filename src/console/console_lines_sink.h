@@ -6,10 +6,9 @@
 // can be scrolled back to. Nothing is cleared and no status line shown.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
-#include "platform/console_sink.h"
+#include "console/console_sink.h"
 #include "platform/console_surface.h"
 
 namespace qdl {
@@ -22,15 +21,16 @@ class ConsoleLinesSink final : public ConsoleSink {
   int Columns() const override { return 80; }
   int Rows() const override { return 25; }
   bool ShowsScreen() const override { return false; }
-  void LineBegins(const Console& model) override;
+  int LineBegins(const Console& model) override;
   void CellPut(const Console& model, int column, int row) override;
   void RowEnds(const Console& model) override;
-  void LineEnded(const Console& model) override;
+  // 0, or the first failed line of the model's line.
+  int LineEnded(const Console& model) override;
   // The console's code page and colours go back; the cursor stays at the
   // start of the line below the last one.
   void Restore(const Console& model) override;
-  void ShowStatus(const Console&, std::string_view) override {}
-  void ClearStatus(const Console&) override {}
+  int ShowStatus(const Console&, std::string_view) override { return kOk; }
+  int ClearStatus(const Console&) override { return kOk; }
 
  private:
   ConsoleSurface& surface_;
@@ -38,10 +38,5 @@ class ConsoleLinesSink final : public ConsoleSink {
   int extent_ = 0;  // its last column put
   int failure_ = 0;  // the first failed line of the model's line
 };
-
-// The viewer's output on a console that takes cells: its lines in their
-// colours on a console of at least 80 by 25; plain lines (code page 437,
-// CR LF) on a smaller one, which is never made larger.
-std::unique_ptr<ConsoleSink> ViewerSink(ConsoleSurface& surface);
 
 }  // namespace qdl

@@ -3,8 +3,11 @@
 //
 // This is the model, exact and inspectable: every operation below changes
 // only it, and tells its sink (console_sink.h) what changed, which shows
-// it on the output the platform chose: a terminal, a console that takes
-// cells, or plain lines. Text is code page 437.
+// it on the output chosen for it (console_output.h): a terminal, a console
+// that takes cells, or plain lines. Text is code page 437. An operation
+// that writes returns 0 or the code of the sink's failed write, and the
+// caller decides what the failure means (the run's console ends the run:
+// failure/run_console.h).
 #pragma once
 
 #include <cstddef>
@@ -13,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_sink.h"
 #include "platform/console_cell.h"
-#include "platform/console_sink.h"
 
 namespace qdl {
 
@@ -32,19 +35,19 @@ class Console {
 
   int CurrentTextMode() const;
   // Mode 3: 80 by 25, attribute 7, the whole screen the window, cleared.
-  void SetTextMode(int code);
+  int SetTextMode(int code);
   // Blanks in TextAttribute over the window; cursor to its top left.
-  void ClearScreen();
+  int ClearScreen();
   // Refused (nothing changes) unless x1 <= x2, y1 <= y2 and the rectangle
   // lies on the screen; otherwise the cursor goes to its top left.
   void SetWindow(int x1, int y1, int x2, int y2);
   // The text at the cursor, continuing on the window's next row when it is
   // longer than the window; then the line end. At the window's bottom row
   // the window's contents move up and the freed row is cleared.
-  void WriteLine(std::string_view text);
+  int WriteLine(std::string_view text);
   // The same for cells that carry attributes of their own (a display
   // file's laid-out row).
-  void WriteCells(const ConsoleCell* cells, std::size_t count);
+  int WriteCells(const ConsoleCell* cells, std::size_t count);
   // Keeps the background (bits 4 to 6), clears blink, sets the foreground.
   void SetTextColour(int colour);
   std::uint8_t TextAttribute() const { return attribute_; }
@@ -59,8 +62,8 @@ class Console {
   // One status line for the person watching a long wait (the sink's own
   // way; never for a pipe or a file). The model is not changed:
   // ClearStatus puts back what the line covered.
-  void ShowStatus(std::string_view text) { sink_.ShowStatus(*this, text); }
-  void ClearStatus() { sink_.ClearStatus(*this); }
+  int ShowStatus(std::string_view text) { return sink_.ShowStatus(*this, text); }
+  int ClearStatus() { return sink_.ClearStatus(*this); }
 
   // Inspection.
   bool ShowsScreen() const { return sink_.ShowsScreen(); }
@@ -100,24 +103,5 @@ class Console {
   std::uint8_t attribute_ = 7;
   std::vector<ConsoleCell> line_;  // the cells of the line being written
 };
-
-// The console of the run: made once by InitConsole on the platform's
-// output (Platform::ConsoleOutput), before the program's first step.
-void InitConsole();
-Console& TheConsole();
-
-// The console operations as the program names them.
-int CurrentTextMode();
-void SetTextMode(int code);
-void ClearScreen();
-void SetWindow(int x1, int y1, int x2, int y2);
-void WriteLine(std::string_view text);
-void SetTextColour(int colour);
-std::uint8_t TextAttribute();
-void SetTextAttribute(std::uint8_t attribute);
-
-// While a file is waited on: the status line of the console of the run.
-void ShowStatus(std::string_view text);
-void ClearStatus();
 
 }  // namespace qdl

@@ -3,12 +3,12 @@
 //
 // The restore sequence leaves a terminal usable: "ESC[r ESC[0m ESC[<row>;1H"
 // (the scroll region and colours reset, the cursor at the start of the
-// row). The terminal output (terminal_sink.h) writes it when the run ends
-// and the POSIX signal handlers when a signal ends or stops the process;
-// FormatRestoreSequence is async-signal-safe.
+// row). The terminal output (terminal_sink.h) writes it when the run ends;
+// the platform is handed its bytes around the row when the terminal is
+// watched (Platform::WatchTerminal), for a signal that ends or stops the
+// process.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,11 +21,10 @@ inline constexpr std::string_view kEraseDisplay = "\x1b[H\x1b[2J";
 // The rest of the cursor's line erased.
 inline constexpr std::string_view kEraseLineEnd = "\x1b[K";
 
-// Room for a restore sequence of any row.
-inline constexpr std::size_t kMaxRestoreSequence = 32;
-// Writes the restore sequence for row (a row below 1 counts as 0) to out;
-// returns its length. Async-signal-safe.
-std::size_t FormatRestoreSequence(int row, char* out);
+// The restore sequence: its bytes before the row and after it.
+inline constexpr std::string_view kRestoreHead = "\x1b[r\x1b[0m\x1b[";
+inline constexpr std::string_view kRestoreTail = ";1H";
+// The restore sequence for row (a row below 1 counts as 0).
 void AppendRestoreSequence(std::string& out, int row);
 
 void AppendCursorPosition(std::string& out, int column, int row);

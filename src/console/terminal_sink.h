@@ -17,59 +17,47 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_sink.h"
-#include "platform/plain_sink.h"
+#include "console/console_sink.h"
+#include "console/plain_sink.h"
+#include "platform/terminal_events.h"
 
 namespace qdl {
-
-// What the terminal's process learns beyond its output: the POSIX
-// backend's signals (posix_streams.cc); tests fake them.
-class TerminalEvents {
- public:
-  virtual ~TerminalEvents() = default;
-  // The row (1-based) on which a signal that ends or stops the process
-  // leaves the cursor, with the restore sequence (ecma48.h); 0 when
-  // nothing needs restoring.
-  virtual void SetRestoreRow(int row) = 0;
-  // True once after the process was stopped and continued: what the
-  // terminal shows is not known any more.
-  virtual bool ScreenLost() = 0;
-  // True once after the terminal was resized, with its new size.
-  virtual bool Resized(int* columns, int* rows) = 0;
-};
 
 class TerminalSink final : public ConsoleSink {
  public:
   // A terminal of columns by rows (a side not known: 80 by 25); screen:
-  // it shows the model's screen, else the plain lines.
+  // it shows the model's screen, else the plain lines. events: the
+  // terminal's signals (Platform::WatchTerminal), with the restore
+  // sequence of ecma48.h.
   TerminalSink(TerminalEvents& events, int columns, int rows, bool screen);
 
   int Columns() const override { return screen_ ? terminal_columns_ : 80; }
   int Rows() const override { return screen_ ? terminal_rows_ : 25; }
   bool ShowsScreen() const override { return screen_; }
-  void Clearing(const Console& model, bool whole) override;
-  void Cleared(const Console& model, bool whole) override;
-  void LineBegins(const Console& model) override;
+  int Clearing(const Console& model, bool whole) override;
+  int Cleared(const Console& model, bool whole) override;
+  int LineBegins(const Console& model) override;
   void CellPut(const Console& model, int column, int row) override;
   void RowEnds(const Console&) override { segment_open_ = false; }
   void Scrolled(const Console& model) override;
-  void LineEnded(const Console& model) override;
+  int LineEnded(const Console& model) override;
   void Restore(const Console& model) override;
-  void ShowStatus(const Console& model, std::string_view text) override;
-  void ClearStatus(const Console& model) override;
+  int ShowStatus(const Console& model, std::string_view text) override;
+  int ClearStatus(const Console& model) override;
 
  private:
   // The part of the model the terminal has room for.
   int VisibleColumns(const Console& model) const;
   int VisibleRows(const Console& model) const;
-  void CheckScreen(const Console& model);
-  void Resize(int columns, int rows);
+  // 0, or the code of a failed write.
+  int CheckScreen(const Console& model);
+  int Resize(int columns, int rows);
   void LoseStep();
   void BringInStep(const Console& model);
   void DrawScroll(const Console& model);
   void EmitSgr(int attribute);
   void EmitRow(const Console& model, int row, int from_column, int to_column);
-  void Flush();
+  int Flush();
 
   TerminalEvents& events_;
   PlainLineSink plain_;   // while the terminal is too small for the screen

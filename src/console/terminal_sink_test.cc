@@ -1,7 +1,7 @@
 // The console on a terminal: the sequences it writes, the terminal left
 // usable, the status line, and the screen drawn again after a stop or a
 // resize, or the plain lines while the terminal is too small.
-#include "platform/terminal_sink.h"
+#include "console/terminal_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
+#include "console/console.h"
+#include "console/cp437.h"
 #include "console_steps.h"
 #include "fake_platform.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
 #include "terminal_screen.h"
 
 namespace qdl {

@@ -1,12 +1,11 @@
-#include "platform/terminal_sink.h"
+#include "console/terminal_sink.h"
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/ecma48.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/ecma48.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace qdl {
@@ -32,13 +31,14 @@ int TerminalSink::VisibleRows(const Console& model) const {
   return std::min(model.Rows(), terminal_rows_);
 }
 
-void TerminalSink::Clearing(const Console& model, bool whole) {
-  CheckScreen(model);
+int TerminalSink::Clearing(const Console& model, bool whole) {
+  if (const int code = CheckScreen(model); code != kOk) return code;
   if (screen_ && !whole) BringInStep(model);
+  return kOk;
 }
 
-void TerminalSink::Cleared(const Console& model, bool whole) {
-  if (!screen_) return;
+int TerminalSink::Cleared(const Console& model, bool whole) {
+  if (!screen_) return kOk;
   const ConsoleWindow window = model.Window();
   if (whole) {
     // Back colour erase fills the cleared terminal with the background.
@@ -48,14 +48,15 @@ void TerminalSink::Cleared(const Console& model, bool whole) {
   } else {
     for (int row = window.Y1; row <= window.Y2; ++row) EmitRow(model, row, window.X1, window.X2);
   }
-  Flush();
+  return Flush();
 }
 
-void TerminalSink::LineBegins(const Console& model) {
-  CheckScreen(model);
-  if (!screen_) return;
+int TerminalSink::LineBegins(const Console& model) {
+  if (const int code = CheckScreen(model); code != kOk) return code;
+  if (!screen_) return kOk;
   BringInStep(model);
   segment_open_ = false;
+  return kOk;
 }
 
 void TerminalSink::CellPut(const Console& model, int column, int row) {
@@ -77,16 +78,14 @@ void TerminalSink::Scrolled(const Console& model) {
   if (screen_) DrawScroll(model);
 }
 
-void TerminalSink::LineEnded(const Console& model) {
-  if (!screen_) {
-    plain_.LineEnded(model);
-    return;
-  }
-  Flush();
+int TerminalSink::LineEnded(const Console& model) {
+  if (!screen_) return plain_.LineEnded(model);
+  if (const int code = Flush(); code != kOk) return code;
   if (restore_row_ != model.CursorRow()) {
     restore_row_ = model.CursorRow();
     events_.SetRestoreRow(restore_row_);
   }
+  return kOk;
 }
 
 void TerminalSink::Restore(const Console& model) {
@@ -115,12 +114,9 @@ void TerminalSink::Restore(const Console& model) {
 }
 
 // Over the screen's bottom row, or the current line of the plain lines.
-void TerminalSink::ShowStatus(const Console& model, std::string_view text) {
-  CheckScreen(model);
-  if (!screen_) {
-    plain_.ShowStatus(model, text);
-    return;
-  }
+int TerminalSink::ShowStatus(const Console& model, std::string_view text) {
+  if (const int code = CheckScreen(model); code != kOk) return code;
+  if (!screen_) return plain_.ShowStatus(model, text);
   BringInStep(model);
   const int width = VisibleColumns(model) - 1;
   const std::string_view shown = text.substr(0, static_cast<std::size_t>(width));
@@ -130,48 +126,48 @@ void TerminalSink::ShowStatus(const Console& model, std::string_view text) {
   pending_.append(static_cast<std::size_t>(width) - shown.size(), ' ');
   segment_open_ = false;
   status_shown_ = true;
-  Flush();
+  return Flush();
 }
 
-void TerminalSink::ClearStatus(const Console& model) {
-  if (!screen_) {
-    plain_.ClearStatus(model);
-    return;
-  }
-  if (!status_shown_) return;
+int TerminalSink::ClearStatus(const Console& model) {
+  if (!screen_) return plain_.ClearStatus(model);
+  if (!status_shown_) return kOk;
   status_shown_ = false;
-  CheckScreen(model);
-  if (!screen_) return;  // the terminal was cleared for the plain lines
+  if (const int code = CheckScreen(model); code != kOk) return code;
+  if (!screen_) return kOk;  // the terminal was cleared for the plain lines
   BringInStep(model);
   EmitRow(model, std::min(model.Rows(), VisibleRows(model)), 1, model.Columns());
   segment_open_ = false;
-  Flush();
+  return Flush();
 }
 
 // After a stop the terminal shows whatever the shell left there, after a
 // resize whatever the terminal made of the screen: the whole screen is
 // drawn again, with the scroll region and colours.
-void TerminalSink::CheckScreen(const Console&) {
+int TerminalSink::CheckScreen(const Console&) {
   int columns = 0;
   int rows = 0;
-  if (events_.Resized(&columns, &rows)) Resize(columns, rows);
+  if (events_.Resized(&columns, &rows)) {
+    if (const int code = Resize(columns, rows); code != kOk) return code;
+  }
   if (events_.ScreenLost()) LoseStep();
+  return kOk;
 }
 
-void TerminalSink::Resize(int columns, int rows) {
+int TerminalSink::Resize(int columns, int rows) {
   terminal_columns_ = ScreenSide(columns, 80);
   terminal_rows_ = ScreenSide(rows, 25);
   plain_.SetColumns(terminal_columns_);
   const bool screen = ShowsWholeScreen(terminal_columns_, terminal_rows_);
   LoseStep();
-  if (screen == screen_) return;
+  if (screen == screen_) return kOk;
   screen_ = screen;
   status_shown_ = false;
   if (screen) {
     // Back from the plain lines: a status line they showed is gone with
     // the next drawing.
     plain_ = PlainLineSink(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape, terminal_columns_);
-    return;
+    return kOk;
   }
   // Too small for the screen: the terminal left as a restore leaves it, and
   // cleared for the plain lines that follow.
@@ -179,12 +175,11 @@ void TerminalSink::Resize(int columns, int rows) {
     restore_row_ = 0;
     events_.SetRestoreRow(0);
   }
-  if (!drawn_) return;
+  if (!drawn_) return kOk;
   drawn_ = false;
   std::string reset = "\x1b[r\x1b[0m";
   reset += kEraseDisplay;
-  const int code = Os().WriteOutput(reset);
-  if (code != kOk) FailedFileOperation(code, "standard output");
+  return Os().WriteOutput(reset);
 }
 
 void TerminalSink::LoseStep() {
@@ -249,16 +244,14 @@ void TerminalSink::EmitRow(const Console& model, int row, int from_column, int t
   }
 }
 
-void TerminalSink::Flush() {
-  if (pending_.empty()) return;
+int TerminalSink::Flush() {
+  if (pending_.empty()) return kOk;
   drawn_ = true;
   const int code = Os().WriteOutput(pending_);
   pending_.clear();
-  if (code != kOk) {
-    // What the terminal now shows is not known.
-    LoseStep();
-    FailedFileOperation(code, "standard output");
-  }
+  // What the terminal now shows is not known.
+  if (code != kOk) LoseStep();
+  return code;
 }
 
 }  // namespace qdl

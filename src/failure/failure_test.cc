@@ -1,11 +1,13 @@
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "console/plain_sink.h"
+#include "failure/run_console.h"
 #include "fake_platform.h"
-#include "platform/console.h"
 
 namespace qdl {
 namespace {
@@ -39,7 +41,7 @@ TEST(FailureReport, NamesTheLocalFileOfABoardPath) {
   fake.local_names = {{"C:\\QDL\\FILES.QDL", "/srv/bbs/QDL/FILES.QDL"},
                       {"C:\\ODD", "/srv/\x1B[2J"}};
   ScopedPlatform scoped(&fake);
-  InitConsole();  // plain lines: nothing is held back
+  InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));  // nothing is held back
   SetCommandName("qdlbanr");
   EXPECT_EQ(FailureReportLine(5, "C:\\QDL\\FILES.QDL"),
             "qdlbanr: failed file operation, error 5 (access denied): C:\\QDL\\FILES.QDL "

@@ -1,16 +1,14 @@
-#include "platform/console_lines_sink.h"
+#include "console/console_lines_sink.h"
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
-#include "platform/plain_sink.h"
-#include "platform/platform.h"
 
 namespace qdl {
 
-void ConsoleLinesSink::LineBegins(const Console& model) {
+int ConsoleLinesSink::LineBegins(const Console& model) {
   row_ = model.CursorRow();
   extent_ = 0;
+  return kOk;
 }
 
 void ConsoleLinesSink::CellPut(const Console&, int column, int row) {
@@ -25,18 +23,12 @@ void ConsoleLinesSink::RowEnds(const Console& model) {
   extent_ = 0;
 }
 
-// The first failure ends the run.
-void ConsoleLinesSink::LineEnded(const Console&) {
+int ConsoleLinesSink::LineEnded(const Console&) {
   const int code = failure_;
   failure_ = kOk;
-  if (code != kOk) FailedFileOperation(code, "standard output");
+  return code;
 }
 
 void ConsoleLinesSink::Restore(const Console&) { surface_.Restore(0); }
-
-std::unique_ptr<ConsoleSink> ViewerSink(ConsoleSurface& surface) {
-  if (ShowsWholeScreen(surface.Columns(), surface.Rows())) return std::make_unique<ConsoleLinesSink>(surface);
-  return std::make_unique<PlainLineSink>(LineEnds::kCp437CrLf);
-}
 
 }  // namespace qdl

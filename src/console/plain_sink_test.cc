@@ -1,14 +1,14 @@
 // Plain lines: a pipe's or a file's text, and a terminal's or console's
 // that cannot show the screen.
-#include "platform/plain_sink.h"
+#include "console/plain_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "console/console.h"
 #include "console_steps.h"
 #include "fake_platform.h"
-#include "platform/console.h"
 
 namespace qdl {
 namespace {

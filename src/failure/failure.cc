@@ -1,14 +1,15 @@
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "console/cp437.h"
+#include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
+#include "text/hex_escape.h"
 
 namespace qdl {
 
@@ -39,14 +40,11 @@ std::string LocalNameNote(std::string_view board_path) {
   if (board_path.find_first_of("\\/:") == std::string_view::npos) return {};
   const std::string local = Os().LocalName(board_path);
   if (local == board_path) return {};
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string note = " (";
   for (const char c : local) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F) {
-      note += "\\x";
-      note += kHex[b >> 4];
-      note += kHex[b & 0x0F];
+      AppendHexEscape(note, b);
     } else {
       note += c;
     }

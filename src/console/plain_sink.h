@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_sink.h"
+#include "console/console_sink.h"
 
 namespace qdl {
 
@@ -39,14 +39,14 @@ class PlainLineSink final : public ConsoleSink {
   int Rows() const override { return 25; }
   bool ShowsScreen() const override { return false; }
   void CellPut(const Console& model, int column, int row) override;
-  void LineEnded(const Console& model) override;
+  int LineEnded(const Console& model) override;
   void Restore(const Console&) override {}
-  void ShowStatus(const Console& model, std::string_view text) override;
-  void ClearStatus(const Console& model) override;
+  int ShowStatus(const Console& model, std::string_view text) override;
+  int ClearStatus(const Console& model) override;
 
  private:
   void Append(std::string_view cp437);
-  void Flush();
+  int Flush();
 
   LineEnds ends_;
   StatusLine status_;

@@ -1,6 +1,7 @@
 // The console model: its screen, window, cursor, scrolling and attribute,
-// whatever its output; and that every output ends the run when it fails.
-#include "platform/console.h"
+// whatever its output; and that every output's failed write is its
+// result.
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "console/plain_sink.h"
+#include "console/surface_sink.h"
+#include "console/terminal_sink.h"
 #include "console_steps.h"
 #include "fake_platform.h"
 #include "fake_surface.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
-#include "platform/plain_sink.h"
-#include "platform/surface_sink.h"
-#include "platform/terminal_sink.h"
 #include "terminal_screen.h"
 
 namespace qdl {
@@ -245,22 +245,10 @@ TEST_F(ConsoleTest, SetTextModeMakesTheColourScreen) {
   }
 }
 
-TEST_F(ConsoleTest, FunctionsUseTheRunsConsole) {
-  fake.console = std::make_unique<TerminalSink>(terminal, 100, 30, true);
-  InitConsole();
-  EXPECT_EQ(CurrentTextMode(), kModeOtherShape);
-  SetTextMode(kModeColour80);
-  SetTextColour(12);
-  EXPECT_EQ(TextAttribute(), 0x0C);
-  WriteLine("x");
-  EXPECT_EQ(TheConsole().RowText(1)[0], 'x');
-  EXPECT_EQ(TheConsole().Columns(), 80);
-  EXPECT_TRUE(TheConsole().ShowsScreen());
-  EXPECT_NE(fake.output.find('x'), std::string::npos);
-}
-
-// A write that fails, or a drawing on a surface, ends the run with its code.
-TEST_F(ConsoleTest, FailedWriteEndsTheRun) {
+// A write that fails, or a drawing on a surface, is the operation's
+// result, and reported nowhere: what it means is the caller's to say.
+// The console is still given back at the end.
+TEST_F(ConsoleTest, AFailedWriteIsTheResult) {
   testing::FakeSurface surface(80, 25);
   SurfaceSink on_surface(surface);
   struct Output {
@@ -269,23 +257,16 @@ TEST_F(ConsoleTest, FailedWriteEndsTheRun) {
   } outputs[] = {{"plain", plain}, {"terminal", screen}, {"surface", on_surface}};
   for (const Output& o : outputs) {
     SCOPED_TRACE(o.name);
-    fake.error.clear();
     fake.output_error = 0;
     surface.fail_code = 0;
     Console console(o.sink);
-    console.WriteLine("fine");
+    EXPECT_EQ(console.WriteLine("fine"), kOk);
     fake.output_error = kBrokenPipe;
     surface.fail_code = kBrokenPipe;
-    try {
-      console.WriteLine("lost");
-      ADD_FAILURE() << "no RunEnd";
-    } catch (const RunEnd& end) {
-      EXPECT_EQ(end.Code, kBrokenPipe);
-    }
-    EXPECT_NE(fake.error.find("standard output"), std::string::npos) << fake.error;
-    EXPECT_NE(fake.error.find("109"), std::string::npos) << fake.error;
-    EXPECT_NO_THROW(console.Restore());
-    EXPECT_NO_THROW(console.Restore());
+    EXPECT_EQ(console.WriteLine("lost"), kBrokenPipe);
+    EXPECT_EQ(fake.error, "");
+    console.Restore();
+    console.Restore();
   }
 }
 

@@ -1,6 +1,6 @@
 // The console on a console that takes cells itself (a fake of the Windows
 // console): the surface shows the model, and is given back at the end.
-#include "platform/surface_sink.h"
+#include "console/surface_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console_steps.h"
 #include "fake_platform.h"
 #include "fake_surface.h"
-#include "platform/console.h"
 
 namespace qdl {
 namespace {

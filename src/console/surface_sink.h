@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_sink.h"
 #include "platform/console_cell.h"
-#include "platform/console_sink.h"
 #include "platform/console_surface.h"
 
 namespace qdl {
@@ -23,17 +23,17 @@ class SurfaceSink final : public ConsoleSink {
   int Columns() const override { return columns_; }
   int Rows() const override { return rows_; }
   bool ShowsScreen() const override { return true; }
-  void Clearing(const Console& model, bool whole) override;
-  void Cleared(const Console& model, bool whole) override;
-  void LineBegins(const Console& model) override;
+  int Clearing(const Console& model, bool whole) override;
+  int Cleared(const Console& model, bool whole) override;
+  int LineBegins(const Console& model) override;
   void CellPut(const Console& model, int column, int row) override;
   void RowEnds(const Console& model) override;
   void Scrolled(const Console& model) override;
-  void LineEnded(const Console& model) override;
+  int LineEnded(const Console& model) override;
   // The code page and colours go back even when nothing was drawn.
   void Restore(const Console& model) override;
-  void ShowStatus(const Console& model, std::string_view text) override;
-  void ClearStatus(const Console& model) override;
+  int ShowStatus(const Console& model, std::string_view text) override;
+  int ClearStatus(const Console& model) override;
 
  private:
   int VisibleColumns(const Console& model) const;
@@ -44,7 +44,8 @@ class SurfaceSink final : public ConsoleSink {
   void EmitRow(const Console& model, int row, int from_column, int to_column);
   // A drawing operation's result: what was drawn, and the first failure.
   void Draw(int code);
-  void Flush(const Console& model);
+  // The cursor set; 0, or the first failure since the last Flush.
+  int Flush(const Console& model);
 
   ConsoleSurface& surface_;
   int columns_;  // the surface's size; the model is drawn at its top left

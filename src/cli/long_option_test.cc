@@ -1,0 +1,53 @@
+// The one reading of options of the GNU kind: "--name", "--name=VALUE" and
+// "--name VALUE", the value's three sources.
+#include "cli/long_option.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qdl {
+namespace {
+
+TEST(LongOption, NameValueAndWhereTheValueComesFrom) {
+  struct Case {
+    std::vector<std::string> args;  // the option first
+    OptionValue from;
+    bool matched;
+    bool has_value;
+    std::string value;
+    std::size_t next;  // where the reading stands after it
+  };
+  const Case cases[] = {
+      {{"--png=x.png", "y"}, OptionValue::kNextArgument, true, true, "x.png", 0},
+      {{"--png=", "y"}, OptionValue::kNextArgument, true, true, "", 0},
+      {{"--png==", "y"}, OptionValue::kNextArgument, true, true, "=", 0},
+      {{"--png", "y"}, OptionValue::kNextArgument, true, true, "y", 1},
+      {{"--png", "--scale"}, OptionValue::kNextArgument, true, true, "--scale", 1},
+      {{"--png", ""}, OptionValue::kNextArgument, true, true, "", 1},
+      {{"--png"}, OptionValue::kNextArgument, true, false, "", 0},
+      {{"--png", "-"}, OptionValue::kNextNonOption, true, true, "-", 1},
+      {{"--png", "--scale"}, OptionValue::kNextNonOption, true, false, "", 0},
+      {{"--png", "--"}, OptionValue::kNextNonOption, true, false, "", 0},
+      {{"--png", "y"}, OptionValue::kAfterEquals, true, false, "", 0},
+      {{"--png=y"}, OptionValue::kAfterEquals, true, true, "y", 0},
+      // Exact names, in their case.
+      {{"--pngx", "y"}, OptionValue::kNextArgument, false, false, "", 0},
+      {{"--PNG", "y"}, OptionValue::kNextArgument, false, false, "", 0},
+      {{"--pn", "y"}, OptionValue::kNextArgument, false, false, "", 0},
+      {{"png", "y"}, OptionValue::kNextArgument, false, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::size_t i = 0;
+    const LongOptionMatch m = MatchLongOption(c.args, &i, "--png", c.from);
+    EXPECT_EQ(m.Matched, c.matched);
+    EXPECT_EQ(m.HasValue, c.has_value);
+    EXPECT_EQ(m.Value, c.value);
+    EXPECT_EQ(i, c.next);
+  }
+}
+
+}  // namespace
+}  // namespace qdl

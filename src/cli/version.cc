@@ -1,0 +1,42 @@
+#include "cli/version.h"
+
+#include "cli/identity.h"
+#include "text/text.h"
+
+namespace qdl {
+
+ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view year_text) {
+  Text s = IntToStr(build_number);
+  int first = 0, second = 0;
+  switch (year_text.size()) {
+    case 1: first = 2, second = 5; break;
+    case 2: first = 3, second = 6; break;
+    case 3: first = 4, second = 7; break;
+    default: break;
+  }
+  // Inserting at position p (1-based) puts the dot before the byte at p.
+  for (const int p : {first, second}) {
+    if (p == 0) continue;
+    const auto at = static_cast<std::size_t>(p - 1);
+    const std::string_view v = s.view();
+    if (at > v.size()) continue;
+    s = Text(v.substr(0, at)) + "." + v.substr(at);
+  }
+  return s;
+}
+
+std::string VersionText(std::string_view program) {
+  std::string out(program);
+  out += " (";
+  out += kProgramName;
+  out += ' ';
+  out += kEdition;
+  out += ") ";
+  out += kVersion;
+  out += ", build ";
+  out += FormatBuildString(kBuildNumber, kBuildYear).view();
+  out += '\n';
+  return out;
+}
+
+}  // namespace qdl
