@@ -206,7 +206,7 @@ TEST_F(WindowsHeldBanner, APreviewWaitsAndReportsAHoldAsTheRunDoes) {
   RemoveTree(board_.LogPath(1));
   const Holder holder(board_.BannerPath(1), FILE_SHARE_READ | FILE_SHARE_WRITE, 600000);
   ASSERT_TRUE(holder.holding()) << holder.output();
-  InitConsole();
+  InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
   EXPECT_EQ(ExitCodeOf([&] { RunDriver(page); }), 0) << fake_.error;
   EXPECT_EQ(fake_.paused_ms, kShareWaitLimitMs);
   EXPECT_NE(Output().find("\xE2\x96\xA0 Error 5 opening "), std::string::npos) << Output();
