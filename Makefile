@@ -162,6 +162,7 @@ PACKAGE_BUILD = $(if $(CROSS_ARCH),$(CROSS_BUILD),$(BUILD))
 package: $(if $(CROSS_ARCH),$(CROSS_BUILD)/CMakeCache.txt,configured)
 	@$(if $(CROSS_ARCH),$(HOST_FONT_CONVERT))
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target qdl_deb
+	@ls $(PACKAGE_BUILD)/package/*.deb
 
 # Whole runs on three large boards in build/bench, against their I/O floor.
 bench: configured

@@ -19,6 +19,6 @@ set(QDL_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/qdlbanr-${QDL_VERSION}-windows.zip)
 add_custom_target(qdl_windows_zip
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/package
     -DZIP=${QDL_WINDOWS_ZIP} "-DPROGRAMS=$<TARGET_FILE:qdlbanr>;$<TARGET_FILE:qdlview>"
-    -DGROFF=${QDL_GROFF} -P ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
+    -DVERSION=${QDL_VERSION} -DGROFF=${QDL_GROFF} -P ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
   VERBATIM)
 add_dependencies(qdl_windows_zip qdlbanr qdlview)

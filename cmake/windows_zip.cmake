@@ -4,8 +4,8 @@
 # copyright and the manual pages as text, every text with CR LF line ends.
 # Run by the Windows build's target qdl_windows_zip:
 #   cmake -DSOURCE_DIR=... -DSTAGE=... -DZIP=... -DPROGRAMS=a.exe;b.exe
-#         -DGROFF=... -P windows_zip.cmake
-foreach(var SOURCE_DIR STAGE ZIP PROGRAMS)
+#         -DVERSION=... -DGROFF=... -P windows_zip.cmake
+foreach(var SOURCE_DIR STAGE ZIP PROGRAMS VERSION)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "windows_zip.cmake: ${var} is not given")
   endif()
@@ -35,14 +35,17 @@ if(NOT status EQUAL 0)
 endif()
 file(READ ${SOURCE_DIR}/doc/copyright copyright)
 write_crlf(${STAGE}/COPYRIGHT.TXT "${copyright}")
+include(${CMAKE_CURRENT_LIST_DIR}/man_version.cmake)
 foreach(page qdlbanr qdlview)
   string(TOUPPER ${page} name)
-  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${SOURCE_DIR}/man/${page}.1
+  qdl_versioned_page(${SOURCE_DIR}/man/${page}.1 ${STAGE}/${page}.1 ${VERSION})
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${STAGE}/${page}.1
     OUTPUT_VARIABLE text RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "groff failed on man/${page}.1 (${status})")
   endif()
   write_crlf(${STAGE}/${name}.TXT "${text}")
+  file(REMOVE ${STAGE}/${page}.1)
 endforeach()
 
 file(GLOB files RELATIVE ${STAGE} ${STAGE}/*)

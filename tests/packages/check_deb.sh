@@ -39,6 +39,15 @@ done
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+# The version the package has is the one its changelog ends with and its
+# manual pages name.
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/usr/share/doc/qdlbanr/changelog.gz" | head -n 1 | grep -qF "qdlbanr ($version)" \
+  || fail "doc/changelog has no entry for $version at its top"
+for page in qdlbanr qdlview qdlbanr-sample-board; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -qF "\"qdlbanr $version\"" \
+    || fail "the manual page $page.1 does not name $version"
+done
 run() { "${emulator[@]}" "$@"; }
 run "$root/usr/bin/qdlbanr" --version
 run "$root/usr/bin/qdlview" --version
