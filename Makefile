@@ -148,7 +148,7 @@ $(CROSS_ARCHES:%=build-%/CMakeCache.txt): build-%/CMakeCache.txt: | $(BUILD)/CMa
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-$*.cmake $$fonts \
 	  || { rm -f build-$*/CMakeCache.txt; exit 1; }
 
-test-cross: $(if $(CROSS_ARCH),$(CROSS_BUILD)/CMakeCache.txt)
+test-cross: $(if $(CROSS_ARCH),configured $(CROSS_BUILD)/CMakeCache.txt)
 	@[ -n "$(CROSS_ARCH)" ] || { echo "make test-cross: give the machine, ARCH=armhf (or $(filter-out armhf,$(CROSS_ARCHES)))" >&2; exit 2; }
 	@$(HOST_FONT_CONVERT)
 	@if ! grep -q '^QDL_HAVE_GTEST:INTERNAL=ON' $(CROSS_BUILD)/CMakeCache.txt; then \
@@ -159,7 +159,7 @@ test-cross: $(if $(CROSS_ARCH),$(CROSS_BUILD)/CMakeCache.txt)
 # A .deb of the same in build/package/ (CPack), for /usr; with ARCH, that
 # machine's in build-$(ARCH)/package/.
 PACKAGE_BUILD = $(if $(CROSS_ARCH),$(CROSS_BUILD),$(BUILD))
-package: $(if $(CROSS_ARCH),$(CROSS_BUILD)/CMakeCache.txt,configured)
+package: configured $(if $(CROSS_ARCH),$(CROSS_BUILD)/CMakeCache.txt)
 	@$(if $(CROSS_ARCH),$(HOST_FONT_CONVERT))
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target qdl_deb
 	@ls $(PACKAGE_BUILD)/package/*.deb
