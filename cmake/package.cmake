@@ -45,7 +45,9 @@ else()
       OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
 endif()
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QDL_DEB_ARCH})
+if(QDL_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QDL_DEB_ARCH})
+endif()
 # CPack puts the summary first and indents each line of this.
 set(CPACK_PACKAGE_DESCRIPTION "qdlbanr runs from a Quendle board's nightly maintenance batch. It reads the
 board's area list and each area's file headers, gathers statistics (size
