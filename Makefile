@@ -7,14 +7,14 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all configured test sanitize lint fuzz demo preview install package bench clean \
-  windows test-windows demo-windows package-windows lint-windows
+  windows test-windows demo-windows package-windows lint-windows test-cross
 
 all: configured
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview
 
 # A configure that fails keeps no cache, so that the next make configures
 # again instead of building in a half-made directory.
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQDL_WINDOWS_BUILD=$(CURDIR)/$(WIN_BUILD) \
   || { rm -f $(BUILD)/CMakeCache.txt; echo "make: configuring $(BUILD)/ failed (see above); it will be configured again" >&2; exit 1; }
 $(BUILD)/CMakeCache.txt:
 	$(CONFIGURE)
@@ -70,17 +70,17 @@ lint-windows:
 	cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 \
 	  --inline-suppr --quiet -I src -D_WIN32 -j $(JOBS) $(LINT_WIN_SOURCES)
 
-# Each libFuzzer target of fuzz/ (clang, AddressSanitizer and UBSan) for
-# FUZZ_SECONDS, from its seeds in fuzz/corpus/<target>/; what it learns goes
-# to $(FUZZ_BUILD)/corpus/<target>/, a crashing input to $(FUZZ_BUILD)/crashes/.
+# Each libFuzzer target of fuzz/ (clang, AddressSanitizer and UBSan; the
+# build lists them in fuzz-targets.txt) for FUZZ_SECONDS, from its seeds in
+# fuzz/corpus/<target>/; what it learns goes to $(FUZZ_BUILD)/corpus/<target>/,
+# a crashing input to $(FUZZ_BUILD)/crashes/.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_records fuzz_text fuzz_readers fuzz_viewer
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQDL_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target qdl_fuzz_targets
 	@mkdir -p $(FUZZ_BUILD)/crashes
-	@for t in $(FUZZ_TARGETS); do \
+	@for t in $$(cat $(FUZZ_BUILD)/fuzz-targets.txt); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_BUILD)/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
@@ -120,11 +120,49 @@ install: configured
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_sample_board qdl_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A .deb of the same in build/package/ (CPack), for /usr.
-package: configured
-	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdlview qdl_sample_board qdl_docs
-	cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/package/*.deb
+# Another Linux machine, cross-built with Debian's cross compilers
+# (cmake/linux-$(ARCH).cmake) into build-$(ARCH)/ and tested under
+# qemu-user: make test-cross ARCH=armhf (or arm64, i386, s390x); make
+# package ARCH=armhf makes that machine's .deb. Only an ARCH given on the
+# command line counts (not one of the environment); this machine's own
+# architecture is the native build. The pages of a cross build take the VGA
+# font from this machine's converter (QDL_HOST_FONT_CONVERT), where
+# $(BUILD)/ has one.
+CROSS_ARCHES := armhf arm64 i386 s390x
+CROSS_ARCH :=
+ifeq ($(origin ARCH),command line)
+  ifneq ($(ARCH),$(shell dpkg --print-architecture 2>/dev/null))
+    ifeq ($(filter $(ARCH),$(CROSS_ARCHES)),)
+      $(error ARCH=$(ARCH): no cross build for it; ARCH is one of $(CROSS_ARCHES))
+    endif
+    CROSS_ARCH := $(ARCH)
+  endif
+endif
+CROSS_BUILD = build-$(CROSS_ARCH)
+HOST_FONT_CONVERT = if grep -q '^QDL_HAVE_VGA_FONT:INTERNAL=ON' $(BUILD)/CMakeCache.txt; then \
+  cmake --build $(BUILD) -j$(JOBS) --target qdl_font_convert > /dev/null || exit 1; fi
+$(CROSS_ARCHES:%=build-%/CMakeCache.txt): build-%/CMakeCache.txt: | $(BUILD)/CMakeCache.txt
+	@$(HOST_FONT_CONVERT)
+	fonts=; [ -x $(BUILD)/qdl_font_convert ] && fonts=-DQDL_HOST_FONT_CONVERT=$(CURDIR)/$(BUILD)/qdl_font_convert; \
+	cmake -S . -B build-$* -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-$*.cmake $$fonts \
+	  || { rm -f build-$*/CMakeCache.txt; exit 1; }
+
+test-cross: $(if $(CROSS_ARCH),configured $(CROSS_BUILD)/CMakeCache.txt)
+	@[ -n "$(CROSS_ARCH)" ] || { echo "make test-cross: give the machine, ARCH=armhf (or $(filter-out armhf,$(CROSS_ARCHES)))" >&2; exit 2; }
+	@$(HOST_FONT_CONVERT)
+	@if ! grep -q '^QDL_HAVE_GTEST:INTERNAL=ON' $(CROSS_BUILD)/CMakeCache.txt; then \
+	  echo "make test-cross: GoogleTest's sources are missing; install them with: apt-get install googletest" >&2; exit 1; fi
+	cmake --build $(CROSS_BUILD) -j$(JOBS)
+	ctest --test-dir $(CROSS_BUILD) --output-on-failure -j$(JOBS)
+
+# A .deb of the same in build/package/ (CPack), for /usr; with ARCH, that
+# machine's in build-$(ARCH)/package/.
+PACKAGE_BUILD = $(if $(CROSS_ARCH),$(CROSS_BUILD),$(BUILD))
+package: configured $(if $(CROSS_ARCH),$(CROSS_BUILD)/CMakeCache.txt)
+	@$(if $(CROSS_ARCH),$(HOST_FONT_CONVERT))
+	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target qdl_deb
+	@ls $(PACKAGE_BUILD)/package/*.deb
 
 # Whole runs on three large boards in build/bench, against their I/O floor.
 bench: configured
@@ -151,6 +189,8 @@ $(WIN_PREFIX)/system.reg: | $(WIN_BUILD)/CMakeCache.txt
 	$(WIN_RUN) $(WIN_BUILD)/qdlview.exe --help >/dev/null 2>&1
 
 test-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN_PREFIX)/system.reg
+	@if ! grep -q '^QDL_HAVE_GTEST:INTERNAL=ON' $(WIN_BUILD)/CMakeCache.txt; then \
+	  echo "make test-windows: GoogleTest's sources are missing; install them with: apt-get install googletest" >&2; exit 1; fi
 	cmake --build $(WIN_BUILD) -j$(JOBS)
 	cd $(WIN_BUILD) && $(WIN_RUN) qdl_tests.exe
 
@@ -183,26 +223,12 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 	tests/win32/link_in_banner.sh $(WIN_DEMO) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 	tests/win32/compare_screens.sh $(BUILD) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 
-# The Windows operator's zip, build-win/qdlbanr-<version>-windows.zip: the
-# programs, README.TXT (doc/windows/README.TXT.in with the marked sections
-# of README.md), the example QDLBANR.CTL, the copyright and the manual
-# pages as text, every text with CR LF line ends.
-WIN_PACKAGE := $(WIN_BUILD)/package
-QDL_VERSION = $(shell sed -n 's/.*kVersion = "v\([^"]*\)".*/\1/p' src/cli/identity.h)
+# The Windows operator's zip, build-win/qdlbanr-<version>-windows.zip, made
+# by cmake/windows_zip.cmake: the programs, README.TXT, the example
+# QDLBANR.CTL, the copyright and the manual pages as text.
 package-windows: windows
-	rm -rf $(WIN_PACKAGE) $(WIN_BUILD)/qdlbanr-*windows.zip
-	mkdir -p $(WIN_PACKAGE)
-	cp $(WIN_BUILD)/qdlbanr.exe $(WIN_BUILD)/qdlview.exe doc/QDLBANR.CTL $(WIN_PACKAGE)/
-	sh doc/windows/readme.sh README.md doc/windows/README.TXT.in > $(WIN_PACKAGE)/README.TXT
-	sed 's/$$/\r/' doc/copyright > $(WIN_PACKAGE)/COPYRIGHT.TXT
-	@for page in qdlbanr qdlview; do \
-	  out=$(WIN_PACKAGE)/$$(echo $$page | tr a-z A-Z).TXT; \
-	  groff -man -Tascii -P-cbou man/$$page.1 > $$out.lf || exit 1; \
-	  sed 's/$$/\r/' $$out.lf > $$out && rm $$out.lf || exit 1; \
-	  echo "package-windows: man/$$page.1 as $$out"; \
-	done
-	cd $(WIN_PACKAGE) && zip -q -X ../qdlbanr-$(QDL_VERSION)-windows.zip *
-	@echo "package-windows: $(WIN_BUILD)/qdlbanr-$(QDL_VERSION)-windows.zip"
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target qdl_windows_zip
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare $(WIN_BUILD) $(LINT_WIN_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare $(WIN_BUILD) $(LINT_WIN_BUILD) \
+	  $(CROSS_ARCHES:%=build-%)

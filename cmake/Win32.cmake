@@ -10,13 +10,15 @@ message(STATUS "qdlview for Windows is built without --png")
 # build runs: the pages draw the browser's monospace font.
 include(cmake/no_webfont.cmake)
 
-# GoogleTest from Debian's sources (package googletest), built with its own
-# warning settings (the project's are its own targets'); its targets
-# GTest::gtest and GTest::gtest_main are what the tests link.
-set(QDL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
-if(NOT EXISTS ${QDL_GTEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "GoogleTest's sources are not in ${QDL_GTEST_SOURCE} (apt-get install googletest)")
-endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${QDL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(cmake/googletest_source.cmake)
+
+# make package-windows: the operator's zip (cmake/windows_zip.cmake),
+# QDL_WINDOWS_ZIP.
+find_program(QDL_GROFF groff)
+set(QDL_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/qdlbanr-${QDL_VERSION}-windows.zip)
+add_custom_target(qdl_windows_zip
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/package
+    -DZIP=${QDL_WINDOWS_ZIP} "-DPROGRAMS=$<TARGET_FILE:qdlbanr>;$<TARGET_FILE:qdlview>"
+    -DVERSION=${QDL_VERSION} -DGROFF=${QDL_GROFF} -P ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
+  VERBATIM)
+add_dependencies(qdl_windows_zip qdlbanr qdlview)

@@ -1,13 +1,17 @@
-# The manual pages man/*.1: gzip'ed for installing (gzip -9n, as Debian
-# wants them), and checked by man's own warnings and by lexgrog.
+# The manual pages man/*.1 with the version in their title lines
+# (cmake/man_version.cmake) in build/man/, gzip'ed for installing (gzip
+# -9n, as Debian wants them), and checked by man's own warnings and by
+# lexgrog.
 set(QDL_MAN_PAGES qdlbanr.1 qdlview.1 qdlbanr-sample-board.1)
 set(QDL_MAN_GZ)
 foreach(page IN LISTS QDL_MAN_PAGES)
-  set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/man/${page} ${out}
-    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+  set(versioned ${CMAKE_BINARY_DIR}/man/${page})
+  set(out ${versioned}.gz)
+  add_custom_command(OUTPUT ${versioned} ${out}
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/man/${page} -DOUT=${versioned}
+      -DVERSION=${QDL_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/man_version.cmake
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${versioned} ${out}
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page} ${CMAKE_SOURCE_DIR}/cmake/man_version.cmake
     VERBATIM)
   list(APPEND QDL_MAN_GZ ${out})
 endforeach()
@@ -26,7 +30,7 @@ if(QDL_MAN AND QDL_LEXGROG)
   foreach(page IN LISTS QDL_MAN_PAGES)
     add_test(NAME manpage.${page}
       COMMAND ${CMAKE_COMMAND} -DMAN=${QDL_MAN} -DLEXGROG=${QDL_LEXGROG}
-        -DPAGE=${CMAKE_SOURCE_DIR}/man/${page} -P ${CMAKE_SOURCE_DIR}/cmake/check_manpage.cmake)
+        -DPAGE=${CMAKE_BINARY_DIR}/man/${page} -P ${CMAKE_SOURCE_DIR}/cmake/check_manpage.cmake)
   endforeach()
 else()
   message(STATUS "The manual pages are not checked: man or lexgrog is missing (apt-get install man-db)")

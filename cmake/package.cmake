@@ -1,6 +1,6 @@
 # make install (GNUInstallDirs; PREFIX and DESTDIR from the Makefile) and
 # make package (a .deb by CPack, its dependencies computed by
-# dpkg-shlibdeps). The version is the program's own, from src/cli/identity.h.
+# dpkg-shlibdeps). The version is the program's own (QDL_VERSION).
 include(GNUInstallDirs)
 
 # Installing builds nothing itself: the Makefile builds the programs and
@@ -11,9 +11,6 @@ install(TARGETS qdlbanr qdlview qdl_sample_board RUNTIME DESTINATION ${CMAKE_INS
 install(FILES ${QDL_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md doc/copyright ${QDL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/QDLBANR.CTL DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/cli/identity.h QDL_VERSION_LINE REGEX "kVersion = \"v")
-string(REGEX REPLACE ".*\"v([^\"]+)\".*" "\\1" QDL_VERSION "${QDL_VERSION_LINE}")
 
 set(QDL_PACKAGE_CONTACT "qdlbanr developers <qdlbanr@example.org>" CACHE STRING
   "The package's maintainer, as Debian writes it: Name <address>")
@@ -30,6 +27,27 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # Another machine's package (cmake/linux-<arch>.cmake): its architecture,
+  # and its dependencies as the target's packages are named
+  # (cmake/cross_depends.cmake, run by CPack).
+  set(QDL_DEB_ARCH ${QDL_DEBIAN_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_QDL_CROSS_LIBRARIES ${QDL_CROSS_LIBRARIES})
+  set(CPACK_QDL_CROSS_ARCH ${QDL_DEBIAN_ARCH})
+  set(CPACK_QDL_BINARIES ${CMAKE_BINARY_DIR}/qdlbanr ${CMAKE_BINARY_DIR}/qdlview
+    ${CMAKE_BINARY_DIR}/qdlbanr-sample-board)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cross_depends.cmake)
+else()
+  find_program(QDL_DPKG dpkg)
+  if(QDL_DPKG)
+    execute_process(COMMAND ${QDL_DPKG} --print-architecture OUTPUT_VARIABLE QDL_DEB_ARCH
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+endif()
+if(QDL_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QDL_DEB_ARCH})
+endif()
 # CPack puts the summary first and indents each line of this.
 set(CPACK_PACKAGE_DESCRIPTION "qdlbanr runs from a Quendle board's nightly maintenance batch. It reads the
 board's area list and each area's file headers, gathers statistics (size
@@ -43,6 +61,39 @@ a PNG picture; qdlbanr --preview shows tonight's banners on a page before
 the board does. qdlbanr-sample-board writes a small sample board to try
 them on.")
 include(CPack)
+
+# make package: the programs and pages, then the .deb (QDL_DEB).
+set(QDL_DEB ${CMAKE_BINARY_DIR}/package/qdlbanr_${QDL_VERSION}_${QDL_DEB_ARCH}.deb)
+add_custom_target(qdl_deb
+  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+  COMMAND ${CMAKE_COMMAND} -E echo "Wrote ${QDL_DEB}"
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  VERBATIM)
+add_dependencies(qdl_deb qdlbanr qdlview qdl_sample_board qdl_docs)
+
+# What the package holds, its programs run from a scratch root (under the
+# emulator for another machine's package) and lintian: the package is
+# made by the test. Packages are made from builds without the sanitizers.
+if(NOT QDL_SANITIZE AND NOT QDL_FUZZ)
+  add_test(NAME package.deb COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_deb.sh
+    ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${QDL_DEB} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(package.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
+
+# The Windows operator's zip (cmake/windows_zip.cmake), made by a Windows
+# build of this machine's, QDL_WINDOWS_BUILD (the Makefile's build-win/),
+# configured by the test where it is not, and checked as an operator gets
+# it.
+if(NOT CMAKE_CROSSCOMPILING AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
+  set(QDL_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows CACHE PATH
+    "The Windows build in which the test package.windows_zip makes the zip")
+  set(QDL_ZIP_JOBS 4)
+  add_test(NAME package.windows_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_windows_zip.sh
+    ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${QDL_WINDOWS_BUILD}
+    ${QDL_WINDOWS_BUILD}/qdlbanr-${QDL_VERSION}-windows.zip ${QDL_ZIP_JOBS})
+  set_tests_properties(package.windows_zip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800
+    PROCESSORS ${QDL_ZIP_JOBS})
+endif()
 
 # The hardening Debian builds its packages with: fortified libc calls and
 # all symbols bound at start-up (not in the sanitizer and fuzz builds,

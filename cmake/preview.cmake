@@ -23,18 +23,28 @@ foreach(font IN LISTS QDL_CONSOLE_FONTS)
   endif()
 endforeach()
 
-if(ZLIB_FOUND AND NOT QDL_FONTS_MISSING)
+# A cross build runs its converter under the emulator, which needs the
+# target's zlib; or the converter of a build for this machine, which makes
+# the same glyphs (QDL_HOST_FONT_CONVERT, which make test-cross gives).
+set(QDL_HOST_FONT_CONVERT "" CACHE FILEPATH
+  "A cross build's font converter: the qdl_font_convert of a build for this machine")
+if((ZLIB_FOUND OR QDL_HOST_FONT_CONVERT) AND NOT QDL_FONTS_MISSING)
   set(QDL_HAVE_VGA_FONT ON)
-  add_executable(qdl_font_convert tools/font_convert.cc tools/truetype.cc src/console/cp437.cc
-    src/text/base64.cc)
-  target_include_directories(qdl_font_convert PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(qdl_font_convert PRIVATE qdl_flags ZLIB::ZLIB)
+  if(QDL_HOST_FONT_CONVERT)
+    set(QDL_FONT_CONVERT ${QDL_HOST_FONT_CONVERT})
+  else()
+    add_executable(qdl_font_convert tools/font_convert.cc tools/truetype.cc src/console/cp437.cc
+      src/text/base64.cc)
+    target_include_directories(qdl_font_convert PRIVATE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(qdl_font_convert PRIVATE qdl_flags ZLIB::ZLIB)
+    set(QDL_FONT_CONVERT qdl_font_convert)
+  endif()
   set(QDL_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/vga_font.cc)
   set(QDL_WEBFONT_SOURCE ${CMAKE_BINARY_DIR}/generated/vga_webfont.cc)
   add_custom_command(OUTPUT ${QDL_FONT_SOURCE} ${QDL_WEBFONT_SOURCE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-    COMMAND qdl_font_convert ${QDL_FONT_SOURCE} ${QDL_WEBFONT_SOURCE} ${QDL_FONT_FILES}
-    DEPENDS qdl_font_convert ${QDL_FONT_FILES}
+    COMMAND ${QDL_FONT_CONVERT} ${QDL_FONT_SOURCE} ${QDL_WEBFONT_SOURCE} ${QDL_FONT_FILES}
+    DEPENDS ${QDL_FONT_CONVERT} ${QDL_FONT_FILES}
     COMMENT "Converting the console fonts ${QDL_CONSOLE_FONTS} for qdlview's pictures and the pages"
     VERBATIM)
   target_sources(qdlcore PRIVATE ${QDL_WEBFONT_SOURCE})
@@ -42,6 +52,9 @@ else()
   set(QDL_HAVE_VGA_FONT OFF)
   include(cmake/no_webfont.cmake)
 endif()
+
+# For the Makefile: whether a cross build can take this build's converter.
+set(QDL_HAVE_VGA_FONT ${QDL_HAVE_VGA_FONT} CACHE INTERNAL "The console fonts were converted")
 
 if(PNG_FOUND AND QDL_HAVE_VGA_FONT)
   set(QDL_HAVE_PNG ON)

@@ -22,7 +22,8 @@ class MemoryFile final : public OsFile {
       : bytes_(bytes), read_limit_(read_limit) {}
 
   int Read(void* buffer, std::size_t n, std::size_t* got) override {
-    std::size_t count = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+    std::size_t count =
+        position_ < bytes_.size() ? static_cast<std::size_t>(bytes_.size() - position_) : 0;
     count = std::min(count, n);
     if (read_limit_ > 0) count = std::min(count, read_limit_);
     if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);

@@ -91,6 +91,23 @@ TEST(BannerLinesTest, EveryLineWithDefaultCodesFillsSeventyNineColumns) {
   EXPECT_NE(S(DateDividerLine(c, b.Date)).find(" 05-Mar-2024 "), std::string::npos);
 }
 
+// An area of terabytes and billions of downloads: the figures past 32 bits
+// are shown whole, never wrapped or negative, whatever the machine's long.
+TEST(BannerLinesTest, FiguresPastThirtyTwoBitsAreShownWhole) {
+  const ColourScheme c = DefaultColourScheme();
+  BannerContent b;
+  b.Stats.TotalDownloads = 4294967296 + 65535;
+  b.Stats.OnlineSize = 8589934592;  // K: 8 TiB
+  b.Stats.OfflineSize = 2147483648;
+  b.Stats.OnlineCount = 2147483647;
+  EXPECT_NE(S(MarksLine(c, b)).find("4295032831"), std::string::npos);
+  const std::string sizes = S(SizesLine(c, b.Stats));
+  EXPECT_NE(sizes.find("8589934592"), std::string::npos) << sizes;
+  EXPECT_NE(sizes.find("2147483648"), std::string::npos) << sizes;
+  EXPECT_NE(sizes.find("2147483647"), std::string::npos) << sizes;
+  EXPECT_EQ(sizes.find('-'), std::string::npos) << sizes;
+}
+
 TEST(BannerLinesTest, CentredPiecesLongerThanTheirWidthAreCut) {
   const ColourScheme c = DefaultColourScheme();
   const std::string line = S(SystemNameLine(c, std::string(60, 'N')));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
 #include "fault_platform.h"
 #include "platform/errors.h"
 #include "test_env.h"
@@ -87,6 +91,31 @@ TEST_F(RecordFileTest, AWalkReadsThroughABuffer) {
   EXPECT_EQ(records, 20000);
   // A system call per buffer, not per record.
   EXPECT_LT(counting.Count(FileOp::kRead) + counting.Count(FileOp::kSize), 200);
+}
+
+// A file header file past 4 GiB (sparse: no disk is used), on every
+// machine: its count, its last records and its end are the file's, also
+// where a 32-bit off_t could not open it or say where its records lie.
+TEST_F(RecordFileTest, AFilePastFourGibibytes) {
+  const std::string path = dir_ + "/FLH00001.BBS";
+  constexpr std::int64_t kRecords = (std::int64_t{5} << 30) / 128 + 2;
+  WriteFile(path, "");
+  std::error_code error;
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kRecords - 1) * 128, error);
+  if (error) GTEST_SKIP() << "no file of 5 GiB here: " << error.message();
+  AppendFile(path, std::string(128, 'z'));
+  RecordFile f;
+  ASSERT_EQ(f.Open(path, 128, 0x40), kOk);
+  EXPECT_EQ(f.RecordCount(), kRecords);
+  f.SeekRecord(kRecords - 2);
+  EXPECT_EQ(f.RecordPosition(), kRecords - 2);
+  EXPECT_FALSE(f.AtEnd());
+  EXPECT_EQ(f.NextRecord()[127], 0);
+  EXPECT_EQ(f.NextRecord()[0], 'z');
+  EXPECT_EQ(f.RecordPosition(), kRecords);
+  EXPECT_TRUE(f.AtEnd());
+  f.Close();
+  std::filesystem::remove(path);
 }
 
 TEST_F(RecordFileTest, FailuresEndTheRunWithTheirCode) {

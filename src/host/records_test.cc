@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "board_builder.h"
 
 namespace qdl {
@@ -84,6 +90,85 @@ TEST(RecordsTest, ConfigurationRecordsDecodeAtTheirOffsets) {
     EXPECT_EQ(k.SystemName, "Board");
     EXPECT_EQ(k.UseAliasNames, alias);
   }
+}
+
+// The records from literal bytes, not from the fixture builder's encoding:
+// little-endian numbers, signed and unsigned, at offsets that no machine
+// aligns (the record itself at an odd address), length bytes from 0x80 up
+// and text bytes from 0x80 up (char is signed on x86, unsigned on ARM and
+// s390x), every other byte 0xA5. The same on every machine.
+struct Patch {
+  int at;
+  std::vector<std::uint8_t> bytes;
+};
+
+// A record of size bytes at an odd address within storage.
+const std::uint8_t* Literal(std::vector<std::uint8_t>& storage, int size,
+                            const std::vector<Patch>& patches) {
+  storage.assign(static_cast<std::size_t>(size) + 3, 0xA5);
+  std::uint8_t* record = storage.data() + 1;
+  for (const Patch& p : patches) {
+    for (std::size_t i = 0; i < p.bytes.size(); ++i) record[p.at + static_cast<int>(i)] = p.bytes[i];
+  }
+  return record;
+}
+
+std::string Chars(std::initializer_list<unsigned char> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(RecordsTest, LiteralBytesDecodeAlikeOnEveryMachine) {
+  std::vector<std::uint8_t> storage;
+  struct FileCase {
+    std::vector<Patch> patches;
+    std::uint8_t flags;
+    std::int32_t size;
+    std::uint16_t downloads;
+    std::string name, uploader;
+  } files[] = {
+      {{{6, {0x04}}, {7, {3, 'A', '.', 'Z'}}, {22, {0x78, 0x56, 0x34, 0x12}}, {30, {0x34, 0x12}},
+        {35, {2, 'U', 'p'}}},
+       0x04, 0x12345678, 0x1234, "A.Z", "Up"},
+      {{{6, {0xFB}}, {7, {2, 0x80, 0xFF}}, {22, {0xFE, 0xFF, 0xFF, 0xFF}}, {30, {0xFF, 0xFF}},
+        {35, {1, 0xE1}}},
+       0xFB, -2, 65535, Chars({0x80, 0xFF}), Chars({0xE1})},
+      {{{7, {0}}, {22, {0x00, 0x00, 0x00, 0x80}}, {30, {0x00, 0x80}}, {35, {0}}},
+       0xA5, INT32_MIN, 0x8000, "", ""},
+      {{{7, {0x80}}, {22, {0xFF, 0xFF, 0xFF, 0x7F}}, {30, {0x01, 0x00}}, {35, {0xFF}}},
+       0xA5, INT32_MAX, 1, std::string(12, '\xA5'), std::string(35, '\xA5')},
+  };
+  for (const FileCase& c : files) {
+    const std::uint8_t* raw = Literal(storage, kFileHeaderRecordSize, c.patches);
+    const FileHeaderRecord r = DecodeFileHeaderRecord(raw);
+    EXPECT_EQ(r.FileFlags, c.flags);
+    EXPECT_EQ(r.FileSize, c.size);
+    EXPECT_EQ(r.Downloads, c.downloads);
+    EXPECT_EQ(std::string(r.FileName), c.name);
+    EXPECT_EQ(std::string(r.UploaderName), c.uploader);
+    const FileHeaderFigures f = DecodeFileHeaderFigures(raw);
+    EXPECT_EQ(f.FileFlags, c.flags);
+    EXPECT_EQ(f.FileSize, c.size);
+    EXPECT_EQ(f.Downloads, c.downloads);
+  }
+
+  const AreaRecord a =
+      DecodeAreaRecord(Literal(storage, kAreaRecordSize, {{0, {2, 0x8E, 'x'}}, {43, {0xEF, 0xBE}}}));
+  EXPECT_EQ(std::string(a.AreaName), Chars({0x8E, 'x'}));
+  EXPECT_EQ(a.ListSecurity, 0xBEEF);
+  const AreaPathRecord p = DecodeAreaPathRecord(
+      Literal(storage, kAreaPathRecordSize, {{123, {0x01, 0x80}}, {144, {0x80}}, {145, {0xFF}}}));
+  EXPECT_EQ(p.DownloadSecurity, 0x8001);
+  EXPECT_EQ(p.AgeCheck, 0x80);
+  EXPECT_TRUE(FreePath(p));
+
+  const SystemConfig config = DecodeSystemConfig(
+      Literal(storage, kSystemConfigSize, {{513, {3, 'D', ':', '\\'}}, {1001, {0x81}}}));
+  EXPECT_EQ(std::string(config.FileBasePath), "D:\\");
+  EXPECT_EQ(std::string(config.LogPath), std::string(0x81, '\xA5'));
+  const SystemConstants constants =
+      DecodeSystemConstants(Literal(storage, kSystemConstantsSize, {{9, {0xFF}}, {1609, {0x80}}}));
+  EXPECT_EQ(std::string(constants.SystemName), std::string(255, '\xA5'));
+  EXPECT_EQ(constants.UseAliasNames, 0x80);
 }
 
 }  // namespace

@@ -143,9 +143,17 @@ TEST_F(PreviewTest, StandardInputIsTheFileDash) {
 TEST_F(PreviewTest, HelpAndVersion) {
   const RunResult help = View({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* word : {"--plain", "--color[=WHEN]", "NO_COLOR", "--html", "--png OUT.png", "--scale N",
-                           "--ice", "--help", "--version", "Exit codes"}) {
+  for (const char* word : {"--plain", "--color[=WHEN]", "NO_COLOR", "--html", "--ice", "--help",
+                           "--version", "Exit codes"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  // The pictures' options where the build has them (libpng and the fonts).
+  for (const char* word : {"--png OUT.png", "--scale N"}) {
+#ifdef QDL_HAVE_PNG
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+#else
+    EXPECT_EQ(help.out.find(word), std::string::npos) << word;
+#endif
   }
   const RunResult version = View({"--version"});
   EXPECT_EQ(version.exit_code, 0);

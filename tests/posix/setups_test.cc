@@ -286,5 +286,23 @@ TEST_F(Setups, AFileSizeLimitIsAFailedWrite) {
   EXPECT_EQ(Strangers(), std::vector<std::string>{});
 }
 
+// A board whose files and directories are dated after 2038 (a clock set
+// wrong once, or a board restored from another machine): every file is
+// opened, measured and replaced as any other, on a 32-bit machine too,
+// where a 32-bit time_t could not even say when the files were changed.
+TEST_F(Setups, ABoardDatedAfter2038IsRunAsAnyOther) {
+  const timespec year_2040[2] = {{2208988800, 0}, {2208988800, 0}};  // 2040-01-01 00:00:00 UTC
+  const auto date = [&year_2040](const fs::path& path) {
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), year_2040, AT_SYMLINK_NOFOLLOW), 0) << path;
+  };
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) date(entry.path());
+  date(root_);
+  struct stat st {};
+  ASSERT_EQ(stat(board_.BannerPath(1).c_str(), &st), 0);
+  ASSERT_EQ(st.st_mtim.tv_sec, 2208988800);
+  ExpectTodaysBanners(FinishProgram(StartProgram(Options(false)), kHangSeconds));
+  EXPECT_NE(ReadFile(board_.LogPath(1)).find("QDLBANR"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qdl::testing

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,10 @@
 #include "platform/terminal_events.h"
 
 namespace qdl::posix {
+
+// The local time, in the system's time zone, of a count of seconds since
+// 1970 (UTC): what Now() reads, on every machine also after 2038.
+LocalTime LocalTimeAt(std::int64_t seconds);
 
 class PosixPlatform final : public Platform {
  public:

@@ -61,13 +61,21 @@ std::string PosixPlatform::ExecutablePath() {
   return argc_ > 0 && argv_[0] != nullptr ? std::string(argv_[0]) : std::string();
 }
 
-LocalTime PosixPlatform::Now() {
-  if (fixed_time_) return fixed_now_;
-  const time_t now = time(nullptr);
+// time_t is 64 bits on every machine (the build asks for _TIME_BITS=64 on
+// a 32-bit one), so that the clock goes on past 2038.
+static_assert(sizeof(time_t) == 8, "the clock past 2038 needs a 64-bit time_t");
+
+LocalTime LocalTimeAt(std::int64_t seconds) {
+  const time_t at = seconds;
   struct tm local {};
-  if (localtime_r(&now, &local) == nullptr) return LocalTime{};
+  if (localtime_r(&at, &local) == nullptr) return LocalTime{};
   return ClockReading(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                       local.tm_min, local.tm_sec);
+}
+
+LocalTime PosixPlatform::Now() {
+  if (fixed_time_) return fixed_now_;
+  return LocalTimeAt(time(nullptr));
 }
 
 void PosixPlatform::Pause(int milliseconds) { SleepMilliseconds(milliseconds); }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "console/ecma48.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/restore_signal.h"
 #include "platform/system.h"
 #include "platform/terminal_events.h"
 #include "posix_test_support.h"
@@ -66,6 +69,19 @@ TEST(PosixProcess, NowIsTheFixedTimeWhenOneIsSet) {
   const LocalTime t = fixed->Now();  // read at construction only
   EXPECT_EQ(t, (LocalTime{1999, 12, 31, 23, 59, 58}));
   EXPECT_GE(malformed->Now().Year, 2024);
+}
+
+// The clock's reading past 2038, when a 32-bit time_t has run out.
+TEST(PosixProcess, TheClockReadsOnPast2038) {
+  {
+    testing::ScopedEnv utc("TZ", "UTC0");
+    tzset();
+    EXPECT_EQ(LocalTimeAt(2147483647), (LocalTime{2038, 1, 19, 3, 14, 7}));
+    EXPECT_EQ(LocalTimeAt(2147483648), (LocalTime{2038, 1, 19, 3, 14, 8}));
+    EXPECT_EQ(LocalTimeAt(4102444799), (LocalTime{2099, 12, 31, 23, 59, 59}));
+    EXPECT_EQ(LocalTimeAt(0), (LocalTime{1970, 1, 1, 0, 0, 0}));
+  }
+  tzset();  // the machine's own zone again
 }
 
 // The bytes the console hands over when it watches the terminal: the

@@ -2,9 +2,13 @@
 // as another program's would be).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/errors.h"
@@ -92,6 +96,44 @@ TEST_F(PosixShare, OtherProgramsLocksOverTheWholeFileAreNoShareModes) {
     }
     close(other);
   }
+}
+
+// The marks lie where every node's program looks for them, 2^62 and the
+// three bytes after it, on every machine: a 32-bit one's marks are found
+// by a 64-bit one's probe and in the kernel's list of locks, which is what
+// the nodes of one board see of each other.
+TEST_F(PosixShare, TheMarksLieAtTheSameOffsetsOnEveryMachine) {
+  constexpr std::int64_t kBase = 4611686018427387904;  // 2^62
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(platform_->Open(path_, 0x22, &file), kOk);  // reads, writes, denies writing
+  const int other = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  const bool marked[] = {true, true, false, true};
+  for (int b = 0; b < 4; ++b) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kBase + b;
+    probe.l_len = 1;
+    ASSERT_EQ(fcntl(other, F_OFD_GETLK, &probe), 0);
+    EXPECT_EQ(probe.l_type, marked[b] ? F_RDLCK : F_UNLCK) << "byte 2^62+" << b;
+  }
+  close(other);
+
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  std::ifstream list("/proc/locks");
+  if (!list) GTEST_SKIP() << "no /proc/locks";
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  bool listed[4] = {false, false, false, false};
+  for (std::string line; std::getline(list, line);) {
+    if (line.find("OFDLCK") == std::string::npos || line.find(inode) == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.find(inode) + inode.size()));
+    std::int64_t first = 0, last = 0;
+    ASSERT_TRUE(fields >> first >> last) << line;
+    for (int b = 0; b < 4; ++b) listed[b] = listed[b] || (first <= kBase + b && kBase + b <= last);
+  }
+  for (int b = 0; b < 4; ++b) EXPECT_EQ(listed[b], marked[b]) << "byte 2^62+" << b;
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ namespace qdl::posix {
 
 namespace {
 
+// The marks lie at the same offsets on every machine, 32-bit ones too:
+// the build asks for a 64-bit off_t everywhere (_FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "the share marks at 2^62 need a 64-bit off_t");
 constexpr off_t kShareBase = off_t{1} << 62;
 constexpr int kShareBytes = 4;
 
