@@ -18,6 +18,7 @@
 #include "platform/console_sink.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolver.h"
+#include "platform/posix/replacement.h"
 #include "platform/terminal_sink.h"
 
 namespace qdl::posix {
@@ -70,6 +71,7 @@ class PosixPlatform final : public Platform {
   uid_t euid_ = 0;
   gid_t egid_ = 0;
   PathResolver resolver_;
+  ReplaceMemory replace_memory_;
   // The console's output, once asked for; the terminal's signals when it
   // is one that takes control sequences (its writes hold them back).
   std::unique_ptr<TerminalEvents> terminal_;

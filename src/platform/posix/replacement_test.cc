@@ -2,7 +2,8 @@
 // a part; links and special files are replaced, never written through;
 // nothing is left behind, and what a kill leaves goes with the next run.
 // Each case runs with open-file-description locks and as on a file system
-// without them.
+// without them (the backend's lock calls refused as such a file system
+// refuses them).
 #include "platform/posix/replacement.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "child_process.h"
 #include "platform/errors.h"
 #include "platform/posix/posix_test_support.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system.h"
 
 namespace qdl::posix {
@@ -30,10 +32,9 @@ using testing::WriteFile;
 class Replacement : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    UseNoLocks(GetParam());
+    if (GetParam()) calls_->lock = [](int, int, struct flock*) { return errno = EINVAL, -1; };
     platform_ = testing::MakeTestPlatform();
   }
-  void TearDown() override { UseNoLocks(false); }
 
   // Replaces path with bytes; returns the code of the first step that fails.
   int Replace(const std::string& path, std::string_view bytes) {
@@ -45,6 +46,7 @@ class Replacement : public ::testing::TestWithParam<bool> {
     return code;
   }
 
+  ScopedSystemCalls calls_;
   TempDir dir_;
   std::unique_ptr<Platform> platform_;
 };
@@ -188,10 +190,8 @@ TEST_P(Replacement, AHiddenFileLeftBehindGoesWithTheNextReplacement) {
 TEST_P(Replacement, ATerminatedRunLeavesTheOldFileAndNoTemporary) {
   const std::string banner = dir_ / "FL00001.ASC";
   WriteFile(banner, "old");
-  const bool no_locks = GetParam();
   const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(
       [&] {
-        UseNoLocks(no_locks);
         std::unique_ptr<Platform> platform = testing::MakeTestPlatform();
         std::unique_ptr<OsFile> file;
         if (platform->Replace(banner, 0x41, &file) != kOk) return 1;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/posix/system_calls.h"
 
 namespace qdl::posix {
 
@@ -59,17 +60,17 @@ constexpr std::size_t kLongestLine = 256;
 
 bool ReadLockList(std::string* text) {
   text->clear();
-  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  const int fd = Sys().open("/proc/locks", O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   char buffer[16384];
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = Sys().read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     text->append(buffer, static_cast<std::size_t>(got));
     if (static_cast<std::size_t>(got) < kListPage - kLongestLine) break;
   }
-  close(fd);
+  Sys().close(fd);
   return true;
 }
 
@@ -109,7 +110,7 @@ bool ReadMarks(const char* device, MarkCounts* marks) {
 bool MarkBeneath(int fd, unsigned test, unsigned own) {
   constexpr int kReadings = 8;
   struct stat st {};
-  if (fstat(fd, &st) != 0) return false;
+  if (Sys().fstat(fd, &st) != 0) return false;
   char device[64];
   std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino));
@@ -163,7 +164,7 @@ Step Mark(int fd, unsigned mask, unsigned* placed) {
   *placed = 0;
   return ForEachRun(mask, [&](int first, int last) {
     struct flock lock = Range(F_RDLCK, first, last);
-    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    if (Sys().lock(fd, F_OFD_SETLK, &lock) == 0) {
       *placed |= ((1u << (last + 1)) - 1) & ~((1u << first) - 1);
       return Step::kDone;
     }
@@ -176,7 +177,7 @@ Step Test(int fd, unsigned mask, unsigned placed) {
   bool covered = false;
   const Step step = ForEachRun(mask, [&](int first, int last) {
     struct flock lock = Range(F_WRLCK, first, last);
-    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return Unsupported(errno) ? Step::kUnsupported : Step::kConflict;
+    if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return Unsupported(errno) ? Step::kUnsupported : Step::kConflict;
     if (lock.l_type == F_UNLCK) return Step::kDone;
     if (IsMark(lock.l_start, lock.l_len)) return Step::kConflict;
     covered = true;  // another program's lock over the bytes: look beneath it
