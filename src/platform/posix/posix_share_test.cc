@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -91,6 +94,76 @@ TEST_F(PosixShare, OtherProgramsLocksOverTheWholeFileAreNoShareModes) {
       EXPECT_EQ(platform_->Open(path_, 0x40, &reader), kOk);
     }
     close(other);
+  }
+}
+
+// The reserved bytes of the convention start here (share_lock.h).
+constexpr std::int64_t kBase = std::int64_t{1} << 62;
+
+// Another program's lock of bytes first to last (0 to the end), held on
+// an open of its own as another process's would be.
+int ForeignLock(const std::string& path, short type, std::int64_t first, std::int64_t length) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(first);
+  lock.l_len = static_cast<off_t>(length);
+  EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0) << std::strerror(errno);
+  return fd;
+}
+
+// A lock that reaches into the reserved bytes from outside them is no
+// mark, whichever byte it covers.
+TEST_F(PosixShare, ALockReachingIntoTheReservedBytesIsNoMark) {
+  const struct {
+    const char* name;
+    std::int64_t first, length;
+    OpenMode mode;  // tests the covered byte
+  } cases[] = {
+      {"from below, over the reading byte: denying reading", kBase - 1, 2, 0x30},
+      {"from below, over the reading byte: denying both", kBase - 1, 2, 0x10},
+      {"beyond the end, over the denying-write byte: writing", kBase + 3, 2, 0x41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int other = ForeignLock(path_, F_RDLCK, c.first, c.length);
+    std::unique_ptr<OsFile> file;
+    EXPECT_EQ(platform_->Open(path_, c.mode, &file), kOk);
+    close(other);
+  }
+}
+
+// Beneath another program's lock of the whole file, a mark of a single
+// byte (the denial of writing of an open that only reads) still refuses a
+// writer; so it does when the kernel lists it after hundreds of other
+// locks, more than its list's first page holds.
+TEST_F(PosixShare, AMarkBeneathAnotherProgramsLockIsSeenWhereverTheKernelListsIt) {
+  for (const int others : {0, 300}) {
+    SCOPED_TRACE(std::to_string(others) + " unrelated locks before and after the mark");
+    const int whole = ForeignLock(path_, F_RDLCK, 0, 0);
+    const std::string unrelated = dir_ / "OTHER.DAT";
+    WriteFile(unrelated, "");
+    const int many = open(unrelated.c_str(), O_RDWR | O_CLOEXEC);
+    const auto lock_more = [&](int from) {
+      for (int n = from; n < from + others; ++n) {
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 2 * n;  // apart: each its own entry
+        lock.l_len = 1;
+        ASSERT_EQ(fcntl(many, F_OFD_SETLK, &lock), 0);
+      }
+    };
+    lock_more(0);
+    std::unique_ptr<OsFile> reader, writer;
+    ASSERT_EQ(platform_->Open(path_, 0x20, &reader), kOk);  // reads, denies writing
+    lock_more(others);
+    EXPECT_EQ(platform_->Open(path_, 0x41, &writer), kSharingViolation);
+    reader.reset();
+    EXPECT_EQ(platform_->Open(path_, 0x41, &writer), kOk);
+    close(many);
+    close(whole);
   }
 }
 
