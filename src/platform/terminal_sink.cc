@@ -14,6 +14,10 @@ namespace qdl {
 namespace {
 
 constexpr ConsoleCell kBlank{};
+// The status line's text is made for 79 columns; it never covers the
+// bottom row's last column, where a character leaves the terminal about
+// to wrap (or scrolls it), on a screen of any width.
+constexpr int kStatusColumns = 79;
 
 }  // namespace
 
@@ -122,7 +126,7 @@ void TerminalSink::ShowStatus(const Console& model, std::string_view text) {
     return;
   }
   BringInStep(model);
-  const int width = VisibleColumns(model) - 1;
+  const int width = std::min(VisibleColumns(model) - 1, kStatusColumns);
   const std::string_view shown = text.substr(0, static_cast<std::size_t>(width));
   AppendCursorPosition(pending_, 1, std::min(model.Rows(), VisibleRows(model)));
   EmitSgr(kBlank.Attribute);
