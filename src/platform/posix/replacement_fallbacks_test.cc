@@ -459,10 +459,12 @@ TEST_F(Fallbacks, WhatANewFileCouldNotKeepIsWrittenInPlace) {
   ReplaceTarget target = Target(banner_);
   target.euid = geteuid() + 1;
   g_faults.unlink_hidden = EPERM;  // as a sticky directory refuses another's file
+  g_counts = {};
   std::unique_ptr<OsFile> file;
   ASSERT_EQ(StartReplacement(std::move(target), &file), kOk);
   EXPECT_EQ(WriteToday(*file), kOk);
   EXPECT_EQ(ReadFile(banner_), kToday);
+  EXPECT_EQ(g_counts.hidden_made, 1);  // the process's own, renamed into place
   EXPECT_EQ(Listing(dir_.path()), ".FL00001.ASC.tmp FL00001.ASC");
 }
 
