@@ -64,6 +64,7 @@ struct Faults {
   int statx = 0;
   int rename = 0;
   int unlink_hidden = 0;
+  int unlink_target = 0;        // removing what stands at the target's name
   int list_attributes = 0;      // flistxattr; ERANGE: the names grow, then go
   int get_attribute = 0;        // reading an attribute's value (after its size)
   bool grows_once = false;      // a value grows between its size and its reading
@@ -144,6 +145,7 @@ void FakeCalls(ScopedSystemCalls& calls) {
   };
   calls->unlink = [](const char* path) {
     if (IsHidden(path) && g_faults.unlink_hidden != 0) return Fail(g_faults.unlink_hidden);
+    if (!IsHidden(path) && g_faults.unlink_target != 0) return Fail(g_faults.unlink_target);
     return RealSystemCalls().unlink(path);
   };
   calls->flistxattr = [](int fd, char* names, size_t size) -> ssize_t {
@@ -301,6 +303,7 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
     Leftover leftover = Leftover::kNone;  // the run's own file at the hidden name, from a kill
     unsigned left = kNothing;
     bool attributes_given = true;  // the old one's attribute on a new file
+    unsigned left_with_old = kNothing;  // and where yesterday's banner was there
   } cases[] = {
       {"nothing in the way", {}, {Outcome::kWhole}, {Outcome::kWhole}},
       {"no room allocated ahead", {.allocate = EOPNOTSUPP}, {Outcome::kWhole}, {Outcome::kWhole}},
@@ -357,6 +360,8 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
       {"an attribute the new file has already", {.given_already = true}, {Outcome::kWhole}, {Outcome::kWhole},
        Leftover::kNone, kNothing, false},
       {"an attribute the system refuses", {.set_attribute = EPERM}, {Outcome::kInPlace}, {Outcome::kWhole}},
+      {"an attribute refused, the hidden file kept", {.unlink_hidden = EPERM, .set_attribute = EPERM},
+       {Outcome::kInPlace}, {Outcome::kWhole}, Leftover::kNone, kNothing, true, kHidden},
       {"a failed write", {.write = ENOSPC}, {Outcome::kOld, kDiskFull}, {Outcome::kNone, kDiskFull}},
       {"a failed write in place", {.make_hidden = ENAMETOOLONG, .write = ENOSPC}, {Outcome::kOld, kDiskFull},
        {Outcome::kNone, kDiskFull}},
@@ -389,7 +394,8 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
       EXPECT_EQ(Replace(banner_), expected.code);
       g_faults = {};
       ExpectOutcome(banner_, before, expected.outcome);
-      EXPECT_EQ(Listing(dir_.path()), Expected(c.left, expected.outcome != Outcome::kNone));
+      EXPECT_EQ(Listing(dir_.path()),
+                Expected(c.left | (old ? c.left_with_old : kNothing), expected.outcome != Outcome::kNone));
       if (c.faults.keeps_names) {
         EXPECT_EQ(g_counts.hidden_made, 0);
       }
@@ -492,13 +498,42 @@ TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
   EXPECT_EQ(file->Close(), kInvalidHandle);
   EXPECT_EQ(ReadFile(banner_), kToday);
 
+  // A FIFO at the name is replaced by the file made there, never opened,
+  // and stays where it cannot be removed.
+  Clear();
+  ASSERT_EQ(mkfifo(banner_.c_str(), 0644), 0);
+  g_faults.make_hidden = ENAMETOOLONG;
+  g_faults.unlink_target = EPERM;
+  EXPECT_EQ(Replace(banner_), kAccessDenied);
+  struct stat st {};
+  ASSERT_EQ(lstat(banner_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  g_faults.unlink_target = 0;
+  EXPECT_EQ(Replace(banner_), kOk);
+  EXPECT_EQ(ReadFile(banner_), kToday);
+
   Clear();
   testing::MakeDir(banner_);
   ReplaceTarget target = Target(banner_);
+  g_faults = {};
   g_faults.rename = EISDIR;
   ASSERT_EQ(StartReplacement(std::move(target), &file), kOk);
   EXPECT_EQ(WriteToday(*file), kAccessDenied);
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+}
+
+// A target named without its directory lies in the current one.
+TEST_F(Fallbacks, ATargetOfTheCurrentDirectory) {
+  const std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  g_faults.keeps_names = true;
+  ReplaceTarget target = Target("FL00001.ASC");
+  std::unique_ptr<OsFile> file;
+  EXPECT_EQ(StartReplacement(std::move(target), &file), kOk);
+  EXPECT_EQ(WriteToday(*file), kOk);
+  std::filesystem::current_path(here);
+  EXPECT_EQ(ReadFile(banner_), kToday);
+  EXPECT_EQ(g_counts.hidden_made, 0);
 }
 
 }  // namespace
