@@ -64,7 +64,7 @@ coverage:
 	find $(COVERAGE_BUILD) -name '*.gcda' -empty -delete
 	mkdir -p $(COVERAGE_BUILD)/coverage
 	gcovr -r . --object-directory $(COVERAGE_BUILD) -j $(JOBS) --filter 'src/' --exclude '.*_test\.cc$$' \
-	  --exclude-throw-branches --txt $(COVERAGE_BUILD)/coverage/coverage.txt \
+	  --exclude-directories '.*/CMakeFiles/[0-9.]+$$' --exclude-throw-branches --txt $(COVERAGE_BUILD)/coverage/coverage.txt \
 	  --html-details $(COVERAGE_BUILD)/coverage/index.html --print-summary $(COVERAGE_BUILD)
 	@echo "coverage: $(COVERAGE_BUILD)/coverage/index.html, $(COVERAGE_BUILD)/coverage/coverage.txt"
 clean: clean-coverage

@@ -231,8 +231,14 @@ int MakeAtName(const ReplaceTarget& target, int* fd) {
   }
   SetSignalTempFd(*fd);
   if (target.on_new_name) target.on_new_name();
-  // Nobody else has opened the file yet: the marks refuse nothing.
-  static_cast<void>(TakeShareLocks(*fd, target.share));
+  // Another node that opened the new file in the moment since it was made,
+  // with a share mode that excludes this open, has it: it is left to it.
+  if (TakeShareLocks(*fd, target.share) != kOk) {
+    ClearSignalTempPath();
+    Sys().close(*fd);
+    *fd = -1;
+    return EACCES;
+  }
   return 0;
 }
 

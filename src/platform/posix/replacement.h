@@ -30,8 +30,9 @@
 // sticky one, a path whose hidden name would be too long), the old file is
 // written in place at Close() through the descriptor already open, and cut
 // to its new length: a reader may then see it half written. Without an
-// old file the new one is then made at the target's name, and written at
-// Close().
+// old file the new one is then made at the target's name (at once, or at
+// Close() where the rename was refused) and written at Close(); dropped
+// unclosed, or not written whole, it goes again.
 //
 // A directory that gives up no name (append-only or immutable, chattr +a
 // or +i) would keep every hidden file made in it, since it can neither be

@@ -59,6 +59,7 @@ struct Faults {
   bool leftover_moves = false;  // a hidden name names another file at every second look
   int lock_whole = 0;           // taking an exclusive lock of a whole file
   int test_lock = 0;            // asking for another's lock (F_OFD_GETLK)
+  bool marked = false;          // every such question finds another open's share mark
   int linked_twice = 0;         // how many new hidden files say they have two links
   bool keeps_names = false;     // the file system says the directory is append-only
   int statx = 0;
@@ -129,6 +130,10 @@ void FakeCalls(ScopedSystemCalls& calls) {
       return Fail(g_faults.lock_whole);
     }
     if (g_faults.test_lock != 0 && command == F_OFD_GETLK) return Fail(g_faults.test_lock);
+    if (g_faults.marked && command == F_OFD_GETLK) {
+      lock->l_type = F_RDLCK;  // the range asked about, a mark of another open
+      return 0;
+    }
     return RealSystemCalls().lock(fd, command, lock);
   };
   calls->statx = [](int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) {
@@ -497,6 +502,15 @@ TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
   EXPECT_EQ(WriteToday(*file), kOk);
   EXPECT_EQ(file->Close(), kInvalidHandle);
   EXPECT_EQ(ReadFile(banner_), kToday);
+
+  // Another node that opened the file made at the name at once, with a
+  // share mode that excludes writing, has it.
+  Clear();
+  g_faults.make_hidden = ENAMETOOLONG;
+  g_faults.marked = true;
+  EXPECT_EQ(Replace(banner_), kAccessDenied);
+  EXPECT_EQ(ReadFile(banner_), "");
+  g_faults.marked = false;
 
   // A FIFO at the name is replaced by the file made there, never opened,
   // and stays where it cannot be removed.
