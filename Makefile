@@ -45,6 +45,32 @@ sanitize:
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+# The tests once more with coverage (gcov) in build-coverage/, counted by
+# gcovr over src/ without the tests: the summary on the console, a table
+# per file in build-coverage/coverage/coverage.txt and an HTML report per
+# file from build-coverage/coverage/index.html. Every count file is made
+# beforehand, empty and writable by all, so that the runs that drop to an
+# unprivileged user (setpriv) add theirs; the ones no test touched go
+# again before the report.
+COVERAGE_BUILD := build-coverage
+.PHONY: coverage clean-coverage
+coverage:
+	cmake -S . -B $(COVERAGE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
+	  -DCMAKE_EXE_LINKER_FLAGS=--coverage
+	cmake --build $(COVERAGE_BUILD) -j$(JOBS)
+	find $(COVERAGE_BUILD) -name '*.gcda' -delete
+	find $(COVERAGE_BUILD) -name '*.gcno' | sed 's/\.gcno$$/.gcda/' | xargs -r sh -c 'touch "$$@" && chmod 666 "$$@"' sh
+	ctest --test-dir $(COVERAGE_BUILD) --output-on-failure -j$(JOBS)
+	find $(COVERAGE_BUILD) -name '*.gcda' -empty -delete
+	mkdir -p $(COVERAGE_BUILD)/coverage
+	gcovr -r . --object-directory $(COVERAGE_BUILD) -j $(JOBS) --filter 'src/' --exclude '.*_test\.cc$$' \
+	  --exclude-directories '.*/CMakeFiles/[0-9.]+$$' --exclude-throw-branches --txt $(COVERAGE_BUILD)/coverage/coverage.txt \
+	  --html-details $(COVERAGE_BUILD)/coverage/index.html --print-summary $(COVERAGE_BUILD)
+	@echo "coverage: $(COVERAGE_BUILD)/coverage/index.html, $(COVERAGE_BUILD)/coverage/coverage.txt"
+clean: clean-coverage
+clean-coverage:
+	rm -rf $(COVERAGE_BUILD)
+
 # clang-tidy (.clang-tidy: bug-prone and performance checks) and cppcheck
 # over the program's sources (the Win32 backend's under lint-windows).
 LINT_BUILD := build-lint

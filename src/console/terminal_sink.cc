@@ -13,6 +13,10 @@ namespace qdl {
 namespace {
 
 constexpr ConsoleCell kBlank{};
+// The status line's text is made for 79 columns; it never covers the
+// bottom row's last column, where a character leaves the terminal about
+// to wrap (or scrolls it), on a screen of any width.
+constexpr int kStatusColumns = 79;
 
 }  // namespace
 
@@ -118,7 +122,7 @@ int TerminalSink::ShowStatus(const Console& model, std::string_view text) {
   if (const int code = CheckScreen(model); code != kOk) return code;
   if (!screen_) return plain_.ShowStatus(model, text);
   BringInStep(model);
-  const int width = VisibleColumns(model) - 1;
+  const int width = std::min(VisibleColumns(model) - 1, kStatusColumns);
   const std::string_view shown = text.substr(0, static_cast<std::size_t>(width));
   AppendCursorPosition(pending_, 1, std::min(model.Rows(), VisibleRows(model)));
   EmitSgr(kBlank.Attribute);

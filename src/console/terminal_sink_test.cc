@@ -117,6 +117,29 @@ TEST_F(TerminalSinkTest, StatusLineCoversTheBottomRowUntilTheWaitEnds) {
   EXPECT_EQ(screen.Difference(console), "");
 }
 
+// However long its text and however wide the screen (a wait for the
+// configuration comes before the run sets its 80 by 25 screen), the status
+// line draws 79 cells of the bottom row and never the terminal's last
+// column: a character there leaves many terminals about to wrap, or
+// scrolls them.
+TEST_F(TerminalSinkTest, TheStatusLineDrawsAtMost79CellsAndLeavesTheLastColumnAlone) {
+  for (const int columns : {80, 100}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    TerminalSink sink(terminal, columns, 25, true);
+    Console console(sink);
+    TerminalScreen screen(columns, 25);
+    console.ClearScreen();
+    console.WriteLine("header");
+    screen.Feed(fake.output);
+    screen.Feed("\x1b[25;80HQ");  // what the terminal shows there
+    fake.output.clear();
+    console.ShowStatus("\xFE " + std::string(100, 's'));
+    screen.Feed(fake.output);
+    fake.output.clear();
+    EXPECT_EQ(screen.Row(25), "\xE2\x96\xA0 " + std::string(77, 's') + "Q");
+  }
+}
+
 // After a stop (Ctrl-Z) the shell has had the terminal: the next output
 // draws the whole screen again, scroll window and colours included.
 TEST_F(TerminalSinkTest, ScreenIsDrawnAgainAfterAStop) {

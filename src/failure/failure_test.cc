@@ -47,6 +47,13 @@ TEST(FailureReport, NamesTheLocalFileOfABoardPath) {
             "qdlbanr: failed file operation, error 5 (access denied): C:\\QDL\\FILES.QDL "
             "(/srv/bbs/QDL/FILES.QDL)\n");
   EXPECT_EQ(LocalNameNote("C:\\ODD"), " (/srv/\\x1B[2J)");  // nothing acts on a terminal
+  // The names on disk are this machine's bytes: from 0x80 on they are shown
+  // as they are (here UTF-8, and a Latin-1 byte), never as the board's
+  // code page, never escaped.
+  fake.local_names["C:\\B\x9ARO\\QDL"] = "/srv/B\xC3\xBCro/caf\xE9/QDL";
+  EXPECT_EQ(FailureReportLine(2, "C:\\B\x9ARO\\QDL"),
+            "qdlbanr: failed file operation, error 2 (file not found): C:\\B\xC3\x9CRO\\QDL "
+            "(/srv/B\xC3\xBCro/caf\xE9/QDL)\n");
   EXPECT_EQ(LocalNameNote("/srv/bbs/same"), "");
   fake.local_names["standard output"] = "/somewhere/else";
   EXPECT_EQ(LocalNameNote("standard output"), "");  // no path at all

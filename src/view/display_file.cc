@@ -33,11 +33,15 @@ class TerminalText {
     if (resume_) {
       *out_ += AttributeSgr(static_cast<std::uint8_t>(attribute_));
       resume_ = false;
+      set_ = true;
     }
     AppendCp437AsUtf8(*out_, byte);
   }
+  // A code after the last glyph (at the end of a line or of the file)
+  // leaves the colours set for that glyph: they end all the same.
   void End() {
-    if (colour_ && attribute_ >= 0 && !resume_) *out_ += kReset;
+    if (set_) *out_ += kReset;
+    set_ = false;
   }
 
  private:
@@ -45,6 +49,7 @@ class TerminalText {
   bool colour_;
   int attribute_ = -1;   // none set yet
   bool resume_ = false;  // the attribute is to be set again before the next glyph
+  bool set_ = false;     // the terminal shows an attribute of ours
 };
 
 }  // namespace

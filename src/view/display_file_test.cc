@@ -14,6 +14,24 @@ TEST(DisplayFileTest, ColourCodesBecomeAnsiOrAreStripped) {
   EXPECT_EQ(coloured.substr(coloured.size() - 5), "\x1b[0m\n");  // colours end with each line
 }
 
+// A colour code that ends a line or the file shows nothing: no glyph of
+// it, and the colours before it still end with the line and the file, so
+// that neither the next line nor the shell's prompt takes them.
+TEST(DisplayFileTest, AColourCodeAtTheEndShowsNothing) {
+  const struct {
+    std::string in, plain, coloured;
+  } cases[] = {
+      {"Hello\x0B" "b1f", "Hello", "Hello"},
+      {"\x0B" "b1fHello\x0B" "b0e", "Hello", "\x1b[0;97;44mHello\x1b[0m"},
+      {"\x0B" "b1fHello\x0B" "b0e\r\nNext\x0B" "b4f", "Hello\nNext",
+       "\x1b[0;97;44mHello\x1b[0m\n\x1b[0;93;40mNext\x1b[0m"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RenderDisplayFile(c.in, false), c.plain);
+    EXPECT_EQ(RenderDisplayFile(c.in, true), c.coloured);
+  }
+}
+
 TEST(DisplayFileTest, BadInputIsShownNeverRaw) {
   struct Case {
     std::string in;

@@ -35,6 +35,9 @@ TEST(ScreenLayoutTest, LinesColoursAndWrapping) {
       {eighty + "yz", {eighty, "yz"}},
       // Codes take no columns; a broken code is text.
       {"\x0B" "b1fA\x0B" "bzz", {"A\x0B" "bzz"}},
+      // A code that ends a line or the file shows nothing.
+      {"end\x0B" "b1f", {"end"}},
+      {"a\x0B" "b1f\r\nb\x0B" "b4f\r\n", {"a", "b"}},
   };
   for (const Case& c : cases) {
     const std::vector<ScreenRow> rows = LayOutDisplayFile(c.bytes);

@@ -23,6 +23,7 @@
 
 #include "board_builder.h"
 #include "console/cp437.h"
+#include "device_node.h"
 #include "run_program.h"
 
 namespace qdl::testing {
@@ -59,7 +60,7 @@ void ReplaceByDirectory(const std::string& path) {
 
 // What may sit where a file of the board should be: a directory, a named
 // pipe (an open of which would wait for a writer), a socket or a link to a
-// device that never ends.
+// device that never ends (the test's own, beside it: made only by root).
 enum class Stranger { kDirectory, kFifo, kSocket, kDevice };
 
 const char* Named(Stranger kind) {
@@ -71,7 +72,7 @@ const char* Named(Stranger kind) {
     case Stranger::kSocket:
       return "a socket";
     case Stranger::kDevice:
-      return "a link to /dev/zero";
+      return "a link to a zero device";
   }
   return "?";
 }
@@ -80,7 +81,8 @@ void ReplaceBy(Stranger kind, const std::string& path) {
   if (kind == Stranger::kDirectory) return ReplaceByDirectory(path);
   fs::remove(path);
   if (kind == Stranger::kDevice) {
-    fs::create_symlink("/dev/zero", path);
+    ASSERT_TRUE(MakeDevice(path + ".device", Device::kZero)) << path;
+    fs::create_symlink(path + ".device", path);
     return;
   }
   if (kind == Stranger::kFifo) {
@@ -143,6 +145,8 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     const std::string path = entry.path().string();
     if (entry.is_symlink()) {
       entries[path] = "link:" + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_character_file() || entry.is_block_file()) {
+      entries[path] = "device";  // never read: it may never end
     } else if (entry.is_directory()) {
       entries[path] = "directory";
     } else if (entry.is_fifo() || entry.is_socket()) {
@@ -369,6 +373,7 @@ TEST(BadInput, AnAreaListOfMoreThan65535RecordsEndsAfterArea65535) {
 TEST(BadInput, SomethingElseWhereAFileShouldBe) {
   for (const Stranger kind : {Stranger::kDirectory, Stranger::kFifo, Stranger::kSocket, Stranger::kDevice}) {
     SCOPED_TRACE(Named(kind));
+    if (kind == Stranger::kDevice && geteuid() != 0) continue;  // no device of the test's own
     const auto put = [kind](const std::string& path) { ReplaceBy(kind, path); };
     const bool directory = kind == Stranger::kDirectory;
     const bool device = kind == Stranger::kDevice;
@@ -419,13 +424,16 @@ TEST(BadInput, SomethingElseWhereAFileShouldBe) {
   }
 }
 
-// A device is written as it always is: the board may throw its log away.
+// A device is written as it always is: the board may throw its log away
+// (into a null device of the test's own, which stays one).
 TEST(BadInput, ADeviceAsTheLog) {
-  const Case c = {"/dev/null as the log",
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a device";
+  const Case c = {"a null device as the log",
                   [](Box& b) {
                     BoardPlan plan = BaseSpec();
-                    plan.log_path = "/dev/null";
+                    plan.log_path = b.root + "/NULL";
                     Write(b, plan);
+                    ASSERT_TRUE(MakeDevice(plan.log_path, Device::kNull));
                   },
                   0, "\xFE Beta", [](const Box& b, const RunResult&) { ExpectBanners(b, {1, 2}, {}); }};
   RunCase(c);

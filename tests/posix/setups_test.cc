@@ -1,17 +1,22 @@
 // A Linux board machine as operators keep it: banners and area directories
 // of other users, what another user or a stopped node left at a banner's
-// hidden name, a limit on the size of files. Whatever the set-up, every
-// banner gets today's content, whole, and nothing of the run is left
-// beside it.
+// hidden name, an append-only area directory, a board whose paths come
+// near the system's limit, a limit on the size of files. Whatever the
+// set-up, every banner gets today's content, and nothing of the run is
+// left beside it.
 //
 // The runs that need the board's own unprivileged user drop to nobody
 // (65534) with setpriv; they are skipped when the tests do not run as root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,7 +36,14 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 constexpr int kHangSeconds = 120;
 
-std::string OldBanner(int area) { return "yesterday's banner of area " + std::to_string(area) + "\r\n"; }
+// Longer than today's: a banner written in place must be cut to its new
+// length.
+std::string OldBanner(int area) {
+  const std::string line = "yesterday's banner of area " + std::to_string(area) + "\r\n";
+  std::string banner;
+  while (banner.size() < 5000) banner += line;
+  return banner;
+}
 
 // An ACL (the kernel's xattr form, version 2) granting nobody reading: the
 // owner rw-, nobody r--, the group r--, the mask r--, others r--.
@@ -65,6 +77,30 @@ std::string Attribute(const std::string& path, const char* name) {
 }
 
 void Own(const std::string& path, uid_t uid, gid_t gid) { ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path; }
+
+// A directory append-only (chattr +a) for the life of a scope: it takes
+// new names and gives none up. Only root may set it, where the file
+// system has it.
+class AppendOnly {
+ public:
+  explicit AppendOnly(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags_) != 0) return;
+    int with = flags_ | FS_APPEND_FL;
+    set_ = ioctl(fd_, FS_IOC_SETFLAGS, &with) == 0;
+  }
+  ~AppendOnly() {
+    if (set_) ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+    if (fd_ >= 0) close(fd_);
+  }
+  AppendOnly(const AppendOnly&) = delete;
+  AppendOnly& operator=(const AppendOnly&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  int fd_;
+  int flags_ = 0;
+  bool set_ = false;
+};
 
 class Setups : public ::testing::Test {
  protected:
@@ -271,6 +307,24 @@ TEST_F(Setups, WhatStandsAtABannersHiddenNameNeverKeepsItFromItsPlace) {
   }
 }
 
+// An area directory that takes new names but gives none up (chattr +a):
+// a hidden file made there could neither take the banner's place nor be
+// removed. Every run writes the banners in place (a new one made at its
+// name) and leaves nothing beside them.
+TEST_F(Setups, AnAppendOnlyDirectoryGetsTodaysBannersAndKeepsNothingElse) {
+  SKIP_UNLESS_ROOT();
+  GiveToTheBoardUser();
+  fs::remove(board_.BannerPath(2));  // no banner yet
+  const AppendOnly append_only(area_dir_);
+  if (!append_only.set()) GTEST_SKIP() << "no append-only directories on this file system";
+  for (const bool as_nobody : {false, true}) {
+    SCOPED_TRACE(as_nobody ? "a run as the board's user" : "a run as root");
+    ExpectTodaysBanners(FinishProgram(StartProgram(Options(as_nobody)), kHangSeconds));
+    EXPECT_EQ(Strangers(), std::vector<std::string>{});
+    fs::remove(board_.LogPath(1));  // root's, which the board's user may not write
+  }
+}
+
 // Under `ulimit -f` a banner longer than the limit is a failed write (112,
 // disk full) with its one report, not a death by SIGXFSZ: yesterday's
 // banner stays and nothing is left beside it.
@@ -302,6 +356,58 @@ TEST_F(Setups, ABoardDatedAfter2038IsRunAsAnyOther) {
   ASSERT_EQ(st.st_mtim.tv_sec, 2208988800);
   ExpectTodaysBanners(FinishProgram(StartProgram(Options(false)), kHangSeconds));
   EXPECT_NE(ReadFile(board_.LogPath(1)).find("QDLBANR"), std::string::npos);
+}
+
+// A board whose area directories lie within a few bytes of the system's
+// limit on a path (PATH_MAX): the banners' own names fit, their hidden
+// names would not. The banners are written in place, a new one made at
+// its name, as a board at a short path gets them.
+TEST(PathLimit, BannersWhoseHiddenNamesWouldBeTooLongAreWrittenInPlace) {
+  const std::string outer = MakeTempDir("qdl-deep");
+  // The longest board file, <root>/FILES/AREA1/FLH00001.BBS, one byte
+  // short of the limit; the hidden name of a banner four bytes beyond it.
+  const std::size_t root_length = PATH_MAX - 1 - std::string("/FILES/AREA1/FLH00001.BBS").size();
+  std::string root = outer;
+  while (root.size() + 202 < root_length) root += "/" + std::string(100, 'd');
+  root += "/" + std::string(root_length - root.size() - 1, 'e');
+  ASSERT_EQ(root.size(), root_length);
+  const std::string reference = outer + "/short";
+  BoardPlan plan;
+  for (const char* name : {"Alpha", "Beta"}) {
+    AreaEntry a;
+    a.name = name;
+    a.files = std::vector<FileEntry>{FileEntry{"A.ZIP", 2000, 3, false, "Ann", "Annie"}};
+    plan.areas.push_back(a);
+  }
+  plan.file_base = "C:\\FILES\\";
+  plan.log_path = "C:\\LOGS\\QDL*N.LOG";
+  std::map<std::string, std::string> banners;
+  for (const std::string& board_root : {reference, root}) {
+    SCOPED_TRACE(board_root == root ? "the board near the limit" : "the board at a short path");
+    const Board board = WriteBoard(board_root, plan);
+    WriteFile(board.BannerPath(1), OldBanner(1));  // area 2 has none yet
+    RunOptions options;
+    options.env = {"QDL_DRIVE_C=" + board_root, "QDL=C:\\QDL", "TASK=1"};
+    options.cwd = outer;
+    const RunResult r = FinishProgram(StartProgram(options), kHangSeconds);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const int n : {1, 2}) {
+      const std::string banner = Exists(board.BannerPath(n)) ? ReadFile(board.BannerPath(n)) : "(none)";
+      if (board_root == reference) {
+        banners[std::to_string(n)] = banner;
+      } else {
+        EXPECT_TRUE(banner == banners[std::to_string(n)]) << "area " << n << ": " << banner.substr(0, 80);
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(board.BannerPath(1)).parent_path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FL00001.ASC", "FL00002.ASC", "FLH00001.BBS", "FLH00002.BBS"}));
+  }
+  RemoveTree(outer);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/common/fold.h"
+#include "platform/posix/system_calls.h"
 
 namespace qdl::posix {
 
@@ -36,18 +37,18 @@ int CompareEntries(std::string_view a, std::string_view b) {
 int DirIndex::Scan(const char* path) {
   timespec start{};
   clock_gettime(CLOCK_REALTIME, &start);
-  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = Sys().open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return errno;
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
+  if (Sys().fstat(fd, &st) != 0) {
     const int error = errno;
-    close(fd);
+    Sys().close(fd);
     return error;
   }
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     const int error = errno;
-    close(fd);
+    Sys().close(fd);
     return error;
   }
   names_.clear();

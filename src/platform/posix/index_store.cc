@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/system_calls.h"
+
 namespace qdl::posix {
 
 namespace {
@@ -38,7 +40,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
     if (scanned != nullptr) *scanned = true;
   } else if (recheck) {
     struct stat st {};
-    if (stat(SystemPath(dir), &st) != 0) {
+    if (Sys().stat(SystemPath(dir), &st) != 0) {
       const int error = errno;
       Drop(dir);
       return error;
@@ -92,7 +94,7 @@ void IndexStore::Added(const std::string& dir, std::string_view name) {
   if (it == map_.end()) return;
   DirIndex& index = *it->second.index;
   struct stat st {};
-  if (stat(SystemPath(dir), &st) != 0 || !index.SameDirectory(st)) {
+  if (Sys().stat(SystemPath(dir), &st) != 0 || !index.SameDirectory(st)) {
     Drop(dir);
     return;
   }

@@ -9,6 +9,7 @@
 #include "platform/common/fold.h"
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
+#include "platform/posix/system_calls.h"
 #include "platform/common/wildcard.h"
 
 namespace qdl::posix {
@@ -29,7 +30,7 @@ bool HasNul(std::string_view path) { return path.find('\0') != std::string_view:
 
 int StatDirectory(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return errno;
+  if (Sys().stat(path.c_str(), &st) != 0) return errno;
   return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
@@ -143,7 +144,7 @@ std::string PathResolver::LocalName(std::string_view path) {
       path,
       [&found](const char* real) {
         struct stat st {};
-        if (lstat(real, &st) != 0) return errno;
+        if (Sys().lstat(real, &st) != 0) return errno;
         found = real;
         return 0;
       },

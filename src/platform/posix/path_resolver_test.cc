@@ -85,6 +85,11 @@ TEST(PosixPathResolver, TheLocalNameOfABoardPath) {
   MakeDir(root / "Qdl");
   WriteFile(root / "Qdl/Files.qdl", "");
   ScopedEnv drive("QDL_DRIVE_T", root.path().c_str());
+  // A board in a directory whose name has bytes from 0x80 (UTF-8 and a
+  // Latin-1 byte): its names are the directory's bytes as they are.
+  const std::string odd = root / "B\xC3\xBCro caf\xE9";
+  MakeDir(odd + "/Qdl");
+  ScopedEnv odd_drive("QDL_DRIVE_V", odd.c_str());
   ScopedEnv unmapped("QDL_DRIVE_U", nullptr);
   struct Case {
     std::string board, local;
@@ -95,6 +100,8 @@ TEST(PosixPathResolver, TheLocalNameOfABoardPath) {
       {"T:\\NONE\\AREA1\\FLH00001.BBS", root / "NONE/AREA1/FLH00001.BBS"},
       {"T:\\QDL\\", root / "Qdl/"},
       {"U:\\QDL\\FILES.QDL", "U:\\QDL\\FILES.QDL"},
+      {"V:\\QDL\\FILES.QDL", odd + "/Qdl/FILES.QDL"},
+      {"V:\\QDL\\\x8E" "REA\\X", odd + "/QDL/\x8E" "REA/X"},  // a missing directory: as written
   };
   PathResolver resolver;
   for (const Case& c : cases) EXPECT_EQ(resolver.LocalName(c.board), c.local) << c.board;

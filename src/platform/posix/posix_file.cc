@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
+#include "platform/posix/system_calls.h"
 
 namespace qdl::posix {
 
@@ -18,14 +19,14 @@ namespace {
 // pipe's reader that is slow): its EAGAIN says to wait until it takes more.
 void WaitForRoom(int fd) {
   pollfd room{fd, POLLOUT, 0};
-  while (poll(&room, 1, -1) < 0 && errno == EINTR) {
+  while (Sys().poll(&room, 1, -1) < 0 && errno == EINTR) {
   }
 }
 
 }  // namespace
 
 PosixFile::~PosixFile() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) Sys().close(fd_);
 }
 
 int PosixFile::Read(void* buffer, std::size_t n, std::size_t* got) {
@@ -33,7 +34,7 @@ int PosixFile::Read(void* buffer, std::size_t n, std::size_t* got) {
   if (fd_ < 0) return kInvalidHandle;
   if (!can_read_) return kAccessDenied;
   for (;;) {
-    const ssize_t r = read(fd_, buffer, n);
+    const ssize_t r = Sys().read(fd_, buffer, n);
     if (r >= 0) {
       *got = static_cast<std::size_t>(r);
       return kOk;
@@ -46,7 +47,7 @@ int WriteAll(int fd, const void* buffer, std::size_t n, std::size_t* put) {
   const char* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t w = write(fd, bytes + done, n - done);
+    const ssize_t w = Sys().write(fd, bytes + done, n - done);
     if (w > 0) {
       done += static_cast<std::size_t>(w);
     } else if (w < 0 && errno == EINTR) {
@@ -74,14 +75,14 @@ int PosixFile::Seek(std::uint64_t position) {
   if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
     return kInvalidParameter;
   }
-  if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return ErrnoCode(errno);
+  if (Sys().lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return ErrnoCode(errno);
   return kOk;
 }
 
 int PosixFile::SeekEnd(std::uint64_t* position) {
   *position = 0;
   if (fd_ < 0) return kInvalidHandle;
-  const off_t end = lseek(fd_, 0, SEEK_END);
+  const off_t end = Sys().lseek(fd_, 0, SEEK_END);
   if (end < 0) return ErrnoCode(errno);
   *position = static_cast<std::uint64_t>(end);
   return kOk;
@@ -91,7 +92,7 @@ int PosixFile::Size(std::uint64_t* size) {
   *size = 0;
   if (fd_ < 0) return kInvalidHandle;
   struct stat st {};
-  if (fstat(fd_, &st) != 0) return ErrnoCode(errno);
+  if (Sys().fstat(fd_, &st) != 0) return ErrnoCode(errno);
   *size = static_cast<std::uint64_t>(st.st_size);
   return kOk;
 }
@@ -101,7 +102,7 @@ int PosixFile::Truncate(std::uint64_t size) {
   if (!can_write_) return kAccessDenied;
   if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return kInvalidParameter;
   for (;;) {
-    if (ftruncate(fd_, static_cast<off_t>(size)) == 0) return kOk;
+    if (Sys().ftruncate(fd_, static_cast<off_t>(size)) == 0) return kOk;
     if (errno != EINTR) return ErrnoCode(errno);
   }
 }
@@ -112,7 +113,7 @@ int PosixFile::Close() {
   fd_ = -1;
   // Linux releases the descriptor even when close reports EINTR: never
   // close it twice.
-  if (close(fd) != 0 && errno != EINTR) return ErrnoCode(errno);
+  if (Sys().close(fd) != 0 && errno != EINTR) return ErrnoCode(errno);
   return kOk;
 }
 

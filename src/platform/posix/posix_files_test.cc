@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "device_node.h"
 #include "platform/errors.h"
 #include "platform/system.h"
 #include "posix_test_support.h"
@@ -194,12 +195,6 @@ TEST_F(PosixFiles, AProbeMeetsWhatAReplacementMeetsAndMakesNothing) {
 }
 
 TEST_F(PosixFiles, WriteErrorsCarryTheirCode) {
-  std::unique_ptr<OsFile> full;
-  ASSERT_EQ(platform_->Open("/dev/full", 0x41, &full), kOk);
-  std::size_t put = 7;
-  EXPECT_EQ(full->Write("x", 1, &put), kDiskFull);
-  EXPECT_EQ(put, 0u);
-
   // Standard output on a pipe nobody reads: EPIPE, not a SIGPIPE death.
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
@@ -212,6 +207,15 @@ TEST_F(PosixFiles, WriteErrorsCarryTheirCode) {
   dup2(saved, 1);
   close(saved);
   EXPECT_EQ(code, kBrokenPipe);
+
+  // A device that refuses every byte, as a full disk does.
+  const std::string device = dir_ / "full";
+  if (!qdl::testing::MakeDevice(device, qdl::testing::Device::kFull)) GTEST_SKIP() << "needs root, to make a device";
+  std::unique_ptr<OsFile> full;
+  ASSERT_EQ(platform_->Open(device, 0x41, &full), kOk);
+  std::size_t put = 7;
+  EXPECT_EQ(full->Write("x", 1, &put), kDiskFull);
+  EXPECT_EQ(put, 0u);
 }
 
 // A link in the place of a file opened for writing (the log) is followed

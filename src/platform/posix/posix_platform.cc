@@ -18,6 +18,7 @@
 #include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/share_lock.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system.h"
 
 namespace qdl {
@@ -41,14 +42,14 @@ int OpenFlags(OpenMode mode) {
 }
 
 int OpenAt(const char* path, int flags, int* fd) {
-  *fd = open(path, flags, kNewFileMode);
+  *fd = Sys().open(path, flags, kNewFileMode);
   return *fd < 0 ? errno : 0;
 }
 
 // Whether something of the name is there, of any kind, links not followed.
 constexpr auto EntryThere = [](const char* path) {
   struct stat st {};
-  return lstat(path, &st) == 0 ? 0 : errno;
+  return Sys().lstat(path, &st) == 0 ? 0 : errno;
 };
 
 // Descriptors 0, 1 and 2 that the process was started without are opened
@@ -56,9 +57,9 @@ constexpr auto EntryThere = [](const char* path) {
 // numbers (the console's text would land in it).
 void OpenMissingStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null = open("/dev/null", O_RDWR | O_NOCTTY);
-    if (null >= 0 && null != fd) close(null);  // a lower one was free: taken by now
+    if (Sys().fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) continue;
+    const int null = Sys().open("/dev/null", O_RDWR | O_NOCTTY, 0);
+    if (null >= 0 && null != fd) Sys().close(null);  // a lower one was free: taken by now
   }
 }
 
@@ -81,24 +82,24 @@ PosixPlatform::PosixPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
 // is a device to read (/dev/zero would never end).
 int PosixPlatform::Admit(int fd, OpenMode mode, bool can_lock) {
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
+  if (Sys().fstat(fd, &st) != 0) {
     const int code = ErrnoCode(errno);
-    close(fd);
+    Sys().close(fd);
     return code;
   }
   const bool device = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
   if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
       (device && AccessOf(mode) != Access::kWrite)) {
-    close(fd);
+    Sys().close(fd);
     return kAccessDenied;
   }
   // A device written as it always is.
   if (device) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int flags = Sys().fcntl(fd, F_GETFL, 0);
+    if (flags != -1) Sys().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
   const int code = TakeShareLocks(fd, ShareOf(mode), can_lock);
-  if (code != kOk) close(fd);
+  if (code != kOk) Sys().close(fd);
   return code;
 }
 
@@ -131,9 +132,9 @@ int PosixPlatform::OpenExisting(std::string_view path, OpenMode mode, bool appen
   if (code != kOk) return code;
   code = Admit(fd, mode, can_lock);
   if (code != kOk) return code;
-  if (append && lseek(fd, 0, SEEK_END) < 0) {
+  if (append && Sys().lseek(fd, 0, SEEK_END) < 0) {
     code = ErrnoCode(errno);
-    close(fd);
+    Sys().close(fd);
     return code;
   }
   const Access access = AccessOf(mode);
@@ -192,15 +193,17 @@ int PosixPlatform::OpenReplaced(std::string_view path, OpenMode mode, ReplaceTar
   } else if (code != kOk) {
     return code;
   } else if (fd >= 0) {
-    if (fstat(fd, &target->old) != 0 || !S_ISREG(target->old.st_mode)) {
-      close(fd);  // a FIFO or a device: replaced, never written
+    if (Sys().fstat(fd, &target->old) != 0 || !S_ISREG(target->old.st_mode)) {
+      Sys().close(fd);  // a FIFO or a device: replaced, never written
       fd = -1;
     } else if ((code = TakeShareLocks(fd, ShareOf(mode))) != kOk) {
-      close(fd);
+      Sys().close(fd);
       return code;
     }
   }
   target->old_fd = fd;
+  target->share = ShareOf(mode);
+  target->memory = &replace_memory_;
   target->umask = umask_;
   target->euid = euid_;
   target->egid = egid_;
@@ -219,7 +222,7 @@ int PosixPlatform::ProbeReplace(std::string_view path, OpenMode mode) {
   ReplaceTarget target;
   int code = OpenReplaced(path, mode, &target);
   if (code == kOk) code = ProbeReplacement(target);
-  if (target.old_fd >= 0) close(target.old_fd);
+  if (target.old_fd >= 0) Sys().close(target.old_fd);
   return code;
 }
 

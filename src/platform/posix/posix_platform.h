@@ -84,6 +84,7 @@ class PosixPlatform final : public Platform {
   uid_t euid_ = 0;
   gid_t egid_ = 0;
   PathResolver resolver_;
+  ReplaceMemory replace_memory_;
   // The terminal's signals, once it is watched.
   std::unique_ptr<TerminalEvents> terminal_;
 };

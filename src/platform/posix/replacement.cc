@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/posix/error_map.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/restore_signal.h"
+#include "platform/posix/system_calls.h"
 
 namespace qdl::posix {
 
@@ -27,8 +29,8 @@ constexpr time_t kStaleSeconds = 60;
 constexpr int kAttempts = 8;
 // The longest name a directory takes (NAME_MAX of Linux's file systems).
 constexpr std::size_t kLongestName = 255;
-
-bool g_no_locks = false;
+// A directory of either attribute lets no name go.
+constexpr std::uint64_t kKeepsNames = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
 
 // Who holds a hidden file's lock: nobody else (this open took it, or it
 // could only look and found none), another open (a live node writes the
@@ -38,85 +40,117 @@ enum class Lock { kFree, kBusy, kNone };
 // The exclusive lock on the whole hidden file, for as long as it is open:
 // what says that a live node writes it.
 Lock LockWhole(int fd) {
-  if (g_no_locks) return Lock::kNone;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kFree;
+  if (Sys().lock(fd, F_OFD_SETLK, &lock) == 0) return Lock::kFree;
   return errno == EAGAIN || errno == EACCES ? Lock::kBusy : Lock::kNone;
 }
 
 // The same question through a descriptor that may only look (another
 // user's file, open for reading).
 Lock TestWhole(int fd) {
-  if (g_no_locks) return Lock::kNone;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return Lock::kNone;
+  if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return Lock::kNone;
   return lock.l_type == F_UNLCK ? Lock::kFree : Lock::kBusy;
 }
 
 bool Stale(const struct stat& st) { return time(nullptr) - st.st_mtime > kStaleSeconds; }
 
-// unlink needs no open, only leave to write the directory: a directory in
-// the name's place, or another's file in a sticky directory, stays.
-bool Remove(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void Remember(ReplaceMemory* memory, const std::string& path) {
+  if (memory != nullptr) memory->keeping_names.insert(DirectoryOf(path));
+}
+
+// Whether the target's directory keeps every name made in it: so the file
+// system says (append-only, immutable), or the run found it so.
+bool KeepsNames(const ReplaceTarget& target) {
+  const std::string dir = DirectoryOf(target.path);
+  if (target.memory != nullptr && target.memory->keeping_names.contains(dir)) return true;
+  struct statx st {};
+  if (Sys().statx(AT_FDCWD, dir.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0) return false;
+  return (st.stx_attributes & st.stx_attributes_mask & kKeepsNames) != 0;
+}
+
+// What became of a hidden name: free now, taken by something that stays
+// (a live node's file in the making, a directory, another's file in a
+// sticky directory), or kept by a directory that gives up no name.
+enum class Name { kFree, kTaken, kKept };
+
+// unlink needs no open, only leave to write the directory. What the run
+// may remove but cannot (its own file, or any for root, to whom a sticky
+// directory is no bar) stays because the directory, or the file itself,
+// lets no name go.
+Name Remove(const std::string& path, const struct stat& st, uid_t euid) {
+  if (Sys().unlink(path.c_str()) == 0 || errno == ENOENT) return Name::kFree;
+  return errno == EPERM && (euid == 0 || st.st_uid == euid) ? Name::kKept : Name::kTaken;
+}
 
 // What stands at the hidden name: a kill's leftover is removed, another
 // user's too where the directory allows it; a live node's file in the
-// making, and anything that cannot be removed, stays. True when the name
-// is free now (or was taken and cleared by another in the meantime).
-bool ClearLeftover(const std::string& hidden) {
+// making, and anything that cannot be removed, stays.
+Name ClearLeftover(const std::string& hidden, uid_t euid) {
   struct stat there {};
-  if (lstat(hidden.c_str(), &there) != 0) return errno == ENOENT;
+  if (Sys().lstat(hidden.c_str(), &there) != 0) return errno == ENOENT ? Name::kFree : Name::kTaken;
   // A link, a FIFO, a socket or a device is nobody's work in progress; it
   // is never opened.
-  if (!S_ISREG(there.st_mode)) return Remove(hidden);
-  int fd = open(hidden.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!S_ISREG(there.st_mode)) return Remove(hidden, there, euid);
+  int fd = Sys().open(hidden.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   const bool writable = fd >= 0;
   if (!writable && (errno == EACCES || errno == EPERM)) {
-    fd = open(hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = Sys().open(hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   }
   if (fd < 0) {
-    if (errno != EACCES && errno != EPERM) return errno == ENOENT || errno == ELOOP;  // changed meanwhile
+    // Changed meanwhile: gone, or a link now.
+    if (errno != EACCES && errno != EPERM) return errno == ENOENT || errno == ELOOP ? Name::kFree : Name::kTaken;
     // Another user's file that may not be opened at all: its age tells.
-    return Stale(there) && Remove(hidden);
+    return Stale(there) ? Remove(hidden, there, euid) : Name::kTaken;
   }
   const Lock lock = writable ? LockWhole(fd) : TestWhole(fd);
-  bool free = lock != Lock::kBusy;
+  Name name = lock == Lock::kBusy ? Name::kTaken : Name::kFree;
   struct stat mine {};
-  if (free && fstat(fd, &mine) == 0 && lstat(hidden.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
-      mine.st_ino == there.st_ino) {
+  if (name == Name::kFree && Sys().fstat(fd, &mine) == 0 && Sys().lstat(hidden.c_str(), &there) == 0 &&
+      SameFile(mine, there)) {
     // Still the file the name holds, and nobody holds it: a leftover.
     // Without locks only its age tells.
-    free = !(lock == Lock::kNone && !Stale(mine)) && Remove(hidden);
+    name = lock == Lock::kNone && !Stale(mine) ? Name::kTaken : Remove(hidden, mine, euid);
   }
-  close(fd);
-  return free;
+  Sys().close(fd);
+  return name;
 }
 
 // The hidden file, made exclusively and locked. A name that another
 // replacement takes or clears in the moment between our open and our lock
 // is left to it, and the attempt made again. EEXIST: the name is taken by
-// something that stays there, or by a live node.
-int CreateHidden(const std::string& hidden, mode_t perms, int* fd) {
+// something that stays there, or by a live node; EPERM: the directory
+// gives up no name (or takes none).
+int CreateHidden(const std::string& hidden, mode_t perms, uid_t euid, int* fd) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     SetSignalTempPath(hidden.c_str());
-    *fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
+    *fd = Sys().open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
     if (*fd >= 0) {
       SetSignalTempFd(*fd);
       struct stat st {};
-      if (LockWhole(*fd) != Lock::kBusy && fstat(*fd, &st) == 0 && st.st_nlink == 1) return 0;
+      if (LockWhole(*fd) != Lock::kBusy && Sys().fstat(*fd, &st) == 0 && st.st_nlink == 1) return 0;
       ClearSignalTempPath();
-      close(*fd);
+      Sys().close(*fd);
       *fd = -1;
       continue;
     }
     const int error = errno;
     ClearSignalTempPath();
     if (error != EEXIST) return error;
-    if (!ClearLeftover(hidden)) return EEXIST;
+    const Name name = ClearLeftover(hidden, euid);
+    if (name != Name::kFree) return name == Name::kKept ? EPERM : EEXIST;
   }
   return EEXIST;
 }
@@ -124,10 +158,10 @@ int CreateHidden(const std::string& hidden, mode_t perms, int* fd) {
 // The value of one extended attribute; false when the file has none.
 bool GetAttribute(int fd, const char* name, std::string* value) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+    const ssize_t size = Sys().fgetxattr(fd, name, nullptr, 0);
     if (size < 0) return false;
     value->resize(static_cast<std::size_t>(size));
-    const ssize_t got = fgetxattr(fd, name, value->data(), value->size());
+    const ssize_t got = Sys().fgetxattr(fd, name, value->data(), value->size());
     if (got >= 0) {
       value->resize(static_cast<std::size_t>(got));
       return true;
@@ -145,12 +179,12 @@ bool KeepAttributes(int from, int to) {
   char few[1024];
   std::string many;
   const char* names = few;
-  ssize_t size = flistxattr(from, few, sizeof few);
+  ssize_t size = Sys().flistxattr(from, few, sizeof few);
   if (size < 0 && errno == ERANGE) {
-    size = flistxattr(from, nullptr, 0);
+    size = Sys().flistxattr(from, nullptr, 0);
     if (size > 0) {
       many.resize(static_cast<std::size_t>(size));
-      size = flistxattr(from, many.data(), many.size());
+      size = Sys().flistxattr(from, many.data(), many.size());
       names = many.data();
     }
   }
@@ -161,7 +195,7 @@ bool KeepAttributes(int from, int to) {
     at += std::strlen(name) + 1;
     if (!GetAttribute(from, name, &value)) return false;
     if (GetAttribute(to, name, &given) && given == value) continue;
-    if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) return false;
+    if (Sys().fsetxattr(to, name, value.data(), value.size(), 0) != 0) return false;
   }
   return true;
 }
@@ -173,7 +207,41 @@ bool KeepOwner(int fd, const ReplaceTarget& target) {
   const uid_t uid = root && target.old.st_uid != target.euid ? target.old.st_uid : static_cast<uid_t>(-1);
   const gid_t gid = target.old.st_gid != target.egid ? target.old.st_gid : static_cast<gid_t>(-1);
   if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return true;
-  return fchown(fd, uid, gid) == 0;
+  return Sys().fchown(fd, uid, gid) == 0;
+}
+
+// A new file at the target's name itself, for writing in place where no
+// hidden file can serve: whatever else stands there (a link, a FIFO, a
+// socket, a device) is replaced, never opened. Made as any new file is,
+// with the share mode of the target, and known to a dying process as
+// its file in the making. Returns 0 or the errno.
+int MakeAtName(const ReplaceTarget& target, int* fd) {
+  *fd = -1;
+  struct stat there {};
+  if (Sys().lstat(target.path.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode) &&
+      Sys().unlink(target.path.c_str()) != 0 && errno != ENOENT) {
+    return errno;
+  }
+  SetSignalTempPath(target.path.c_str());
+  // Read-write: the share locks need reading.
+  *fd = Sys().open(target.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                   kNewFileMode);
+  if (*fd < 0) {
+    const int error = errno;
+    ClearSignalTempPath();
+    return error;
+  }
+  SetSignalTempFd(*fd);
+  if (target.on_new_name) target.on_new_name();
+  // Another node that opened the new file in the moment since it was made,
+  // with a share mode that excludes this open, has it: it is left to it.
+  if (TakeShareLocks(*fd, target.share) != kOk) {
+    ClearSignalTempPath();
+    Sys().close(*fd);
+    *fd = -1;
+    return EACCES;
+  }
+  return 0;
 }
 
 // Writes bytes over the old file from its start (it was never read, so
@@ -188,14 +256,37 @@ int WriteInPlace(int old_fd, std::string_view bytes) {
   return code != kOk ? code : closed;
 }
 
-// The old file written in place at Close, through the descriptor that
-// holds its share locks. Dropped unclosed, it leaves the old file as it
-// was.
+// A file made at the name goes again, while the name is still the file's.
+void RemoveMade(const std::string& path, int fd) {
+  struct stat mine {}, there {};
+  if (Sys().fstat(fd, &mine) == 0 && Sys().lstat(path.c_str(), &there) == 0 && SameFile(mine, there)) {
+    Sys().unlink(path.c_str());
+  }
+  ClearSignalTempPath();
+}
+
+// Writes a file made at the name and closes it; one that cannot be
+// written whole goes again.
+int WriteMade(const std::string& path, int fd, std::string_view bytes) {
+  PosixFile made(fd, /*can_read=*/false, /*can_write=*/true);
+  std::size_t put = 0;
+  const int code = WriteAll(fd, bytes.data(), bytes.size(), &put);
+  if (code != kOk) RemoveMade(path, fd);
+  ClearSignalTempPath();
+  const int closed = made.Close();
+  return code != kOk ? code : closed;
+}
+
+// The old file, or one made at its name, written in place at Close,
+// through the descriptor that holds its share locks. Dropped unclosed, it
+// leaves the old file as it was, and a made one goes again.
 class InPlaceFile final : public HeldFile {
  public:
-  explicit InPlaceFile(int old_fd) : old_fd_(old_fd) {}
+  InPlaceFile(int fd, std::string made) : fd_(fd), made_(std::move(made)) {}
   ~InPlaceFile() override {
-    if (old_fd_ >= 0) close(old_fd_);
+    if (fd_ < 0) return;
+    if (!made_.empty()) RemoveMade(made_, fd_);
+    Sys().close(fd_);
   }
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
@@ -203,11 +294,13 @@ class InPlaceFile final : public HeldFile {
   int Close() override {
     if (closed_) return kInvalidHandle;
     closed_ = true;
-    return WriteInPlace(std::exchange(old_fd_, -1), bytes_);
+    const int fd = std::exchange(fd_, -1);
+    return made_.empty() ? WriteInPlace(fd, bytes_) : WriteMade(made_, fd, bytes_);
   }
 
  private:
-  int old_fd_;
+  int fd_;
+  std::string made_;  // the path of a file made at the name
 };
 
 // The new file under its hidden name, renamed over the target at Close.
@@ -227,22 +320,24 @@ class ReplacementFile final : public HeldFile {
   // the bytes reach the disk with the system's usual writeback. Where the
   // file system cannot allocate ahead, the write goes on as it is. Nobody
   // but this file's holder removes or renames the hidden name while it
-  // holds the lock. A rename that the directory refuses writes the old
-  // file in place instead.
+  // holds the lock. A rename that the directory refuses writes the file
+  // in place instead.
   int Close() override {
     if (closed_) return kInvalidHandle;
     closed_ = true;
-    if (!bytes_.empty()) static_cast<void>(fallocate(file_.fd(), 0, 0, static_cast<off_t>(bytes_.size())));
+    if (!bytes_.empty()) static_cast<void>(Sys().fallocate(file_.fd(), 0, 0, static_cast<off_t>(bytes_.size())));
     std::size_t put = 0;
     if (const int code = WriteAll(file_.fd(), bytes_.data(), bytes_.size(), &put); code != kOk) {
       Discard();
       return code;
     }
-    if (rename(hidden_.c_str(), target_.path.c_str()) != 0) {
+    if (Sys().rename(hidden_.c_str(), target_.path.c_str()) != 0) {
       const int error = errno;
       Discard(/*keep_old=*/true);
-      if (target_.old_fd < 0) return ErrnoCode(error);
-      return WriteInPlace(std::exchange(target_.old_fd, -1), bytes_);
+      if (target_.old_fd >= 0) return WriteInPlace(std::exchange(target_.old_fd, -1), bytes_);
+      int made = -1;
+      if (MakeAtName(target_, &made) != 0) return ErrnoCode(error);
+      return WriteMade(target_.path, made, bytes_);
     }
     ClearSignalTempPath();  // the name is the banner's now
     discarded_ = true;
@@ -253,17 +348,19 @@ class ReplacementFile final : public HeldFile {
   }
 
  private:
+  // The hidden file goes; one that cannot leaves its directory known as
+  // one that keeps every name.
   void Discard(bool keep_old = false) {
     if (discarded_) return;
     discarded_ = true;
     ClearSignalTempPath();
-    unlink(hidden_.c_str());
+    if (Sys().unlink(hidden_.c_str()) != 0 && errno != ENOENT) Remember(target_.memory, hidden_);
     static_cast<void>(file_.Close());
     if (!keep_old) ReleaseOld();
   }
 
   void ReleaseOld() {
-    if (target_.old_fd >= 0) close(target_.old_fd);
+    if (target_.old_fd >= 0) Sys().close(target_.old_fd);
     target_.old_fd = -1;
   }
 
@@ -285,46 +382,57 @@ std::string HiddenNameFor(const std::string& target, long process) {
   return target.substr(0, leaf) + "." + target.substr(leaf, room) + own + ".tmp";
 }
 
-int CreateHiddenFile(const std::string& target, mode_t perms, std::string* hidden, int* fd) {
+int CreateHiddenFile(const std::string& target, mode_t perms, uid_t euid, std::string* hidden,
+                     int* fd) {
   *hidden = HiddenNameFor(target);
-  int error = CreateHidden(*hidden, perms, fd);
+  int error = CreateHidden(*hidden, perms, euid, fd);
   if (error == EEXIST) {
     // Taken by something that stays, or by a live node: a name of this
     // process's own.
     *hidden = HiddenNameFor(target, static_cast<long>(getpid()));
-    error = CreateHidden(*hidden, perms, fd);
+    error = CreateHidden(*hidden, perms, euid, fd);
   }
   return error;
 }
 
-void UseNoLocks(bool none) { g_no_locks = none; }
-
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   file->reset();
   const bool had_old = target.old_fd >= 0;
-  const auto in_place = [&]() {
-    *file = std::make_unique<InPlaceFile>(std::exchange(target.old_fd, -1));
+  // The old way: the old file, or without one a new file made at the name.
+  const auto in_place = [&](int error) {
+    if (had_old) {
+      *file = std::make_unique<InPlaceFile>(std::exchange(target.old_fd, -1), std::string());
+      return kOk;
+    }
+    int fd = -1;
+    if (error == 0 || error == EEXIST || error == EPERM || error == ENAMETOOLONG) error = MakeAtName(target, &fd);
+    if (error != 0) return ErrnoCode(error, Missing::kPath);
+    *file = std::make_unique<InPlaceFile>(fd, target.path);
     return kOk;
   };
   // A new file would be the run's own, and the run (not root) cannot give
   // it the old one's owner.
-  if (had_old && target.euid != 0 && target.old.st_uid != target.euid) return in_place();
+  if (had_old && target.euid != 0 && target.old.st_uid != target.euid) return in_place(0);
+  // Neither renamed into place nor removed, a hidden file would stay.
+  if (KeepsNames(target)) return in_place(0);
   const mode_t perms = had_old ? (target.old.st_mode & kPermissionBits) : (kNewFileMode & ~target.umask);
   int fd = -1;
   std::string hidden;
-  const int error = CreateHiddenFile(target.path, perms, &hidden, &fd);
+  const int error = CreateHiddenFile(target.path, perms, target.euid, &hidden, &fd);
   if (error != 0) {
-    if (had_old) return in_place();  // no new name in the directory: the old way
-    return ErrnoCode(error, Missing::kPath);
+    if (error == EPERM) Remember(target.memory, target.path);
+    // No new name in the directory (or one too long for the system, or a
+    // directory that would keep it): the old way.
+    return in_place(error);
   }
   // The umask took bits the old file had: they go back.
-  if ((perms & target.umask) != 0) static_cast<void>(fchmod(fd, perms));
+  if ((perms & target.umask) != 0) static_cast<void>(Sys().fchmod(fd, perms));
   if (had_old && !(KeepAttributes(target.old_fd, fd) && KeepOwner(fd, target))) {
     // The new file could not keep what the old one has.
     ClearSignalTempPath();
-    unlink(hidden.c_str());
-    close(fd);
-    return in_place();
+    if (Sys().unlink(hidden.c_str()) != 0 && errno != ENOENT) Remember(target.memory, hidden);
+    Sys().close(fd);
+    return in_place(0);
   }
   *file = std::make_unique<ReplacementFile>(std::move(target), std::move(hidden), fd);
   return kOk;
@@ -335,7 +443,7 @@ int ProbeReplacement(const ReplaceTarget& target) {
   if (target.old_fd >= 0) return kOk;
   const std::size_t slash = target.path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.path.substr(0, slash);
-  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return ErrnoCode(errno, Missing::kPath);
+  if (Sys().faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return ErrnoCode(errno, Missing::kPath);
   return kOk;
 }
 

@@ -27,9 +27,18 @@
 // file and the run is not root, a group the run is no member of, an
 // attribute the system refuses), or where no hidden file can be made or
 // renamed into place (a directory that takes no new names from the run, a
-// sticky one), the old file is written in place at Close() through the
-// descriptor already open, and cut to its new length: a reader may then
-// see it half written.
+// sticky one, a path whose hidden name would be too long), the old file is
+// written in place at Close() through the descriptor already open, and cut
+// to its new length: a reader may then see it half written. Without an
+// old file the new one is then made at the target's name (at once, or at
+// Close() where the rename was refused) and written at Close(); dropped
+// unclosed, or not written whole, it goes again.
+//
+// A directory that gives up no name (append-only or immutable, chattr +a
+// or +i) would keep every hidden file made in it, since it can neither be
+// renamed over the target nor removed: where the file system tells so, or
+// once a hidden file or a leftover there could not be removed, every file
+// of that directory is written in place.
 #pragma once
 
 #include <sys/stat.h>
@@ -37,10 +46,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "platform/platform.h"
+#include "platform/posix/share_lock.h"
 
 namespace qdl::posix {
+
+// What the replacements of one run learn about directories: those where a
+// name could not be given up, which take no further hidden file.
+struct ReplaceMemory {
+  std::unordered_set<std::string> keeping_names;
+};
 
 struct ReplaceTarget {
   std::string path;     // the system path of the target
@@ -49,6 +66,11 @@ struct ReplaceTarget {
   mode_t umask = 022;   // the process's
   uid_t euid = 0;       // and its effective user and group
   gid_t egid = 0;
+  // The share mode of a file that is made at the target's name and
+  // written in place (none when empty).
+  ShareRequest share;
+  // The run's memory of its directories; none when null.
+  ReplaceMemory* memory = nullptr;
   // Called once the new file has taken the target's name, when the name
   // is new in its directory.
   std::function<void()> on_new_name;
@@ -56,7 +78,8 @@ struct ReplaceTarget {
 
 // Starts the replacement: *file takes the new content; its Close() puts
 // it in place. On failure old_fd is closed and the code returned (only
-// when there is no old file to write in place).
+// when there is no old file to write in place, and no new one could be
+// made at the name where the hidden one could not).
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file);
 
 // Whether StartReplacement would start on target, asked without making
@@ -72,11 +95,10 @@ std::string HiddenNameFor(const std::string& target, long process = 0);
 // The hidden file beside target as a replacement makes it: exclusively,
 // with the permission bits perms (less the umask), locked, removed by
 // SIGTERM and SIGHUP until the signal path is cleared; a killed run's
-// leftover at the name is cleared first, and a name that stays taken
-// gives way to this process's own. *hidden is its name. 0 or an errno.
-int CreateHiddenFile(const std::string& target, mode_t perms, std::string* hidden, int* fd);
-
-// Tests: replace as on a file system without open-file-description locks.
-void UseNoLocks(bool none);
+// leftover at the name is cleared first (as far as euid may), and a name
+// that stays taken gives way to this process's own. *hidden is its name.
+// 0 or an errno (EPERM: a leftover that stays, which euid may not remove).
+int CreateHiddenFile(const std::string& target, mode_t perms, uid_t euid, std::string* hidden,
+                     int* fd);
 
 }  // namespace qdl::posix

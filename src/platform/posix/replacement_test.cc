@@ -2,26 +2,35 @@
 // a part; links and special files are replaced, never written through;
 // nothing is left behind, and what a kill leaves goes with the next run.
 // Each case runs with open-file-description locks and as on a file system
-// without them.
+// without them (the backend's lock calls refused as such a file system
+// refuses them).
 #include "platform/posix/replacement.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
+#include "device_node.h"
 #include "platform/errors.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system.h"
 #include "posix_test_support.h"
 
 namespace qdl::posix {
 namespace {
 
+using qdl::testing::Device;
+using qdl::testing::MakeDevice;
 using testing::Listing;
 using testing::ReadFile;
 using testing::TempDir;
@@ -30,10 +39,9 @@ using testing::WriteFile;
 class Replacement : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    UseNoLocks(GetParam());
+    if (GetParam()) calls_->lock = [](int, int, struct flock*) { return errno = EINVAL, -1; };
     platform_ = testing::MakeTestPlatform();
   }
-  void TearDown() override { UseNoLocks(false); }
 
   // Replaces path with bytes; returns the code of the first step that fails.
   int Replace(const std::string& path, std::string_view bytes) {
@@ -45,6 +53,7 @@ class Replacement : public ::testing::TestWithParam<bool> {
     return code;
   }
 
+  ScopedSystemCalls calls_;
   TempDir dir_;
   std::unique_ptr<Platform> platform_;
 };
@@ -79,7 +88,8 @@ TEST_P(Replacement, TheOldFileStaysWholeUntilCloseAndNothingIsLeft) {
 
 // A link is replaced as a name of its own: whatever it points to (a file,
 // a read-only file, a directory, a device, nothing) is never opened, and
-// the new file is made as any new file is (0666 less the umask).
+// the new file is made as any new file is (0666 less the umask). So is a
+// device in the target's place (the test's own, where it may make one).
 TEST_P(Replacement, LinksAndSpecialFilesAreReplacedNeverWrittenThrough) {
   const mode_t mask = umask(022);
   const std::string outside = dir_ / "outside.txt", read_only = dir_ / "read-only.txt";
@@ -91,11 +101,16 @@ TEST_P(Replacement, LinksAndSpecialFilesAreReplacedNeverWrittenThrough) {
   ASSERT_EQ(symlink((dir_ / "nowhere.txt").c_str(), (dir_ / "DANGLING.ASC").c_str()), 0);
   ASSERT_EQ(symlink(read_only.c_str(), (dir_ / "READONLY.ASC").c_str()), 0);
   ASSERT_EQ(symlink((dir_ / "elsewhere").c_str(), (dir_ / "DIR.ASC").c_str()), 0);
-  ASSERT_EQ(symlink("/dev/null", (dir_ / "DEVICE.ASC").c_str()), 0);
   ASSERT_EQ(link(outside.c_str(), (dir_ / "HARD.ASC").c_str()), 0);
   ASSERT_EQ(mkfifo((dir_ / "FIFO.ASC").c_str(), 0600), 0);
-  for (const char* name :
-       {"LIVE.ASC", "DANGLING.ASC", "READONLY.ASC", "DIR.ASC", "DEVICE.ASC", "HARD.ASC", "FIFO.ASC"}) {
+  std::vector<const char*> names = {"LIVE.ASC", "DANGLING.ASC", "READONLY.ASC", "DIR.ASC", "HARD.ASC", "FIFO.ASC"};
+  const std::string device = dir_ / "null";
+  const bool devices = MakeDevice(device, Device::kNull) && MakeDevice(dir_ / "DEVICE.ASC", Device::kZero);
+  if (devices) {
+    ASSERT_EQ(symlink(device.c_str(), (dir_ / "TODEVICE.ASC").c_str()), 0);
+    names.insert(names.end(), {"DEVICE.ASC", "TODEVICE.ASC"});
+  }
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     const std::string path = dir_ / name;
     ASSERT_EQ(Replace(path, name), kOk);
@@ -108,9 +123,18 @@ TEST_P(Replacement, LinksAndSpecialFilesAreReplacedNeverWrittenThrough) {
   }
   EXPECT_EQ(ReadFile(outside), "precious");
   EXPECT_EQ(ReadFile(read_only), "kept");
-  EXPECT_EQ(Listing(dir_.path()),
-            "DANGLING.ASC DEVICE.ASC DIR.ASC FIFO.ASC HARD.ASC LIVE.ASC READONLY.ASC elsewhere outside.txt "
-            "read-only.txt");
+  std::vector<std::string> all(names.begin(), names.end());
+  all.insert(all.end(), {"elsewhere", "outside.txt", "read-only.txt"});
+  if (devices) all.emplace_back("null");
+  std::sort(all.begin(), all.end());
+  std::string listing;
+  for (const std::string& name : all) listing += (listing.empty() ? "" : " ") + name;
+  EXPECT_EQ(Listing(dir_.path()), listing);
+  if (devices) {
+    struct stat st {};
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
   umask(mask);
 }
 
@@ -123,9 +147,12 @@ TEST_P(Replacement, TheNewFileKeepsTheOldOnesPermissionsAndOwner) {
     if (geteuid() == 0) {
       ASSERT_EQ(chown(banner.c_str(), 4321, 8765), 0);
     }
+    struct stat old {};
+    ASSERT_EQ(stat(banner.c_str(), &old), 0);
     ASSERT_EQ(Replace(banner, "new"), kOk);
     struct stat st {};
     ASSERT_EQ(stat(banner.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, old.st_ino);  // a new file, for root another user's too
     EXPECT_EQ(st.st_mode & 0777, mode);
     if (geteuid() == 0) {
       EXPECT_EQ(st.st_uid, 4321u);
@@ -138,6 +165,40 @@ TEST_P(Replacement, TheNewFileKeepsTheOldOnesPermissionsAndOwner) {
   ASSERT_EQ(stat((dir_ / "FL00002.ASC").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   umask(mask);
+}
+
+// The old file's extended attributes go to the new file, one or as many
+// as take more than a first listing's 1 KiB of names.
+TEST_P(Replacement, TheNewFileKeepsTheOldOnesExtendedAttributes) {
+  const std::string banner = dir_ / "FL00001.ASC";
+  WriteFile(banner, "old");
+  if (setxattr(banner.c_str(), "user.origin", "board", 5, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+  for (const int count : {1, 40}) {
+    SCOPED_TRACE(std::to_string(count) + " attributes");
+    std::vector<std::string> names;
+    for (int n = 1; n < count; ++n) {
+      names.push_back("user.a-name-long-enough-to-fill-the-list-" + std::to_string(n));
+      ASSERT_EQ(setxattr(banner.c_str(), names.back().c_str(), names.back().data(), names.back().size(), 0), 0);
+    }
+    if (count > 1) {
+      ASSERT_GT(listxattr(banner.c_str(), nullptr, 0), 1024);
+    }
+    struct stat old {};
+    ASSERT_EQ(stat(banner.c_str(), &old), 0);
+    ASSERT_EQ(Replace(banner, "new"), kOk);
+    struct stat st {};
+    ASSERT_EQ(stat(banner.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, old.st_ino);
+    EXPECT_EQ(ReadFile(banner), "new");
+    char value[128] = {};
+    EXPECT_EQ(getxattr(banner.c_str(), "user.origin", value, sizeof value), 5);
+    EXPECT_STREQ(value, "board");
+    for (const std::string& name : names) {
+      std::fill(std::begin(value), std::end(value), 0);
+      EXPECT_EQ(getxattr(banner.c_str(), name.c_str(), value, sizeof value), static_cast<ssize_t>(name.size()));
+      EXPECT_EQ(value, name);
+    }
+  }
 }
 
 // A hidden file that a kill left beside the target goes with the next
@@ -157,6 +218,12 @@ TEST_P(Replacement, AHiddenFileLeftBehindGoesWithTheNextReplacement) {
   ASSERT_EQ(utimensat(AT_FDCWD, hidden.c_str(), long_ago, 0), 0);
   ASSERT_EQ(Replace(banner, "new"), kOk);
   EXPECT_EQ(ReadFile(banner), "new");
+  EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+
+  // A link at the hidden name, even one to nowhere, is nobody's work.
+  ASSERT_EQ(symlink("nowhere", hidden.c_str()), 0);
+  ASSERT_EQ(Replace(banner, "new again"), kOk);
+  EXPECT_EQ(ReadFile(banner), "new again");
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
 
   WriteFile(hidden, "left by a kill just now");
@@ -188,10 +255,8 @@ TEST_P(Replacement, AHiddenFileLeftBehindGoesWithTheNextReplacement) {
 TEST_P(Replacement, ATerminatedRunLeavesTheOldFileAndNoTemporary) {
   const std::string banner = dir_ / "FL00001.ASC";
   WriteFile(banner, "old");
-  const bool no_locks = GetParam();
   const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(
       [&] {
-        UseNoLocks(no_locks);
         std::unique_ptr<Platform> platform = testing::MakeTestPlatform();
         std::unique_ptr<OsFile> file;
         if (platform->Replace(banner, 0x41, &file) != kOk) return 1;

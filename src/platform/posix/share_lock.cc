@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/posix/system_calls.h"
 
 namespace qdl::posix {
 
@@ -47,8 +49,8 @@ unsigned Covered(off_t start, off_t end) {
   return bits;
 }
 
-// The marks on each reserved byte of one file, by the kernel's list of
-// every lock of the system; false when the list cannot be read.
+// The marks on each reserved byte of one file, as the kernel's list of
+// every lock of the system gives them.
 using MarkCounts = std::array<int, kShareBytes>;
 
 // The kernel hands the list out a page at a time, each page as the list
@@ -56,30 +58,36 @@ using MarkCounts = std::array<int, kShareBytes>;
 // longest line has the list's end, and no further read is made (one would
 // start where the last ended in a list that may have moved meanwhile, and
 // give locks twice). A longer list takes several reads, and so may give
-// a lock twice or miss one while others take and drop locks.
+// a lock twice or miss one while others take and drop locks: the one at
+// a read's end. Reads of less than a page end where they were asked to
+// (the rest is kept for the next), so that reads of another size end at
+// other locks. *whole: the list came in one read, as it stood at one
+// moment.
 constexpr std::size_t kListPage = 4096;
 constexpr std::size_t kLongestLine = 256;
 
-bool ReadLockList(std::string* text) {
+bool ReadLockList(std::size_t chunk, std::string* text, bool* whole) {
   text->clear();
-  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  *whole = true;
+  const int fd = Sys().open("/proc/locks", O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   char buffer[16384];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+  chunk = std::min(chunk, sizeof buffer);
+  const std::size_t short_read = chunk >= kListPage ? kListPage - kLongestLine : chunk;
+  for (int reads = 0;;) {
+    const ssize_t got = Sys().read(fd, buffer, chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
+    *whole = ++reads == 1;
     text->append(buffer, static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < kListPage - kLongestLine) break;
+    if (static_cast<std::size_t>(got) < short_read) break;
   }
-  close(fd);
+  Sys().close(fd);
   return true;
 }
 
-bool ReadMarks(const char* device, MarkCounts* marks) {
-  marks->fill(0);
-  std::string list;
-  if (!ReadLockList(&list)) return false;
+MarkCounts CountMarks(const std::string& list, const char* device) {
+  MarkCounts marks{};
   for (std::size_t at = 0; at < list.size();) {
     std::size_t end = list.find('\n', at);
     if (end == std::string::npos) end = list.size();
@@ -98,9 +106,9 @@ bool ReadMarks(const char* device, MarkCounts* marks) {
     const off_t stop = std::strtoll(last, nullptr, 10);
     if (!IsMark(start, stop - start + 1)) continue;
     const unsigned bits = Covered(start, stop);
-    for (int b = 0; b < kShareBytes; ++b) (*marks)[b] += static_cast<int>((bits >> b) & 1u);
+    for (int b = 0; b < kShareBytes; ++b) marks[b] += static_cast<int>((bits >> b) & 1u);
   }
-  return true;
+  return marks;
 }
 
 // Another program's lock over the reserved bytes hides whatever marks lie
@@ -108,21 +116,37 @@ bool ReadMarks(const char* device, MarkCounts* marks) {
 // the kernel's list of locks tells them all. True when a mark of another
 // open lies on a byte of test; own holds the bytes this open marked (one
 // entry of the list each). The list unreadable, nothing is seen. A list
-// too long for one read is read until two readings agree.
+// too long for one read is read again, each time in reads of another
+// size, until two readings are the same text (the list did not move while
+// they were made); where others keep moving it, each byte counts the
+// marks that the middle one of the readings gives, as a reading misses
+// or repeats only a lock at the end of one of its reads.
 bool MarkBeneath(int fd, unsigned test, unsigned own) {
-  constexpr int kReadings = 8;
+  constexpr int kReadings = 9;
+  constexpr std::size_t kChunkStep = 389;  // reads of 4096, 3707, ... 984 bytes end at other locks
   struct stat st {};
-  if (fstat(fd, &st) != 0) return false;
+  if (Sys().fstat(fd, &st) != 0) return false;
   char device[64];
   std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino));
-  MarkCounts marks{}, previous{};
-  if (!ReadMarks(device, &previous)) return false;
-  marks = previous;
-  for (int reading = 1; reading < kReadings; ++reading) {
-    if (!ReadMarks(device, &marks)) return false;
-    if (marks == previous) break;
-    previous = marks;
+  std::array<MarkCounts, kReadings> readings{};
+  std::string list, previous;
+  MarkCounts marks{};
+  bool settled = false;
+  for (std::size_t reading = 0; reading < kReadings && !settled; ++reading) {
+    bool whole = false;
+    if (!ReadLockList(kListPage - reading * kChunkStep, &list, &whole)) return false;
+    readings[reading] = marks = CountMarks(list, device);
+    settled = whole || (reading > 0 && list == previous);
+    previous.swap(list);
+  }
+  if (!settled) {
+    for (std::size_t b = 0; b < kShareBytes; ++b) {
+      std::array<int, kReadings> counts{};
+      for (std::size_t r = 0; r < kReadings; ++r) counts[r] = readings[r][b];
+      std::nth_element(counts.begin(), counts.begin() + kReadings / 2, counts.end());
+      marks[b] = counts[kReadings / 2];
+    }
   }
   for (int b = 0; b < kShareBytes; ++b) {
     const int others = marks[b] - static_cast<int>((own >> b) & 1u);
@@ -166,7 +190,7 @@ Step Mark(int fd, unsigned mask, unsigned* placed) {
   *placed = 0;
   return ForEachRun(mask, [&](int first, int last) {
     struct flock lock = Range(F_RDLCK, first, last);
-    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    if (Sys().lock(fd, F_OFD_SETLK, &lock) == 0) {
       *placed |= ((1u << (last + 1)) - 1) & ~((1u << first) - 1);
       return Step::kDone;
     }
@@ -179,7 +203,7 @@ Step Test(int fd, unsigned mask, unsigned placed) {
   bool covered = false;
   const Step step = ForEachRun(mask, [&](int first, int last) {
     struct flock lock = Range(F_WRLCK, first, last);
-    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return Unsupported(errno) ? Step::kUnsupported : Step::kConflict;
+    if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return Unsupported(errno) ? Step::kUnsupported : Step::kConflict;
     if (lock.l_type == F_UNLCK) return Step::kDone;
     if (IsMark(lock.l_start, lock.l_len)) return Step::kConflict;
     covered = true;  // another program's lock over the bytes: look beneath it

@@ -18,6 +18,7 @@
 #include "platform/posix/posix_file.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
+#include "platform/posix/system_calls.h"
 
 namespace qdl {
 
@@ -30,7 +31,7 @@ class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
   ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) posix::Sys().close(fd_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -65,7 +66,7 @@ class NewViewFile final : public OsFile {
 
   int Close() override {
     if (done_) return kInvalidHandle;
-    if (rename(hidden_.c_str(), target_.c_str()) != 0) {
+    if (posix::Sys().rename(hidden_.c_str(), target_.c_str()) != 0) {
       const int error = errno;
       Discard();
       return posix::ErrnoCode(error);
@@ -80,7 +81,7 @@ class NewViewFile final : public OsFile {
     if (done_) return;
     done_ = true;
     posix::ClearSignalTempPath();
-    unlink(hidden_.c_str());
+    posix::Sys().unlink(hidden_.c_str());
     static_cast<void>(file_.Close());
   }
 
@@ -104,7 +105,7 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
   const bool own = old != nullptr && old->st_uid == euid;
   if (old != nullptr && !own) {
     struct stat dir {};
-    if (stat(DirectoryOf(target).c_str(), &dir) != 0) return posix::ErrnoCode(errno, posix::Missing::kPath);
+    if (posix::Sys().stat(DirectoryOf(target).c_str(), &dir) != 0) return posix::ErrnoCode(errno, posix::Missing::kPath);
     if ((dir.st_mode & S_ISVTX) != 0) return kAccessDenied;
   }
   const mode_t mask = umask(0);
@@ -112,10 +113,10 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
   const mode_t perms = own ? (old->st_mode & kPermissionBits) : (kNewFileMode & ~mask);
   std::string hidden;
   int fd = -1;
-  const int error = posix::CreateHiddenFile(target, perms, &hidden, &fd);
+  const int error = posix::CreateHiddenFile(target, perms, euid, &hidden, &fd);
   if (error != 0) return posix::ErrnoCode(error, posix::Missing::kPath);
   // The umask took bits the old page had: they go back.
-  if ((perms & mask) != 0) static_cast<void>(fchmod(fd, perms));
+  if ((perms & mask) != 0) static_cast<void>(posix::Sys().fchmod(fd, perms));
   *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target);
   return kOk;
 }
@@ -124,11 +125,11 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
 // would be (a FIFO waits for its reader); it stays what it is. The open
 // must reach what was looked at.
 int WriteInto(const std::string& path, const struct stat& there, std::unique_ptr<OsFile>* file) {
-  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = posix::Sys().open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return posix::ErrnoCode(errno);
   struct stat opened {};
-  if (fstat(fd, &opened) != 0 || opened.st_dev != there.st_dev || opened.st_ino != there.st_ino) {
-    close(fd);
+  if (posix::Sys().fstat(fd, &opened) != 0 || opened.st_dev != there.st_dev || opened.st_ino != there.st_ino) {
+    posix::Sys().close(fd);
     return kAccessDenied;
   }
   *file = std::make_unique<posix::PosixFile>(fd, /*can_read=*/false, /*can_write=*/true);
@@ -151,7 +152,7 @@ bool MayFollowEvery(const std::string& path) {
   std::string at = path;
   for (int followed = 0; followed < kMostLinks; ++followed) {
     struct stat st {};
-    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (posix::Sys().lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     if (!posix::MayFollow(at.c_str(), geteuid())) return false;
     char text[PATH_MAX];
     const ssize_t n = readlink(at.c_str(), text, sizeof text);
@@ -189,7 +190,7 @@ const char* KindRefused(mode_t mode) {
 bool ReadToEnd(int fd, std::string* bytes, std::string* why) {
   char buffer[65536];
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = posix::Sys().read(fd, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
       return FailErrno(why, errno);
@@ -208,14 +209,14 @@ bool ReadToEnd(int fd, std::string* bytes, std::string* why) {
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
   bytes->clear();
   // Non-blocking, so that opening a FIFO does not wait for a writer.
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  Descriptor fd(posix::Sys().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
     // A socket cannot be opened at all.
     if (errno == ENXIO) return Fail(why, "is a socket, not a file");
     return FailErrno(why, errno);
   }
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0) return FailErrno(why, errno);
+  if (posix::Sys().fstat(fd.get(), &st) != 0) return FailErrno(why, errno);
   if (const char* refused = KindRefused(st.st_mode)) return Fail(why, refused);
   if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > kViewFileLimit) {
     return Fail(why, "is larger than 16 MiB");
@@ -237,7 +238,7 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (path.find('\0') != std::string::npos) return kInvalidName;
   struct stat there {};
-  if (lstat(path.c_str(), &there) != 0) {
+  if (posix::Sys().lstat(path.c_str(), &there) != 0) {
     if (errno != ENOENT) return posix::ErrnoCode(errno, posix::Missing::kPath);
     return StartNewFile(path, nullptr, file);
   }
@@ -245,10 +246,10 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   if (!MayFollowEvery(path)) return kAccessDenied;
   // What the link leads to, found as an open finds it (a link of /proc to
   // a pipe too), without opening it.
-  const int leads_to = open(path.c_str(), O_PATH | O_CLOEXEC);
+  const int leads_to = posix::Sys().open(path.c_str(), O_PATH | O_CLOEXEC);
   if (leads_to < 0) return posix::ErrnoCode(errno);
-  const int status = fstat(leads_to, &there) == 0 ? 0 : errno;
-  close(leads_to);
+  const int status = posix::Sys().fstat(leads_to, &there) == 0 ? 0 : errno;
+  posix::Sys().close(leads_to);
   if (status != 0) return posix::ErrnoCode(status);
   if (!S_ISREG(there.st_mode)) return StartAt(path, there, file);
   // A file is replaced where it is, beside its own name.
@@ -257,7 +258,7 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   const std::string target = real;
   std::free(real);
   struct stat at {};
-  if (lstat(target.c_str(), &at) != 0 || at.st_dev != there.st_dev || at.st_ino != there.st_ino) {
+  if (posix::Sys().lstat(target.c_str(), &at) != 0 || at.st_dev != there.st_dev || at.st_ino != there.st_ino) {
     return kAccessDenied;  // changed meanwhile
   }
   return StartAt(target, at, file);

@@ -1,0 +1,49 @@
+#include "platform/posix/system_calls.h"
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace qdl::posix {
+
+namespace {
+
+// The calls whose C declarations take more than one form (open and fcntl
+// are variadic), each through a function of the table's own type.
+constexpr SystemCalls kRealCalls = {
+    .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .close = ::close,
+    .read = ::read,
+    .write = ::write,
+    .lseek = ::lseek,
+    .poll = ::poll,
+    .fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); },
+    .stat = [](const char* path, struct stat* st) { return ::stat(path, st); },
+    .lstat = [](const char* path, struct stat* st) { return ::lstat(path, st); },
+    .faccessat = ::faccessat,
+    .statx = [](int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) {
+      return ::statx(dir_fd, path, flags, mask, st);
+    },
+    .ftruncate = ::ftruncate,
+    .fallocate = ::fallocate,
+    .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+    .lock = [](int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); },
+    .rename = ::rename,
+    .unlink = ::unlink,
+    .flistxattr = ::flistxattr,
+    .fgetxattr = ::fgetxattr,
+    .fsetxattr = ::fsetxattr,
+    .fchown = ::fchown,
+    .fchmod = ::fchmod,
+};
+
+}  // namespace
+
+namespace detail {
+constinit SystemCalls g_system_calls = kRealCalls;
+}  // namespace detail
+
+const SystemCalls& RealSystemCalls() { return kRealCalls; }
+
+}  // namespace qdl::posix
