@@ -66,10 +66,10 @@ TEST(ProgramResources, VersionAndManifestAsWindowsReadsThem) {
       wchar_t* text = nullptr;
       UINT length = 0;
       const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-      if (VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) == 0) return std::string();
-      return Narrow(text);
+      const bool found = VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) != 0;
+      return found ? Narrow(text) : std::string();
     };
-    const std::string name(program, std::strlen(program) - 4);  // "qdlbanr.exe"
+    const std::string name(program, std::strlen(program) - 4);  // without ".exe"
     EXPECT_EQ(value(L"ProductName"), "qdlbanr");
     EXPECT_EQ(value(L"ProductVersion"), version);
     EXPECT_EQ(value(L"FileVersion"), version);
