@@ -12,13 +12,72 @@ include(cmake/no_webfont.cmake)
 
 include(cmake/googletest_source.cmake)
 
+# What Windows shows of each program: a version resource (product,
+# version, copyright, description) and an application manifest
+# (cmake/windows_program.rc.in, windows_program.manifest.in). The numeric
+# version that Windows wants, four numbers, is the version's digit runs and
+# letters in order, a letter by its place in the alphabet: 2.15g3 is
+# 2.15.7.3. The copyright is LICENSE's line. The manifest makes the
+# programs long-path aware, runs them as the user who starts them, and
+# names the systems they know. It keeps the system's ANSI code page: the
+# arguments arrive in it, and qdlview's file arguments and a preview's
+# page name are taken one byte a character there (a "?" of a wildcard is
+# one byte, a device name's superscript digit the byte 0xB9), which a
+# UTF-8 code page, with characters of several bytes, would break; the
+# board's own names are code page 437 whatever the code page is.
+enable_language(RC)
+string(REGEX MATCHALL "[0-9]+|[A-Za-z]" parts "${QDL_VERSION}")
+set(QDL_RC_NUMBERS)
+foreach(part IN LISTS parts)
+  if(part MATCHES "^[A-Za-z]$")
+    string(TOLOWER ${part} letter)
+    string(FIND "abcdefghijklmnopqrstuvwxyz" ${letter} place)
+    math(EXPR part "${place} + 1")
+  endif()
+  list(LENGTH QDL_RC_NUMBERS count)
+  if(count LESS 4)
+    list(APPEND QDL_RC_NUMBERS ${part})
+  endif()
+endforeach()
+list(LENGTH QDL_RC_NUMBERS count)
+while(count LESS 4)
+  list(APPEND QDL_RC_NUMBERS 0)
+  math(EXPR count "${count} + 1")
+endwhile()
+list(JOIN QDL_RC_NUMBERS "," QDL_RC_VERSION_NUMBERS)
+list(JOIN QDL_RC_NUMBERS "." QDL_RC_VERSION_DOTS)
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE QDL_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\(c\\) [0-9-]+ " "" QDL_RC_AUTHORS "${QDL_RC_COPYRIGHT}")
+string(APPEND QDL_RC_COPYRIGHT ", MIT License")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+set(QDL_RC_qdlbanr "qdlbanr, file area banners for a Quendle board")
+set(QDL_RC_qdlview "qdlview, a Quendle board's banners and display files as the board shows them")
+set(QDL_RC_qdl_sample_board "qdlbanr-sample-board, a small sample Quendle board to try qdlbanr on")
+foreach(target qdlbanr qdlview qdl_sample_board)
+  get_target_property(program ${target} OUTPUT_NAME)
+  if(NOT program)
+    set(program ${target})
+  endif()
+  set(QDL_RC_NAME ${program})
+  set(QDL_RC_DESCRIPTION ${QDL_RC_${target}})
+  set(QDL_RC_MANIFEST ${CMAKE_BINARY_DIR}/resources/${program}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows_program.manifest.in ${QDL_RC_MANIFEST} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows_program.rc.in
+    ${CMAKE_BINARY_DIR}/resources/${program}.rc @ONLY)
+  set_source_files_properties(${CMAKE_BINARY_DIR}/resources/${program}.rc PROPERTIES
+    OBJECT_DEPENDS ${QDL_RC_MANIFEST})
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/resources/${program}.rc)
+endforeach()
+
 # make package-windows: the operator's zip (cmake/windows_zip.cmake),
 # QDL_WINDOWS_ZIP.
 find_program(QDL_GROFF groff)
 set(QDL_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/qdlbanr-${QDL_VERSION}-windows.zip)
 add_custom_target(qdl_windows_zip
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/package
-    -DZIP=${QDL_WINDOWS_ZIP} "-DPROGRAMS=$<TARGET_FILE:qdlbanr>;$<TARGET_FILE:qdlview>"
-    -DVERSION=${QDL_VERSION} -DGROFF=${QDL_GROFF} -P ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
+    -DZIP=${QDL_WINDOWS_ZIP}
+    "-DPROGRAMS=$<TARGET_FILE:qdlbanr>;$<TARGET_FILE:qdlview>;$<TARGET_FILE:qdl_sample_board>"
+    -DVERSION=${QDL_VERSION} -DGROFF=${QDL_GROFF} -DSTRIP=${CMAKE_STRIP}
+    -P ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
   VERBATIM)
-add_dependencies(qdl_windows_zip qdlbanr qdlview)
+add_dependencies(qdl_windows_zip qdlbanr qdlview qdl_sample_board)

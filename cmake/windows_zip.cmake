@@ -1,11 +1,13 @@
-# The Windows operator's zip, qdlbanr-<version>-windows.zip: both programs,
-# README.TXT (doc/windows/README.TXT.in with the marked sections of
-# README.md, by doc/windows/readme.sh), the example QDLBANR.CTL, the
-# copyright and the manual pages as text, every text with CR LF line ends.
-# Run by the Windows build's target qdl_windows_zip:
+# The Windows operator's zip, qdlbanr-<version>-windows.zip: the programs
+# (qdlbanr, qdlview and the sample board's), stripped; README.TXT
+# (doc/windows/README.TXT.in with the marked sections of README.md, by
+# doc/windows/readme.sh), the example QDLBANR.CTL, COPYRIGHT.TXT
+# (doc/windows/COPYRIGHT.TXT.in with LICENSE) and the Windows manuals as
+# text (man/*.1 with the register windows set), every text with CR LF line
+# ends. Run by the Windows build's target qdl_windows_zip:
 #   cmake -DSOURCE_DIR=... -DSTAGE=... -DZIP=... -DPROGRAMS=a.exe;b.exe
-#         -DVERSION=... -DGROFF=... -P windows_zip.cmake
-foreach(var SOURCE_DIR STAGE ZIP PROGRAMS VERSION)
+#         -DVERSION=... -DGROFF=... -DSTRIP=... -P windows_zip.cmake
+foreach(var SOURCE_DIR STAGE ZIP PROGRAMS VERSION STRIP)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "windows_zip.cmake: ${var} is not given")
   endif()
@@ -19,6 +21,15 @@ file(GLOB old_zips ${zip_dir}/qdlbanr-*-windows.zip)
 file(REMOVE_RECURSE ${STAGE} ${old_zips})
 file(MAKE_DIRECTORY ${STAGE})
 file(COPY ${PROGRAMS} ${SOURCE_DIR}/doc/QDLBANR.CTL DESTINATION ${STAGE})
+# The programs without their symbols and debugging sections; their
+# resources (the version, the manifest) stay.
+foreach(program IN LISTS PROGRAMS)
+  get_filename_component(name ${program} NAME)
+  execute_process(COMMAND ${STRIP} --strip-all ${STAGE}/${name} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${STRIP} failed on ${name} (${status})")
+  endif()
+endforeach()
 
 # A text with CR LF in place of each LF.
 function(write_crlf path text)
@@ -33,16 +44,19 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "doc/windows/readme.sh failed (${status})")
 endif()
-file(READ ${SOURCE_DIR}/doc/copyright copyright)
+file(READ ${SOURCE_DIR}/doc/windows/COPYRIGHT.TXT.in copyright)
+file(READ ${SOURCE_DIR}/LICENSE license)
+string(REPLACE "@LICENSE@\n" "${license}" copyright "${copyright}")
 write_crlf(${STAGE}/COPYRIGHT.TXT "${copyright}")
 include(${CMAKE_CURRENT_LIST_DIR}/man_version.cmake)
 foreach(page qdlbanr qdlview)
   string(TOUPPER ${page} name)
   qdl_versioned_page(${SOURCE_DIR}/man/${page}.1 ${STAGE}/${page}.1 ${VERSION})
-  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${STAGE}/${page}.1
-    OUTPUT_VARIABLE text RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "groff failed on man/${page}.1 (${status})")
+  # The page's Windows form: what holds on Windows alone.
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou -rwindows=1 ${STAGE}/${page}.1
+    OUTPUT_VARIABLE text ERROR_VARIABLE warnings RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff failed on man/${page}.1 (${status}):\n${warnings}")
   endif()
   write_crlf(${STAGE}/${name}.TXT "${text}")
   file(REMOVE ${STAGE}/${page}.1)

@@ -24,7 +24,8 @@ struct RunOptions {
   std::string cwd;  // empty: the test's own
   std::string program;  // empty: the built qdlbanr
   // Standard streams (0, 1, 2) the program is started without, as cron
-  // or a daemon may start it.
+  // or a daemon may start it (on Windows null handles; without all three,
+  // a detached start, as the Task Scheduler or a service wrapper makes it).
   std::vector<int> closed_streams;
 };
 

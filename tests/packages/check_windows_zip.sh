@@ -2,10 +2,14 @@
 # The Windows operator's zip of `make package-windows` (the CTest test
 # package.windows_zip): made by the Windows build (configured first where
 # it is not), named with the version, holding what a Windows operator
-# needs, every text with CR LF line ends and nothing but printable ASCII
-# (QDLBANR.CTL holds its colour codes' 0x0B), and README.TXT saying what a
-# Windows operator must know. Exit code 77: mingw-w64 or groff is
-# missing, and the test is skipped.
+# needs, every text with CR LF line ends, nothing but printable ASCII
+# (QDLBANR.CTL holds its colour codes' 0x0B) and no line wider than 79
+# columns (an 80-column TYPE or MORE); README.TXT saying what a Windows
+# operator must know, the manuals what holds on Windows alone, and
+# COPYRIGHT.TXT the project's licence and nothing of the Linux build;
+# the programs stripped, each with its version resource and manifest,
+# read back out of it. Exit code 77: mingw-w64 or groff is missing, and
+# the test is skipped.
 #
 # usage: check_windows_zip.sh CMAKE SOURCE_DIR WINDOWS_BUILD_DIR ZIP JOBS
 set -euo pipefail
@@ -33,7 +37,8 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 (cd "$scratch" && "$cmake" -E tar tf "$zip") | LC_ALL=C sort > "$scratch/contents.txt"
-printf '%s\n' COPYRIGHT.TXT QDLBANR.CTL QDLBANR.TXT QDLVIEW.TXT README.TXT qdlbanr.exe qdlview.exe \
+printf '%s\n' COPYRIGHT.TXT QDLBANR.CTL QDLBANR.TXT QDLVIEW.TXT README.TXT qdlbanr-sample-board.exe \
+  qdlbanr.exe qdlview.exe \
   | diff - "$scratch/contents.txt" || fail "$zip holds other files (above)"
 mkdir "$scratch/zip"
 (cd "$scratch/zip" && "$cmake" -E tar xf "$zip")
@@ -43,8 +48,47 @@ for f in COPYRIGHT.TXT QDLBANR.CTL QDLBANR.TXT QDLVIEW.TXT README.TXT; do
     || fail "$f does not end with CR LF"
   if LC_ALL=C grep -n -v $'\r$' "$text"; then fail "$f has lines without CR LF (above)"; fi
   if LC_ALL=C grep -n $'[^ -~\r\v]' "$text"; then fail "$f holds bytes that are not text (above)"; fi
+  if tr -d '\r' < "$text" | LC_ALL=C grep -n '.\{80\}'; then fail "$f has lines wider than 79 columns (above)"; fi
 done
-for word in 'SET QDL=' 'SET TASK=' 'IF ERRORLEVEL' 'QDLBANR.CTL' '| 10 | uploader |' 'What differs from Linux'; do
-  grep -qF "$word" "$scratch/zip/README.TXT" || fail "README.TXT does not say '$word'"
+# What a text must say, and what it must not (a text of the Linux build).
+says() {
+  grep -qF -- "$2" "$scratch/zip/$1" || fail "$1 does not say '$2'"
+}
+never_says() {
+  if grep -nF -- "$2" "$scratch/zip/$1"; then fail "$1 says '$2' (above), which does not hold on Windows"; fi
+}
+for word in 'SET QDL=' 'SET TASK=' 'IF ERRORLEVEL' 'QDLBANR.CTL' '10  uploader' 'What differs from Linux' \
+  'qdlbanr-sample-board C:\' 'qdlbanr --preview=C:\'; do
+  says README.TXT "$word"
+done
+for manual in QDLBANR.TXT QDLVIEW.TXT; do
+  for word in QDL_DRIVE UTF-8 SIGTERM SIGNALS --png /dev/null crontab umask FIFO /usr/ 'qdlbanr(1)' 'qdlview(1)'; do
+    never_says $manual "$word"
+  done
+done
+says QDLBANR.TXT 'SET QDL=C:\QDL'
+says QDLBANR.TXT '--preview=NUL'
+says QDLVIEW.TXT 'FILES\AREA*\FL*.ASC'
+license=$(cat "$source/LICENSE")
+copyright=$(tr -d '\r' < "$scratch/zip/COPYRIGHT.TXT")
+[[ "$copyright" == *"$license"* ]] || fail "COPYRIGHT.TXT does not hold LICENSE"
+for word in /usr/ u_vga16 console-setup Debian; do
+  never_says COPYRIGHT.TXT "$word"
+done
+
+# Each program stripped, and what Windows shows of it read back out of it.
+version=${zip##*/qdlbanr-}
+version=${version%-windows.zip}
+for exe in qdlbanr.exe qdlview.exe qdlbanr-sample-board.exe; do
+  program=$scratch/zip/$exe
+  x86_64-w64-mingw32-objdump -t "$program" | grep -q '^no symbols' || fail "$exe is not stripped"
+  if x86_64-w64-mingw32-objdump -h "$program" | grep -n '\.debug'; then fail "$exe has debugging sections (above)"; fi
+  x86_64-w64-mingw32-windres -i "$program" -O rc > "$scratch/$exe.rc" || fail "no resources in $exe"
+  for line in "VALUE \"ProductName\", \"qdlbanr\"" "VALUE \"ProductVersion\", \"$version\"" \
+    "VALUE \"FileVersion\", \"$version\"" "VALUE \"OriginalFilename\", \"$exe\"" \
+    "VALUE \"FileDescription\", \"${exe%.exe}, " 'MIT License"' '1 24 /* RT_MANIFEST */' \
+    'level=""asInvoker""' '>true</longPathAware>'; do
+    grep -qF -- "$line" "$scratch/$exe.rc" || fail "$exe's resources do not hold '$line' (in $(cat "$scratch/$exe.rc"))"
+  done
 done
 echo "check_windows_zip: $zip checked"

@@ -3,7 +3,9 @@
 // must be new or empty: a handful of file areas as the board's own tools
 // would leave them, named as on a DOS drive (C:\QDL, C:\FILES, or another
 // drive letter given second); map the drive with QDL_DRIVE_C
-// (QDL_DRIVE_<letter>). Then says how to run qdlbanr on it.
+// (QDL_DRIVE_<letter>). On Windows, which has drives of its own, the board
+// names its files by the directory's full path, or as on the drive given
+// (which SUBST maps). Then says how to run qdlbanr on it.
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -12,6 +14,7 @@
 #include <system_error>
 
 #include "board_builder.h"
+#include "platform/system.h"
 
 using qdl::testing::AreaEntry;
 using qdl::testing::BoardPlan;
@@ -43,7 +46,25 @@ int main(int argc, char** argv) {
                  argv[1]);
     return 1;
   }
-  const std::string drive = std::string(1, drive_given ? argv[2][0] : 'C') + ":";
+  const std::string dir = std::filesystem::absolute(argv[1], error).lexically_normal().string();
+  // On Windows the board's own paths name the directory itself: plain
+  // ASCII (the board's paths are code page 437) and short enough for the
+  // configuration's fields.
+  const bool named_by_path = qdl::kSystemHasDriveLetters && !drive_given;
+  if (named_by_path) {
+    for (const char c : dir) {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+        std::fprintf(stderr, "qdlbanr-sample-board: %s: give a directory whose path is plain ASCII\n", argv[1]);
+        return 1;
+      }
+    }
+    if (dir.empty() || dir.size() > 200) {
+      std::fprintf(stderr, "qdlbanr-sample-board: %s: give a directory whose path is at most 200 characters\n",
+                   argv[1]);
+      return 1;
+    }
+  }
+  const std::string drive = named_by_path ? dir : std::string(1, drive_given ? argv[2][0] : 'C') + ":";
   BoardPlan plan;
   plan.system_name = "The Lighthouse BBS";
   plan.use_alias_names = 1;
@@ -94,7 +115,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qdlbanr-sample-board: %s\n", e.what());
     return 1;
   }
-  const std::string dir = std::filesystem::absolute(argv[1], error).lexically_normal().string();
+  if (qdl::kSystemHasDriveLetters) {
+    // As cmd.exe takes them; a drive given is mapped with SUBST.
+    std::printf("A sample board of five areas is in %s.", dir.c_str());
+    if (named_by_path) {
+      std::printf(" Its");
+    } else {
+      std::printf(" Map its drive %s to it:\n  SUBST %s %s\nThen its", drive.c_str(), drive.c_str(),
+                  dir.c_str());
+    }
+    std::printf(" banners on a page:\n"
+                "  SET QDL=%s\\QDL\n"
+                "  qdlbanr --preview=%s\\BANNERS.HTM\n"
+                "and in the board, as the nightly run writes them:\n"
+                "  qdlbanr\n",
+                drive.c_str(), dir.c_str());
+    return 0;
+  }
   const std::string run = "QDL_DRIVE_" + drive.substr(0, 1) + "=" + Quoted(dir) + " QDL='" + drive + "\\QDL' qdlbanr";
   std::printf("A sample board of five areas is in %s (its drive %s). Its banners on a page:\n"
               "  %s --preview=%s\n"

@@ -74,12 +74,17 @@ int StartProcess(const ProcessRequest& request) {
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
+  for (const int stream : request.closed_streams) {
+    (stream == 0 ? startup.hStdInput : stream == 1 ? startup.hStdOutput : startup.hStdError) = nullptr;
+  }
+  const bool detached = request.closed_streams.size() >= 3;
+  if (detached) startup.dwFlags = 0;
   PROCESS_INFORMATION started{};
   const BOOL ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
                   err != INVALID_HANDLE_VALUE &&
-                  CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                 block.data(), request.cwd.empty() ? nullptr : request.cwd.c_str(),
-                                 &startup, &started);
+                  CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, detached ? FALSE : TRUE,
+                                 detached ? DETACHED_PROCESS : 0, block.data(),
+                                 request.cwd.empty() ? nullptr : request.cwd.c_str(), &startup, &started);
   for (HANDLE h : {in, out, err}) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }

@@ -15,9 +15,14 @@ struct ProcessRequest {
   std::string cwd;                 // empty: this process's own
   std::string out_path;            // standard output goes to this file
   std::string err_path;            // and standard error to this one
+  // Standard streams (0, 1, 2) the program is started without: a null
+  // handle in their place. With all three closed it is started detached
+  // (DETACHED_PROCESS, no console, no handles), as a scheduler or a
+  // service wrapper may start it.
+  std::vector<int> closed_streams;
 };
 
-// Starts the program, standard input from NUL; returns its process id, or
+// Starts the program, standard input from NUL unless closed; returns its process id, or
 // -1 when it cannot be started.
 int StartProcess(const ProcessRequest& request);
 

@@ -38,6 +38,7 @@ RunningProgram StartProgram(const RunOptions& options) {
   AddUnlessGiven(request.env, "SystemRoot", win32::testing::ParentVariable("SystemRoot"));
   AddUnlessGiven(request.env, "QDL_FIXED_TIME", "2011-03-05 07:08:09");
   request.cwd = options.cwd;
+  request.closed_streams = options.closed_streams;
   RunningProgram running;
   running.dir = MakeTempDir("qdl-child");
   request.out_path = running.dir + "\\out";

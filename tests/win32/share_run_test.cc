@@ -72,6 +72,23 @@ TEST_F(WindowsShareRun, ControlBytesInNamesReachRedirectedOutputAsStandIns) {
   EXPECT_NE(ReadFile(board.BannerPath(1)).find(name), std::string::npos);
 }
 
+// The same for a report on standard error redirected into the batch
+// file's log (2>&1): a log path holding ESC and BEL is no file name
+// Windows takes, and the report that names it reaches the log with the
+// stand-in where each stood, never the byte itself.
+TEST_F(WindowsShareRun, ControlBytesInAReportOnStandardErrorReachItAsStandIns) {
+  BoardPlan plan;
+  plan.areas = {Area("One")};
+  plan.log_path = root_ + "\\LOGS\\Q\x1B[2J\x07.LOG";
+  WriteBoard(root_, plan);
+  const RunResult r = RunProgram(Options());
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("Q\xA8[2J\xA8.LOG"), std::string::npos) << r.err;
+  for (const char c : r.err) {
+    EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n') << "raw byte " << +c;
+  }
+}
+
 TEST_F(WindowsShareRun, TwoNodesShareOneLogSectionBySection) {
   BoardPlan plan;
   plan.log_path = root_ + "/LOGS/SHARED.LOG";

@@ -254,6 +254,7 @@ TEST_F(PosixShare, AListThatMovesWhileItIsReadDecidesByWhatMostReadingsGive) {
     other.reset();
   }
   close(whole);
+}
 
 // The marks lie where every node's program looks for them, 2^62 and the
 // three bytes after it, on every machine: a 32-bit one's marks are found

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/posix/posix_test_support.h"
+#include "posix_test_support.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system.h"

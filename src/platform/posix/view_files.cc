@@ -125,7 +125,7 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
 // would be (a FIFO waits for its reader); it stays what it is. The open
 // must reach what was looked at.
 int WriteInto(const std::string& path, const struct stat& there, std::unique_ptr<OsFile>* file) {
-  const int fd = posix::Sys().open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = posix::Sys().open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return posix::ErrnoCode(errno);
   struct stat opened {};
   if (posix::Sys().fstat(fd, &opened) != 0 || opened.st_dev != there.st_dev || opened.st_ino != there.st_ino) {
@@ -209,7 +209,7 @@ bool ReadToEnd(int fd, std::string* bytes, std::string* why) {
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
   bytes->clear();
   // Non-blocking, so that opening a FIFO does not wait for a writer.
-  Descriptor fd(posix::Sys().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  Descriptor fd(posix::Sys().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
   if (fd.get() < 0) {
     // A socket cannot be opened at all.
     if (errno == ENXIO) return Fail(why, "is a socket, not a file");
@@ -246,7 +246,7 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   if (!MayFollowEvery(path)) return kAccessDenied;
   // What the link leads to, found as an open finds it (a link of /proc to
   // a pipe too), without opening it.
-  const int leads_to = posix::Sys().open(path.c_str(), O_PATH | O_CLOEXEC);
+  const int leads_to = posix::Sys().open(path.c_str(), O_PATH | O_CLOEXEC, 0);
   if (leads_to < 0) return posix::ErrnoCode(errno);
   const int status = posix::Sys().fstat(leads_to, &there) == 0 ? 0 : errno;
   posix::Sys().close(leads_to);

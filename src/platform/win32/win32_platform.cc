@@ -30,6 +30,7 @@ namespace win32 {
 
 Win32Platform::Win32Platform(int argc, char** argv, std::unique_ptr<ConsoleModeCalls> input)
     : input_(std::move(input)), argc_(argc), argv_(argv) {
+  OpenMissingStandardStreams();
   const std::string fixed = Environment("QDL_FIXED_TIME");
   if (!fixed.empty()) fixed_time_ = ParseFixedTime(fixed, &fixed_now_);
 }

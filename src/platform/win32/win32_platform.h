@@ -20,7 +20,8 @@ namespace qdl::win32 {
 class Win32Platform final : public Platform {
  public:
   // argv is the process's own and outlives the platform. Reads
-  // QDL_FIXED_TIME. input: the calls on the console's input mode (tests
+  // QDL_FIXED_TIME; a standard handle the process has not is NUL from
+  // here on. input: the calls on the console's input mode (tests
   // give a fake; by default CONIN$'s).
   Win32Platform(int argc, char** argv, std::unique_ptr<ConsoleModeCalls> input = ConsoleInputCalls());
 
@@ -60,6 +61,8 @@ class Win32Platform final : public Platform {
   void WriteError(std::string_view bytes) override;
 
  private:
+  // Each standard handle the process was started without becomes NUL.
+  static void OpenMissingStandardStreams();
   int OpenExisting(std::string_view path, OpenMode mode, bool append,
                    std::unique_ptr<OsFile>* file);
 

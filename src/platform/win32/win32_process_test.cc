@@ -45,7 +45,8 @@ TEST_F(Win32Process, EnvironmentMatchesNamesInEitherCaseAndGivesWholeValues) {
 
 // A report on standard error is UTF-8 inside the program; it leaves in
 // the console's code page (without a console, the OEM one: 437 here),
-// its line ending CR LF.
+// its line ending CR LF, a character the code page lacks as the stand-in
+// 0xA8 (report_text.h).
 TEST_F(Win32Process, ErrorsAreWrittenInTheConsolesCodePage) {
   const std::string path = Path("ERR.TXT");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -58,7 +59,7 @@ TEST_F(Win32Process, ErrorsAreWrittenInTheConsolesCodePage) {
   CloseHandle(file);
   const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();
   ASSERT_EQ(code_page, 437u);
-  EXPECT_EQ(qdl::testing::ReadFile(path), "qdlbanr: C:\\\x8ERGER.DAT ?\r\n");
+  EXPECT_EQ(qdl::testing::ReadFile(path), "qdlbanr: C:\\\x8ERGER.DAT \xA8\r\n");
 }
 
 TEST_F(Win32Process, TheClockIsFixedOnlyByAValidTime) {

@@ -10,10 +10,33 @@
 
 #include "platform/errors.h"
 #include "platform/system.h"
+#include "platform/win32/report_text.h"
 #include "platform/win32/win32_file.h"
 #include "platform/win32/win32_platform.h"
 
 namespace qdl::win32 {
+
+namespace {
+
+bool Missing(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return true;
+  SetLastError(NO_ERROR);
+  return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() == ERROR_INVALID_HANDLE;
+}
+
+}  // namespace
+
+// A process started detached (a scheduler's, a service wrapper's) may have
+// no standard handles at all: each missing one is NUL, so that the run
+// writes its lines nowhere and goes to its end, as it does on Linux.
+void Win32Platform::OpenMissingStandardStreams() {
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    if (!Missing(GetStdHandle(stream))) continue;
+    HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null != INVALID_HANDLE_VALUE && SetStdHandle(stream, null) == 0) CloseHandle(null);
+  }
+}
 
 ConsoleSurface* Win32Platform::CellSurface() {
   if (!console_asked_) {
@@ -37,28 +60,26 @@ int Win32Platform::WriteOutput(std::string_view bytes) {
 // from code page 437), their lines ending LF. Here they end CR LF, as a
 // Windows console program's do. A console takes them as Unicode; a file
 // or a pipe (a batch file's log) in the console's code page, as cmd's TYPE
-// shows it: the OEM one when the process has no console.
+// shows it, the OEM one when the process has no console, and never with a
+// control byte (report_text.h).
 void Win32Platform::WriteError(std::string_view bytes) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   const std::string lines = SystemLines(bytes);
-  std::wstring wide;
-  if (!lines.empty()) {
-    const int size = static_cast<int>(lines.size());
-    wide.resize(lines.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, wide.data(), size);
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  }
   DWORD mode = 0;
   if (GetConsoleMode(error, &mode) != 0) {
+    std::wstring wide;
+    if (!lines.empty()) {
+      const int size = static_cast<int>(lines.size());
+      wide.resize(lines.size());
+      const int n = MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, wide.data(), size);
+      wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
     DWORD written = 0;
     WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
   const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();
-  const int size = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  if (n > 0) WideCharToMultiByte(code_page, 0, wide.data(), size, out.data(), n, nullptr, nullptr);
+  const std::string out = ReportInCodePage(lines, code_page);
   std::size_t put = 0;
   WriteAll(error, out.data(), out.size(), &put, /*append=*/false);
 }

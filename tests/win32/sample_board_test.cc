@@ -1,0 +1,44 @@
+// The zip's sample board, tried as its README.TXT says: written by
+// qdlbanr-sample-board.exe into an empty directory, named by that
+// directory's path, then previewed and run on with only QDL set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board_builder.h"
+#include "run_program.h"
+
+namespace qdl::testing {
+namespace {
+
+TEST(SampleBoard, WrittenAndRunOnAsTheReadmeSays) {
+  TempDir dir("qdl-sample");
+  const std::string root = FullPathForm(dir.path());
+  RunOptions make;
+  make.program = QDL_SAMPLE_BOARD_BINARY;
+  make.args = {root};
+  const RunResult made = RunProgram(make);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_NE(made.out.find("  SET QDL=" + root + "\\QDL\r\n"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("  qdlbanr --preview=" + root + "\\BANNERS.HTM\r\n"), std::string::npos) << made.out;
+
+  RunOptions run;
+  run.env = {"QDL=" + root + "\\QDL"};
+  run.args = {"--preview=" + root + "\\BANNERS.HTM"};
+  const RunResult previewed = RunProgram(run);
+  EXPECT_EQ(previewed.exit_code, 0) << previewed.err;
+  EXPECT_NE(ReadFile(root + "\\BANNERS.HTM").find("The Lighthouse BBS"), std::string::npos);
+  EXPECT_FALSE(Exists(root + "\\FILES\\AREA1\\FL00001.ASC"));
+
+  run.args = {};
+  const RunResult r = RunProgram(run);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\xFE Utilities\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("FLH00004.BBS not found\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFile(root + "\\FILES\\AREA1\\FL00001.ASC").find("PKZ204G.EXE"), std::string::npos);
+  EXPECT_EQ(ReadFile(root + "\\FILES\\AREA1\\FL00004.ASC"), "");
+  EXPECT_NE(ReadFile(root + "\\LOGS\\QDL1.LOG").find("QDLBANR WIN32 Deactivated"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qdl::testing
