@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all configured test sanitize lint fuzz demo preview install package bench clean \
+.PHONY: all configured test sanitize lint fuzz demo preview install package bench bench-largest clean \
   windows test-windows demo-windows package-windows lint-windows test-cross
 
 all: configured
@@ -190,10 +190,14 @@ package: configured $(if $(CROSS_ARCH),$(CROSS_BUILD)/CMakeCache.txt)
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target qdl_deb
 	@ls $(PACKAGE_BUILD)/package/*.deb
 
-# Whole runs on three large boards in build/bench, against their I/O floor.
+# Whole runs on three large boards in build/bench, against their I/O floor;
+# bench-largest on the largest board the formats allow (8.4 GB on disk).
 bench: configured
 	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_bench
 	$(BUILD)/qdl_bench $(BUILD)/qdlbanr $(BUILD)/bench
+bench-largest: configured
+	cmake --build $(BUILD) -j$(JOBS) --target qdlbanr qdl_bench
+	$(BUILD)/qdl_bench --only largest $(BUILD)/qdlbanr $(BUILD)/bench
 
 # Windows: cross-built with mingw-w64 into build-win/, tested under wine64
 # headless in a scratch prefix of its own (made once: its first start

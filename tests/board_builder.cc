@@ -175,9 +175,11 @@ Board WriteBoard(const std::string& root, const BoardPlan& plan) {
       const std::string header = b.HeaderPath(n);
       fs::create_directories(fs::path(header).parent_path());
       if (a.files) {
+        const std::vector<FileEntry> asked = plan.area_files ? plan.area_files(n) : std::vector<FileEntry>{};
+        const std::vector<FileEntry>& files = plan.area_files ? asked : *a.files;
         std::string bytes;
-        bytes.reserve(a.files->size() * 128);
-        for (const FileEntry& f : *a.files) bytes += FileHeaderBytes(f);
+        bytes.reserve(files.size() * 128);
+        for (const FileEntry& f : files) bytes += FileHeaderBytes(f);
         WriteFile(header, bytes);
       }
     }

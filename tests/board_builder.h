@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,11 @@ struct BoardPlan {
   // still names them in upper case.
   bool lower_case = false;
   bool make_area_directories = true;
+  // When set, the files of area n (from 1) are asked of it as the area is
+  // written, in place of its entry's files (which must still hold a value
+  // for the area to have a file header file): a board too large to be
+  // held in memory at once.
+  std::function<std::vector<FileEntry>(int area)> area_files;
 };
 
 struct Board {

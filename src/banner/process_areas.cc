@@ -28,12 +28,10 @@ constexpr std::int64_t kLastNamedArea = 65535;
 std::int64_t RangeValue(std::string_view key) { return ParseNumber(ParamValue(key)).Value; }
 
 // One step of the walk over FILES.QDL up to the last area: the next area's
-// number and record, or false where the walk ends (the list's record count
-// is taken afresh each time).
+// number and record, or false where the walk ends (at the list's end as
+// it is now: records that another program adds meanwhile are walked too).
 bool NextArea(RecordFile& areas, std::int64_t last, std::int64_t* n, AreaRecord* area) {
-  if (areas.RecordPosition() >= areas.RecordCount() || areas.RecordPosition() >= last || *n >= kLastNamedArea) {
-    return false;
-  }
+  if (areas.RecordPosition() >= last || *n >= kLastNamedArea || !areas.HasRecord()) return false;
   ++*n;
   *area = DecodeAreaRecord(areas.NextRecord());
   return true;

@@ -53,6 +53,16 @@ class RecordFile {
   }
   // The file's size now, divided by the record size.
   std::int64_t RecordCount();
+  // Whether a whole record lies at the position: true when the buffer
+  // holds one (its bytes were in the file when they were read); else the
+  // file is asked by reading on, which finds the records another program
+  // has added meanwhile and fills the buffer for the next ones. A walk
+  // over the records thus asks the file once per buffer, not per record.
+  bool HasRecord() {
+    const auto size = static_cast<std::size_t>(record_size_);
+    if (position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffered_) return true;
+    return Fill(size);
+  }
   std::int64_t RecordPosition() const { return position_ / record_size_; }
   // True exactly when the position is the file's size.
   bool AtEnd() {

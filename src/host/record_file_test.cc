@@ -76,6 +76,31 @@ TEST_F(RecordFileTest, AFileThatGrowsDuringTheWalkYieldsItsNewRecords) {
   EXPECT_EQ(f.RecordCount(), 5);
 }
 
+// HasRecord: a whole record at the position, found through the buffer;
+// a partial record at the end is none, records added meanwhile are found.
+TEST_F(RecordFileTest, HasRecordAsksTheFileOncePerBuffer) {
+  const std::string path = dir_ + "/F";
+  WriteFile(path, Numbered(2000, 128) + std::string(100, 'p'));
+  FaultPlatform counting(&fake_);
+  ScopedPlatform scoped(&counting);
+  RecordFile f;
+  ASSERT_EQ(f.Open(path, 128, 0x40), kOk);
+  int records = 0;
+  while (f.HasRecord()) {
+    f.NextRecord();
+    ++records;
+  }
+  EXPECT_EQ(records, 2000);
+  EXPECT_LT(counting.Count(FileOp::kRead) + counting.Count(FileOp::kSize), 10);
+  EXPECT_FALSE(f.HasRecord());
+  AppendFile(path, std::string(28, 'p') + Numbered(1, 128));  // the partial record completed, one more
+  ASSERT_TRUE(f.HasRecord());
+  EXPECT_EQ(f.NextRecord()[127], 'p');
+  ASSERT_TRUE(f.HasRecord());
+  EXPECT_EQ(f.NextRecord()[0], 'a');
+  EXPECT_FALSE(f.HasRecord());
+}
+
 TEST_F(RecordFileTest, AWalkReadsThroughABuffer) {
   const std::string path = dir_ + "/F";
   WriteFile(path, Numbered(20000, 128));  // 2.5 MB

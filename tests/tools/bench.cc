@@ -1,19 +1,26 @@
 // The benchmark of whole runs against their I/O floor (`make bench`).
 //
-//   qdl_bench [--runs N] [--only wide|many|lower] [--syscalls-only] QDLBANR DIRECTORY
+//   qdl_bench [--runs N] [--only wide|many|lower|largest] [--syscalls-only] QDLBANR DIRECTORY
 //
-// Writes three large boards into DIRECTORY with the tests' fixture builder
-// (once; a marker file keeps them), then times whole runs of QDLBANR on
-// each, alternating with the board's two I/O floors, both this program
-// itself reading every file the run reads, whole, through one large
-// buffer: --floor then writes every banner the run writes, at its size, in
-// its place; --floor-replace replaces each whole, as the run does (a
-// hidden file beside it made, its blocks allocated, written and renamed
-// over the banner). Prints the medians, the run's ratio to each floor, the
-// run's peak resident memory and a preview's (one run with --preview,
-// whose page is then removed), the system calls of the run and of each
-// floor per area (counted in separate, untimed runs under ptrace), then
-// the goals with pass or fail. --syscalls-only prints just the counts.
+// Writes large boards into DIRECTORY with the tests' fixture builder
+// (once; a marker file keeps them): wide, many and lower, and on request
+// (--only largest) the largest the formats allow. Then times whole runs of
+// QDLBANR on each, alternating with the board's two I/O floors, both this
+// program itself reading every file the run reads, whole, through a
+// buffer of the run's size: --floor then writes every banner the run
+// writes, at its size, in its place; --floor-replace replaces each whole
+// where it stands, as the run does (a hidden file beside it made, its
+// blocks allocated, written and renamed over the banner). Every measured
+// command starts with nothing left to write back and ends with its own
+// writeback (a sync before and after it). Prints the medians of the wall
+// and the CPU time (user + system) with their spread, the run's ratios to
+// each floor (refused, and the bench failed, where a floor comes out
+// slower than the run: the measurement is then wrong), the run's peak
+// resident memory and a preview's (one run with --preview, whose page is
+// then removed), the system calls of the run and of each floor per area
+// (counted in separate, untimed runs under ptrace), then the goals with
+// pass or fail; exits with 1 unless every goal passes. --syscalls-only
+// prints just the counts.
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -54,13 +61,31 @@ struct BenchBoard {
   int records_per_area = 0;
   int message_every = 0;  // a message file for every k-th area
   bool lower_case = false;
+  bool by_default = true;  // measured unless --only names another
 };
 
+// The largest board the formats allow (65,535 areas, the most that can be
+// named, of 1,000 records: 8.4 GB of file headers) only on request.
 const BenchBoard kBoards[] = {
-    {"wide", 2000, 500, 10, false},
-    {"many", 65535, 2, 1, false},
-    {"lower", 65535, 2, 1, true},
+    {"wide", 2000, 500, 10, false, true},
+    {"many", 65535, 2, 1, false, true},
+    {"lower", 65535, 2, 1, true, true},
+    {"largest", 65535, 1000, 10, false, false},
 };
+
+// The records of area n, made as the area is written: the largest board's
+// could not all be held at once.
+std::vector<FileEntry> FilesOf(const BenchBoard& b, int n) {
+  std::vector<FileEntry> files(static_cast<std::size_t>(b.records_per_area));
+  for (int i = 0; i < b.records_per_area; ++i) {
+    FileEntry& f = files[static_cast<std::size_t>(i)];
+    f.name = "F" + std::to_string(i) + ".ZIP";
+    f.size = 1000 + i * 37;
+    f.downloads = static_cast<std::uint16_t>((i * 7919 + n) % 500);
+    f.offline = i % 9 == 0;
+  }
+  return files;
+}
 
 BoardPlan PlanFor(const BenchBoard& b) {
   BoardPlan plan;
@@ -70,18 +95,10 @@ BoardPlan PlanFor(const BenchBoard& b) {
   for (int n = 1; n <= b.areas; ++n) {
     AreaEntry a;
     a.name = "Area number " + std::to_string(n);
-    std::vector<FileEntry> files(static_cast<std::size_t>(b.records_per_area));
-    for (int i = 0; i < b.records_per_area; ++i) {
-      FileEntry& f = files[static_cast<std::size_t>(i)];
-      f.name = "F" + std::to_string(i) + ".ZIP";
-      f.size = 1000 + i * 37;
-      f.downloads = static_cast<std::uint16_t>((i * 7919 + n) % 500);
-      f.offline = i % 9 == 0;
-    }
-    a.files = std::move(files);
     if (n % b.message_every == 0) a.message = "Message of area " + std::to_string(n) + "\r\n";
     plan.areas.push_back(std::move(a));
   }
+  plan.area_files = [b](int n) { return FilesOf(b, n); };
   return plan;
 }
 
@@ -129,7 +146,7 @@ void WriteFloorList(const Board& board, const BenchBoard& b, const std::string& 
 
 // --- The floor (qdl_bench --floor LIST) ---
 
-constexpr std::size_t kReadBuffer = std::size_t{1} << 20;
+constexpr std::size_t kReadBuffer = std::size_t{64} << 10;  // the run reads through as much
 constexpr std::size_t kListBuffer = std::size_t{256} << 10;
 constexpr std::size_t kBannerMax = std::size_t{64} << 10;
 
@@ -201,7 +218,7 @@ bool ReplaceWhole(const char* path, const char* buf, std::size_t bytes) {
   const std::string hidden = std::string(path, leaf) + "." + (path + leaf) + ".tmp";
   const int fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  static_cast<void>(fallocate(fd, 0, 0, static_cast<off_t>(bytes)));
+  if (bytes > 0) static_cast<void>(fallocate(fd, 0, 0, static_cast<off_t>(bytes)));
   const bool whole = write(fd, buf, bytes) == static_cast<ssize_t>(bytes);
   const bool renamed = whole && rename(hidden.c_str(), path) == 0;
   if (!renamed) unlink(hidden.c_str());
@@ -238,8 +255,16 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+double CpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One measured command: its wall time and CPU time (user + system), each
+// with its own writeback, and its peak resident memory.
 struct Timed {
-  double seconds = 0;
+  double wall = 0;
+  double cpu = 0;
   long peak_kib = 0;
   int status = 0;
 };
@@ -261,9 +286,8 @@ void QuietChild() {
   dup2(null, 2);
 }
 
-// Runs argv and waits: wall time and the child's peak resident memory.
-Timed RunAndWait(char* const* argv, char* const* envp) {
-  const auto start = std::chrono::steady_clock::now();
+// Starts argv and waits for it: its status as wait gives it, and what it used.
+int SpawnAndWait(char* const* argv, char* const* envp, rusage* usage) {
   const pid_t pid = fork();
   if (pid == 0) {
     QuietChild();
@@ -271,10 +295,26 @@ Timed RunAndWait(char* const* argv, char* const* envp) {
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  wait4(pid, &status, 0, usage);
+  return status;
+}
+
+// Runs argv and waits. Every command starts alike, with nothing of an
+// earlier one left to write back (a sync before the clock starts), and
+// pays for its own writeback (a sync before it stops): without them a
+// command pays for what the one before it left in the page cache. The
+// CPU time is the command's and that of its sync.
+Timed RunAndWait(char* const* argv, char* const* envp) {
+  sync();
+  const auto start = std::chrono::steady_clock::now();
+  rusage usage{}, before{}, after{};
+  const int status = SpawnAndWait(argv, envp, &usage);
+  getrusage(RUSAGE_SELF, &before);
+  sync();
+  getrusage(RUSAGE_SELF, &after);
   Timed t;
-  t.seconds = Seconds(start);
+  t.wall = Seconds(start);
+  t.cpu = CpuSeconds(usage) + CpuSeconds(after) - CpuSeconds(before);
   t.peak_kib = usage.ru_maxrss;
   t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return t;
@@ -289,10 +329,11 @@ Timed Measure(const std::vector<std::string>& command, const std::vector<std::st
               const std::string& report) {
   std::vector<std::string> args = {g_self, "--measure", report};
   args.insert(args.end(), command.begin(), command.end());
-  RunAndWait(Pointers(args).data(), Pointers(env).data());
+  rusage ignored{};
+  SpawnAndWait(Pointers(args).data(), Pointers(env).data(), &ignored);
   Timed t;
   FILE* f = std::fopen(report.c_str(), "r");
-  if (f == nullptr || std::fscanf(f, "%lf %ld %d", &t.seconds, &t.peak_kib, &t.status) != 3) {
+  if (f == nullptr || std::fscanf(f, "%lf %lf %ld %d", &t.wall, &t.cpu, &t.peak_kib, &t.status) != 4) {
     std::fprintf(stderr, "qdl_bench: no report from %s\n", command[0].c_str());
     std::exit(1);
   }
@@ -306,7 +347,7 @@ int MeasureMain(int argc, char** argv) {
   const Timed t = RunAndWait(argv + 3, environ);
   FILE* f = std::fopen(argv[2], "w");
   if (f == nullptr) return 1;
-  std::fprintf(f, "%.6f %ld %d\n", t.seconds, t.peak_kib, t.status);
+  std::fprintf(f, "%.6f %.6f %ld %d\n", t.wall, t.cpu, t.peak_kib, t.status);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -422,36 +463,54 @@ Timed MeasureFloor(const std::vector<std::string>& floor, const BoardCommands& c
   return t;
 }
 
-double Median(std::vector<double> v) {
+// The median of a command's times, and their spread.
+struct Figure {
+  double median = 0, low = 0, high = 0;
+};
+
+Figure FigureOf(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
 }
 
+struct Times {
+  Figure wall, cpu;
+};
+
 struct BoardResult {
-  int areas = 0, records = 0;
-  double run = 0, floor = 0, floor_replace = 0;
+  int areas = 0;
+  long long records = 0;
+  Times run, floor, floor_replace;
   long peak_kib = 0, preview_peak_kib = 0;
   SyscallCount run_calls, floor_calls, floor_replace_calls;
 };
 
 // Medians of runs alternating with the floors, after one of each floor to
 // warm the page cache and create the banners (a run replaces existing
-// ones).
+// ones). Each round starts with another of the three, so that none always
+// follows the same one.
 void TimeBoard(const BoardCommands& c, const BenchBoard& b, int runs, BoardResult& r) {
   MeasureFloor(c.floor, c, b.name);
   MeasureFloor(c.floor_replace, c, b.name);
-  std::vector<double> run_times, floor_times, replace_times;
+  std::vector<double> wall[3], cpu[3];
   for (int i = 0; i < runs; ++i) {
-    const Timed t = MeasureRun(c, b.name);
-    run_times.push_back(t.seconds);
-    r.peak_kib = std::max(r.peak_kib, t.peak_kib);
-    floor_times.push_back(MeasureFloor(c.floor, c, b.name).seconds);
-    replace_times.push_back(MeasureFloor(c.floor_replace, c, b.name).seconds);
+    for (int k = 0; k < 3; ++k) {
+      const int which = (i + k) % 3;
+      Timed t;
+      if (which == 0) {
+        t = MeasureRun(c, b.name);
+        r.peak_kib = std::max(r.peak_kib, t.peak_kib);
+      } else {
+        t = MeasureFloor(which == 1 ? c.floor : c.floor_replace, c, b.name);
+      }
+      wall[which].push_back(t.wall);
+      cpu[which].push_back(t.cpu);
+    }
   }
-  r.run = Median(run_times);
-  r.floor = Median(floor_times);
-  r.floor_replace = Median(replace_times);
+  r.run = {FigureOf(wall[0]), FigureOf(cpu[0])};
+  r.floor = {FigureOf(wall[1]), FigureOf(cpu[1])};
+  r.floor_replace = {FigureOf(wall[2]), FigureOf(cpu[2])};
 }
 
 // One preview of the board, for its peak memory: the page is written as
@@ -475,7 +534,7 @@ BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
   WriteFloorList(board, b, c.list);
   BoardResult r;
   r.areas = b.areas;
-  r.records = b.areas * b.records_per_area;
+  r.records = static_cast<long long>(b.areas) * b.records_per_area;
   if (!o.syscalls_only) {
     TimeBoard(c, b, o.runs, r);
     MeasurePreview(c, b.name, r);
@@ -496,40 +555,89 @@ std::string PerArea(const SyscallCount& s, int areas) {
   return text;
 }
 
+std::string Shown(const Figure& f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f s (%.2f-%.2f)", f.median, f.low, f.high);
+  return text;
+}
+
+// A floor does a part of the run's work, the least of it: coming out
+// slower than the run, in wall or in CPU time, it says that the two were
+// not measured alike (the machine busier for one of them), and no ratio
+// of them means anything. Empty when the floor is below the run.
+std::string WhyNoRatio(const Times& floor, const Times& run, const char* what) {
+  char text[256];
+  const auto slower = [&](const Figure& f, const Figure& r, const char* kind) {
+    std::snprintf(text, sizeof text,
+                  "the %s took %.3f s of %s time, the run %.3f s: a floor cannot be slower than the run it is "
+                  "a part of, so the two were not measured alike (the machine was busier for the floor); "
+                  "no ratio shown",
+                  what, f.median, kind, r.median);
+    return std::string(text);
+  };
+  if (floor.wall.median > run.wall.median) return slower(floor.wall, run.wall, "wall");
+  if (floor.cpu.median > run.cpu.median) return slower(floor.cpu, run.cpu, "CPU");
+  return {};
+}
+
+std::string Ratio(double run, double floor, bool refused) {
+  if (refused) return "refused";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", run / floor);
+  return text;
+}
+
 void PrintHeader(bool syscalls_only) {
   if (syscalls_only) {
     std::printf("| board | areas | calls per area: run | floor in place | floor replacing |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     return;
   }
-  std::printf("| board | areas | records | run (median) | floor in place | ratio | floor replacing | ratio |"
-              " peak memory | preview's peak | calls per area: run | in place | replacing |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| board | areas | records | run: wall | run: CPU | floor replacing: wall | CPU | ratio: wall | "
+              "ratio: CPU | floor in place: wall | CPU | ratio: wall | ratio: CPU | peak memory | "
+              "preview's peak | calls per area: run | in place | replacing |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 }
 
-void PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only) {
+// Whether the board's row showed its ratios; the notes say why not.
+bool PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only) {
   const std::string run = PerArea(r.run_calls, r.areas), floor = PerArea(r.floor_calls, r.areas),
                     replace = PerArea(r.floor_replace_calls, r.areas);
+  std::vector<std::string> notes;
   if (syscalls_only) {
     std::printf("| %s | %d | %s | %s | %s |\n", name.c_str(), r.areas, run.c_str(), floor.c_str(), replace.c_str());
   } else {
-    std::printf("| %s | %d | %d | %.3f s | %.3f s | %.2f | %.3f s | %.2f | %.1f MiB | %.1f MiB | %s | %s | %s |\n",
-                name.c_str(), r.areas, r.records, r.run, r.floor, r.run / r.floor, r.floor_replace,
-                r.run / r.floor_replace, static_cast<double>(r.peak_kib) / 1024,
-                static_cast<double>(r.preview_peak_kib) / 1024, run.c_str(), floor.c_str(), replace.c_str());
+    const std::string no_replace = WhyNoRatio(r.floor_replace, r.run, "floor replacing");
+    const std::string no_in_place = WhyNoRatio(r.floor, r.run, "floor in place");
+    if (!no_replace.empty()) notes.push_back(no_replace);
+    if (!no_in_place.empty()) notes.push_back(no_in_place);
+    std::printf(
+        "| %s | %d | %lld | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.1f MiB | %.1f MiB | %s | %s | %s |\n",
+        name.c_str(), r.areas, r.records, Shown(r.run.wall).c_str(), Shown(r.run.cpu).c_str(),
+        Shown(r.floor_replace.wall).c_str(), Shown(r.floor_replace.cpu).c_str(),
+        Ratio(r.run.wall.median, r.floor_replace.wall.median, !no_replace.empty()).c_str(),
+        Ratio(r.run.cpu.median, r.floor_replace.cpu.median, !no_replace.empty()).c_str(),
+        Shown(r.floor.wall).c_str(), Shown(r.floor.cpu).c_str(),
+        Ratio(r.run.wall.median, r.floor.wall.median, !no_in_place.empty()).c_str(),
+        Ratio(r.run.cpu.median, r.floor.cpu.median, !no_in_place.empty()).c_str(),
+        static_cast<double>(r.peak_kib) / 1024, static_cast<double>(r.preview_peak_kib) / 1024, run.c_str(),
+        floor.c_str(), replace.c_str());
   }
   const std::pair<const SyscallCount*, const char*> counts[] = {
       {&r.run_calls, "run"}, {&r.floor_calls, "floor in place"}, {&r.floor_replace_calls, "floor replacing"}};
   for (const auto& [s, what] : counts) {
     if (s->calls < 0) std::printf("  (%s: system calls not counted: %s)\n", what, s->refused.c_str());
   }
+  for (const std::string& note : notes) std::printf("  (%s: %s)\n", name.c_str(), note.c_str());
   std::fflush(stdout);
+  return notes.empty();
 }
 
-void PrintGoal(const char* what, double value, const char* unit, double limit, bool below) {
+bool PrintGoal(const std::string& what, double value, const char* unit, double limit, bool below) {
   const bool pass = below ? value < limit : value <= limit;
-  std::printf("  %-36s %6.2f%s  (goal %s %.2f%s)  %s\n", what, value, unit, below ? "<" : "<=", limit, unit,
-              pass ? "pass" : "FAIL");
+  std::printf("  %-40s %6.2f%s  (goal %s %.2f%s)  %s\n", what.c_str(), value, unit, below ? "<" : "<=", limit,
+              unit, pass ? "pass" : "FAIL");
+  return pass;
 }
 
 using Results = std::vector<std::pair<std::string, BoardResult>>;
@@ -541,21 +649,34 @@ const BoardResult* Find(const Results& results, const std::string& name) {
   return nullptr;
 }
 
-void PrintGoals(const Results& results) {
-  std::printf("\nGoals:\n");
+// The goals, each with pass or fail; true when all pass. A board whose
+// ratios were refused has none to check: it fails.
+bool PrintGoals(const Results& results) {
+  std::printf("\nGoals (the run against the floor replacing the banners where they stand):\n");
+  bool all = true;
   long peak = 0, preview_peak = 0;
   for (const auto& [name, r] : results) {
-    const std::string what = name + ": run / floor replacing";
-    PrintGoal(what.c_str(), r.run / r.floor_replace, "x", 1.25, false);
+    if (!WhyNoRatio(r.floor_replace, r.run, "floor replacing").empty()) {
+      std::printf("  %-40s refused (see above)  FAIL\n", (name + ": run / floor replacing").c_str());
+      all = false;
+    } else {
+      all &= PrintGoal(name + ": run / floor replacing, wall", r.run.wall.median / r.floor_replace.wall.median, "x",
+                       1.10, false);
+      all &= PrintGoal(name + ": run / floor replacing, CPU", r.run.cpu.median / r.floor_replace.cpu.median, "x",
+                       1.30, false);
+    }
     peak = std::max(peak, r.peak_kib);
     preview_peak = std::max(preview_peak, r.preview_peak_kib);
   }
   const BoardResult *many = Find(results, "many"), *lower = Find(results, "lower");
-  if (many != nullptr && lower != nullptr) PrintGoal("lower / many", lower->run / many->run, "x", 1.25, false);
-  if (!results.empty()) {
-    PrintGoal("peak memory", static_cast<double>(peak) / 1024, " MiB", 8.0, true);
-    PrintGoal("preview's peak memory", static_cast<double>(preview_peak) / 1024, " MiB", 8.0, true);
+  if (many != nullptr && lower != nullptr) {
+    all &= PrintGoal("lower / many, wall", lower->run.wall.median / many->run.wall.median, "x", 1.25, false);
   }
+  if (!results.empty()) {
+    all &= PrintGoal("peak memory", static_cast<double>(peak) / 1024, " MiB", 8.0, true);
+    all &= PrintGoal("preview's peak memory", static_cast<double>(preview_peak) / 1024, " MiB", 8.0, true);
+  }
+  return all;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -591,18 +712,21 @@ int main(int argc, char** argv) {
   g_self = fs::canonical("/proc/self/exe").string();
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
-    std::fputs("usage: qdl_bench [--runs N] [--only wide|many|lower] [--syscalls-only] QDLBANR DIRECTORY\n",
+    std::fputs("usage: qdl_bench [--runs N] [--only wide|many|lower|largest] [--syscalls-only] QDLBANR DIRECTORY\n",
                stderr);
     return 2;
   }
   PrintHeader(options->syscalls_only);
   Results results;
+  bool shown = true;
   for (const BenchBoard& b : kBoards) {
-    if (!options->only.empty() && options->only != b.name) continue;
+    if (options->only.empty() ? !b.by_default : options->only != b.name) continue;
     const BoardResult r = MeasureBoard(*options, b);
-    PrintRow(b.name, r, options->syscalls_only);
+    shown &= PrintRow(b.name, r, options->syscalls_only);
     results.emplace_back(b.name, r);
   }
-  if (!options->syscalls_only) PrintGoals(results);
-  return 0;
+  if (options->syscalls_only) return 0;
+  const bool met = PrintGoals(results);
+  if (!shown) std::fputs("qdl_bench: a floor came out slower than the run: see the notes above\n", stderr);
+  return shown && met ? 0 : 1;
 }
