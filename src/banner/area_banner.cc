@@ -88,7 +88,8 @@ void WriteAreaBanner(BannerFile& banner, std::int32_t area, const AreaRecord& ar
   content.FreePathMark = FreePath(path_record) ? kCheckMark : ' ';
   content.Date = Os().Now();
   content.SystemName = Host().Constants.SystemName;
-  content.CreditText = DescrambleCredit(StoredCredit());
+  static const Text kCredit = DescrambleCredit(StoredCredit());  // the same for every banner
+  content.CreditText = kCredit;
 
   BannerText text;
   ComposeBanner(colours, content, text);

@@ -42,83 +42,72 @@ Text Blanks(int count) { return Run(' ', count); }
 // " │" + LabelColour + piece + BorderColour + "│": the lines whose whole
 // inside is one padded piece.
 Text BoxedPiece(const ColourScheme& c, std::string_view piece) {
-  return Text(" ") + kSide + c.LabelColour + piece + c.BorderColour + kSide;
+  return Join({" ", kSide, c.LabelColour, piece, c.BorderColour, kSide});
 }
+
+std::string_view Mark(const char& mark) { return std::string_view(&mark, 1); }
 
 }  // namespace
 
 Text TopBorderLine(const ColourScheme& c) {
-  return c.BorderColour + " " + kTopLeft + Run(kDoubleLine, kInnerWidth) + kTopRight;
+  return Join({c.BorderColour, " ", kTopLeft, Run(kDoubleLine, kInnerWidth), kTopRight});
 }
 
 Text TitleLine(const ColourScheme& c, const BannerContent& b) {
-  const Text piece = Text(" Area ") + c.ValueColour + IntToStr(b.Area) + c.LabelColour + "-" +
-                     c.ValueColour + b.AreaName + c.LabelColour + "  List Sec: " +
-                     c.ValueColour + IntToStr(b.ListSecurity) + c.LabelColour +
-                     "  D/L Sec: " + c.ValueColour + IntToStr(b.DownloadSecurity) + " ";
+  const Text piece = Join({" Area ", c.ValueColour, IntToStr(b.Area), c.LabelColour, "-", c.ValueColour,
+                           b.AreaName, c.LabelColour, "  List Sec: ", c.ValueColour, IntToStr(b.ListSecurity),
+                           c.LabelColour, "  D/L Sec: ", c.ValueColour, IntToStr(b.DownloadSecurity), " "});
   return BoxedPiece(c, Centred(piece, kTitleWidth));
 }
 
 Text DateDividerLine(const ColourScheme& c, const LocalTime& date) {
-  return Text(" ") + kLeftTee + Run(kSingleLine, 31) + kSquare + c.DividerColour + " " + DateText(date) +
-         " " + c.BorderColour + kSquare + Run(kSingleLine, 30) + kRightTee;
+  return Join({" ", kLeftTee, Run(kSingleLine, 31), kSquare, c.DividerColour, " ", DateText(date), " ",
+               c.BorderColour, kSquare, Run(kSingleLine, 30), kRightTee});
 }
 
-Text BlankBoxLine() { return Text(" ") + kSide + Blanks(kInnerWidth) + kSide; }
+Text BlankBoxLine() { return Join({" ", kSide, Blanks(kInnerWidth), kSide}); }
 
 Text MarksLine(const ColourScheme& c, const BannerContent& b) {
-  const Text piece = Text(" Age Check ") + c.BracketColour + "[" + c.ValueColour +
-                     b.AgeCheckMark + c.BracketColour + "] " + c.LabelColour +
-                     "      Free Path " + c.BracketColour + "[" + c.ValueColour +
-                     b.FreePathMark + c.BracketColour + "] " + c.LabelColour +
-                     "      Total Downloads : " + c.ValueColour +
-                     Int64ToStr(b.Stats.TotalDownloads);
+  const Text piece = Join({" Age Check ", c.BracketColour, "[", c.ValueColour, Mark(b.AgeCheckMark), c.BracketColour,
+                           "] ", c.LabelColour, "      Free Path ", c.BracketColour, "[", c.ValueColour,
+                           Mark(b.FreePathMark), c.BracketColour, "] ", c.LabelColour, "      Total Downloads : ",
+                           c.ValueColour, Int64ToStr(b.Stats.TotalDownloads)});
   return BoxedPiece(c, LeftAligned(piece, kMarksWidth));
 }
 
 Text SizesLine(const ColourScheme& c, const BannerStatistics& s) {
   // The first piece opens with LabelColour again although it stands just
   // before it: the widths count that code.
-  const Text online = c.LabelColour + " Area Size : " + c.ValueColour +
-                      Int64ToStr(s.OnlineSize) + c.LabelColour + "K in " + c.ValueColour +
-                      IntToStr(s.OnlineCount) + c.LabelColour + " file(s)";
-  const Text offline = Text("   Offline : ") + c.ValueColour + Int64ToStr(s.OfflineSize) +
-                       c.LabelColour + "K in " + c.ValueColour + IntToStr(s.OfflineCount) +
-                       c.LabelColour + " file(s)";
-  return BoxedPiece(c, LeftAligned(online, kAreaSizeWidth) + c.LabelColour +
-                           LeftAligned(offline, kOfflineWidth));
+  const Text online = Join({c.LabelColour, " Area Size : ", c.ValueColour, Int64ToStr(s.OnlineSize), c.LabelColour,
+                            "K in ", c.ValueColour, IntToStr(s.OnlineCount), c.LabelColour, " file(s)"});
+  const Text offline = Join({"   Offline : ", c.ValueColour, Int64ToStr(s.OfflineSize), c.LabelColour, "K in ",
+                             c.ValueColour, IntToStr(s.OfflineCount), c.LabelColour, " file(s)"});
+  return BoxedPiece(
+      c, Join({LeftAligned(online, kAreaSizeWidth), c.LabelColour, LeftAligned(offline, kOfflineWidth)}));
 }
 
 Text PopularFileLine(const ColourScheme& c, const BannerStatistics& s) {
-  const Text piece = Text(" Most popular file in area: ") + c.PopularFileColour + s.TopFileName +
-                     " " + c.BracketColour + "[" + c.ValueColour + IntToStr(s.TopDownloads) +
-                     c.BracketColour + "]";
+  const Text piece = Join({" Most popular file in area: ", c.PopularFileColour, s.TopFileName, " ", c.BracketColour,
+                           "[", c.ValueColour, IntToStr(s.TopDownloads), c.BracketColour, "]"});
   return BoxedPiece(c, Centred(piece, kPopularFileWidth));
 }
 
 Text UploaderLine(const ColourScheme& c, const BannerStatistics& s) {
-  const Text piece = Text("Thanks to ") + c.UploaderColour + s.TopUploader + c.LabelColour +
-                     " for uploading this file";
+  const Text piece = Join({"Thanks to ", c.UploaderColour, s.TopUploader, c.LabelColour, " for uploading this file"});
   return BoxedPiece(c, Centred(piece, kUploaderWidth));
 }
 
-Text MessageDividerLine() {
-  return Text(" ") + kLeftTee + Run(kSingleLine, kInnerWidth) + kHalfBlock;
-}
+Text MessageDividerLine() { return Join({" ", kLeftTee, Run(kSingleLine, kInnerWidth), kHalfBlock}); }
 
 Text MessageLine(const ColourScheme& c, std::string_view message) {
-  return Text(" ") + kSide + c.MessageColour + Centred(message, kMessageWidth) + c.BorderColour +
-         kSide;
+  return Join({" ", kSide, c.MessageColour, Centred(message, kMessageWidth), c.BorderColour, kSide});
 }
 
-Text FooterDividerLine() {
-  return Text(" ") + kLeftTee + Run(kSingleLine, kInnerWidth) + kRightTee;
-}
+Text FooterDividerLine() { return Join({" ", kLeftTee, Run(kSingleLine, kInnerWidth), kRightTee}); }
 
 Text SystemNameLine(const ColourScheme& c, std::string_view system_name) {
-  return Text(" ") + kSide + c.FooterColour + kDecoration + c.SystemNameColour +
-         Centred(system_name, kSystemNameWidth) + c.FooterColour + kDecoration +
-         c.BorderColour + kSide;
+  return Join({" ", kSide, c.FooterColour, kDecoration, c.SystemNameColour, Centred(system_name, kSystemNameWidth),
+               c.FooterColour, kDecoration, c.BorderColour, kSide});
 }
 
 FooterSplit SplitFooter(int credit_length) {
@@ -136,9 +125,8 @@ FooterSplit SplitFooter(int credit_length) {
 
 Text ClosingLine(const ColourScheme& c, std::string_view credit_text) {
   const FooterSplit split = SplitFooter(static_cast<int>(credit_text.size()));
-  return Text(" ") + kBottomLeft + Run(kDoubleLine, split.Left) + kCreditLeft + " " +
-         c.CreditColour + credit_text + c.BorderColour + " " + kCreditRight +
-         Run(kDoubleLine, split.Right) + kBottomRight;
+  return Join({" ", kBottomLeft, Run(kDoubleLine, split.Left), kCreditLeft, " ", c.CreditColour, credit_text,
+               c.BorderColour, " ", kCreditRight, Run(kDoubleLine, split.Right), kBottomRight});
 }
 
 void BannerText::AddLine(std::string_view line) {

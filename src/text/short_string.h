@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace qdl {
@@ -106,6 +107,12 @@ using Text = ShortString<kMaxText>;
 inline Text Join(std::string_view a, std::string_view b) {
   Text t(a);
   t += b;
+  return t;
+}
+// Joins many as a + b + c ... does, each byte copied once.
+inline Text Join(std::initializer_list<std::string_view> parts) {
+  Text t;
+  for (const std::string_view part : parts) t += part;
   return t;
 }
 template <int N, int M>

@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include <cstring>
+
 #include "platform/common/fold.h"
 #include "platform/decimal.h"
 
@@ -8,6 +10,17 @@ namespace qdl {
 namespace {
 
 constexpr char kBlank = ' ';
+
+// As LTrim(RTrim(s)) without a copy between: the right-trimmed text cut
+// to 255 bytes as RTrim's result is, then trimmed on the left.
+std::string_view Trimmed(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == kBlank) --n;
+  if (n > static_cast<std::size_t>(kMaxText)) n = kMaxText;
+  std::size_t i = 0;
+  while (i < n && s[i] == kBlank) ++i;
+  return s.substr(i, n - i);
+}
 
 }  // namespace
 
@@ -38,19 +51,24 @@ Text AddBackslash(std::string_view path) {
 }
 
 Text CenterText(std::string_view s, std::uint8_t width) {
-  const Text trimmed = LTrim(RTrim(s));
-  if (trimmed.Length() >= width) return trimmed;
-  return Replicate(kBlank, static_cast<std::uint8_t>((width - trimmed.Length()) / 2)) + trimmed;
+  const std::string_view trimmed = Trimmed(s);
+  if (trimmed.size() >= width) return Text(trimmed);
+  Text centred = Replicate(kBlank, static_cast<std::uint8_t>((width - trimmed.size()) / 2));
+  centred += trimmed;
+  return centred;
 }
 
 Text PadRight(std::string_view s, std::uint8_t width) {
   if (s.size() >= width) return Text(s.substr(0, width));
-  return Text(s) + Replicate(kBlank, static_cast<std::uint8_t>(width - s.size()));
+  char bytes[kMaxText];
+  std::memcpy(bytes, s.data(), s.size());
+  std::memset(bytes + s.size(), kBlank, width - s.size());
+  return Text(std::string_view(bytes, width));
 }
 
 Text Replicate(char c, std::uint8_t count) {
   char bytes[kMaxText];
-  for (int i = 0; i < count; ++i) bytes[i] = c;
+  std::memset(bytes, c, count);
   return Text(std::string_view(bytes, count));
 }
 

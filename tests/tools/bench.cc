@@ -87,9 +87,17 @@ std::vector<FileEntry> FilesOf(const BenchBoard& b, int n) {
   return files;
 }
 
+// The board's own paths, on its drive C: (QDL_DRIVE_C, the board's
+// directory), as a board configures them: the names upper case as the
+// board forms them, the directory they stand for as the system names it.
+constexpr const char* kFileBase = "C:\\FILES\\";
+constexpr const char* kLogPath = "C:\\LOGS\\QDL*N.LOG";
+
 BoardPlan PlanFor(const BenchBoard& b) {
   BoardPlan plan;
   plan.system_name = "Benchmark Board";
+  plan.file_base = kFileBase;
+  plan.log_path = kLogPath;
   plan.lower_case = b.lower_case;
   plan.areas.reserve(static_cast<std::size_t>(b.areas));
   for (int n = 1; n <= b.areas; ++n) {
@@ -119,6 +127,8 @@ Board SetUpBoard(const std::string& dir, const BenchBoard& b) {
   board.system_dir = root + (b.lower_case ? "/qdl/" : "/QDL/");
   board.files_dir = root + (b.lower_case ? "/files/" : "/FILES/");
   board.logs_dir = root + (b.lower_case ? "/logs/" : "/LOGS/");
+  // A board written before it named its paths on the drive learns them.
+  qdl::testing::WriteFile(board.SystemFile("CONFIG.QDL"), qdl::testing::SystemConfigBytes(kFileBase, kLogPath));
   return board;
 }
 
@@ -431,7 +441,7 @@ struct BoardCommands {
 BoardCommands CommandsFor(const Board& board, const std::string& program) {
   BoardCommands c;
   c.run = {program};
-  c.env = {"QDL=" + board.root + "/QDL", "PATH=/usr/bin:/bin"};
+  c.env = {"QDL_DRIVE_C=" + board.root, "QDL=C:\\QDL", "PATH=/usr/bin:/bin"};
   c.list = board.root + "/floor.txt";
   c.floor = {g_self, "--floor", c.list};
   c.floor_replace = {g_self, "--floor-replace", c.list};
@@ -474,9 +484,28 @@ Figure FigureOf(std::vector<double> v) {
   return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
 }
 
+// A command's times, round by round, and their figures.
 struct Times {
+  std::vector<double> walls, cpus;
   Figure wall, cpu;
 };
+
+Times TimesOf(std::vector<double> walls, std::vector<double> cpus) {
+  Times t;
+  t.wall = FigureOf(walls);
+  t.cpu = FigureOf(cpus);
+  t.walls = std::move(walls);
+  t.cpus = std::move(cpus);
+  return t;
+}
+
+// The run's time over the floor's, taken round by round (the two measured
+// minutes apart, in the same load of the machine) and the median of those.
+double PairedRatio(const std::vector<double>& run, const std::vector<double>& floor) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < run.size() && i < floor.size(); ++i) ratios.push_back(run[i] / floor[i]);
+  return FigureOf(ratios).median;
+}
 
 struct BoardResult {
   int areas = 0;
@@ -508,9 +537,9 @@ void TimeBoard(const BoardCommands& c, const BenchBoard& b, int runs, BoardResul
       cpu[which].push_back(t.cpu);
     }
   }
-  r.run = {FigureOf(wall[0]), FigureOf(cpu[0])};
-  r.floor = {FigureOf(wall[1]), FigureOf(cpu[1])};
-  r.floor_replace = {FigureOf(wall[2]), FigureOf(cpu[2])};
+  r.run = TimesOf(wall[0], cpu[0]);
+  r.floor = TimesOf(wall[1], cpu[1]);
+  r.floor_replace = TimesOf(wall[2], cpu[2]);
 }
 
 // One preview of the board, for its peak memory: the page is written as
@@ -580,10 +609,10 @@ std::string WhyNoRatio(const Times& floor, const Times& run, const char* what) {
   return {};
 }
 
-std::string Ratio(double run, double floor, bool refused) {
+std::string Ratio(const std::vector<double>& run, const std::vector<double>& floor, bool refused) {
   if (refused) return "refused";
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", run / floor);
+  std::snprintf(text, sizeof text, "%.2f", PairedRatio(run, floor));
   return text;
 }
 
@@ -615,11 +644,11 @@ bool PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only)
         "| %s | %d | %lld | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.1f MiB | %.1f MiB | %s | %s | %s |\n",
         name.c_str(), r.areas, r.records, Shown(r.run.wall).c_str(), Shown(r.run.cpu).c_str(),
         Shown(r.floor_replace.wall).c_str(), Shown(r.floor_replace.cpu).c_str(),
-        Ratio(r.run.wall.median, r.floor_replace.wall.median, !no_replace.empty()).c_str(),
-        Ratio(r.run.cpu.median, r.floor_replace.cpu.median, !no_replace.empty()).c_str(),
+        Ratio(r.run.walls, r.floor_replace.walls, !no_replace.empty()).c_str(),
+        Ratio(r.run.cpus, r.floor_replace.cpus, !no_replace.empty()).c_str(),
         Shown(r.floor.wall).c_str(), Shown(r.floor.cpu).c_str(),
-        Ratio(r.run.wall.median, r.floor.wall.median, !no_in_place.empty()).c_str(),
-        Ratio(r.run.cpu.median, r.floor.cpu.median, !no_in_place.empty()).c_str(),
+        Ratio(r.run.walls, r.floor.walls, !no_in_place.empty()).c_str(),
+        Ratio(r.run.cpus, r.floor.cpus, !no_in_place.empty()).c_str(),
         static_cast<double>(r.peak_kib) / 1024, static_cast<double>(r.preview_peak_kib) / 1024, run.c_str(),
         floor.c_str(), replace.c_str());
   }
@@ -660,9 +689,9 @@ bool PrintGoals(const Results& results) {
       std::printf("  %-40s refused (see above)  FAIL\n", (name + ": run / floor replacing").c_str());
       all = false;
     } else {
-      all &= PrintGoal(name + ": run / floor replacing, wall", r.run.wall.median / r.floor_replace.wall.median, "x",
+      all &= PrintGoal(name + ": run / floor replacing, wall", PairedRatio(r.run.walls, r.floor_replace.walls), "x",
                        1.10, false);
-      all &= PrintGoal(name + ": run / floor replacing, CPU", r.run.cpu.median / r.floor_replace.cpu.median, "x",
+      all &= PrintGoal(name + ": run / floor replacing, CPU", PairedRatio(r.run.cpus, r.floor_replace.cpus), "x",
                        1.30, false);
     }
     peak = std::max(peak, r.peak_kib);

@@ -2,12 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "platform/posix/monotonic.h"
 #include "platform/posix/system_calls.h"
 
 namespace qdl::posix {
@@ -19,13 +18,6 @@ std::size_t EntryBytes(const std::string& dir, const DirIndex& index) {
   return index.Bytes() + dir.capacity() + sizeof(DirIndex) + 64;
 }
 
-// The monotonic clock in milliseconds, without a system call (vDSO).
-std::int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 }  // namespace
 
 int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, bool* scanned) {
@@ -35,7 +27,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
     ++scans_;
     const int error = fresh->Scan(SystemPath(dir));
     if (error != 0) return error;
-    fresh->checked_ms = NowMs();
+    fresh->checked_ms = MonotonicMs();
     it = map_.emplace(dir, Entry{std::move(fresh), 0}).first;
     if (scanned != nullptr) *scanned = true;
   } else if (recheck) {
@@ -45,7 +37,7 @@ int IndexStore::Current(const std::string& dir, bool recheck, DirIndex** index, 
       Drop(dir);
       return error;
     }
-    it->second.index->checked_ms = NowMs();
+    it->second.index->checked_ms = MonotonicMs();
     if (!it->second.index->Matches(st) || !it->second.index->Trusted()) {
       ++scans_;
       const int error = it->second.index->Scan(SystemPath(dir));
@@ -77,7 +69,7 @@ int IndexStore::Lookup(const std::string& dir, std::string_view name, bool reche
   if (error != 0) return error;
   std::string_view entry = index->Find(name);
   // A listing checked a moment ago answers for the directory by itself.
-  const auto fresh = [index] { return index->Trusted() && NowMs() - index->checked_ms < kFreshMs; };
+  const auto fresh = [index] { return index->Trusted() && MonotonicMs() - index->checked_ms < kFreshMs; };
   if (entry.empty() && !scanned && !recheck && !fresh()) {
     // Not in the listing: it holds only while the directory is unchanged.
     error = Current(dir, /*recheck=*/true, &index, &scanned);

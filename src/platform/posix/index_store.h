@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/posix/dir_index.h"
+#include "platform/posix/monotonic.h"
 
 namespace qdl::posix {
 
@@ -30,8 +31,6 @@ inline const char* SystemPath(const std::string& path) {
 
 class IndexStore {
  public:
-  static constexpr std::int64_t kFreshMs = 250;
-
   explicit IndexStore(std::size_t budget_bytes = std::size_t{1} << 20)
       : budget_(budget_bytes), limit_(budget_bytes) {}
 

@@ -139,7 +139,7 @@ TEST_F(PosixPaths, FindsAFileAnotherNodeAddedAfterTheListing) {
     ASSERT_EQ(OpenAndRead("T:\\BBS\\AREA1\\" + upper).first, kFileNotFound);
     WriteFile(dir + "/" + name, "late");
     // A listing checked a moment ago answers for the directory by itself.
-    std::this_thread::sleep_for(std::chrono::milliseconds(IndexStore::kFreshMs + 50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFreshMs + 50));
     EXPECT_EQ(OpenAndRead("T:\\BBS\\AREA1\\" + upper), std::make_pair(kOk, std::string("late")));
     EXPECT_EQ(platform_->Search("T:\\BBS\\AREA1\\LATE?.*"), kOk);
   }

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/held_file.h"
 #include "platform/posix/error_map.h"
+#include "platform/posix/monotonic.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/system_calls.h"
@@ -75,10 +76,19 @@ void Remember(ReplaceMemory* memory, const std::string& path) {
 // system says (append-only, immutable), or the run found it so.
 bool KeepsNames(const ReplaceTarget& target) {
   const std::string dir = DirectoryOf(target.path);
-  if (target.memory != nullptr && target.memory->keeping_names.contains(dir)) return true;
+  ReplaceMemory* memory = target.memory;
+  if (memory != nullptr && memory->keeping_names.contains(dir)) return true;
+  const std::int64_t now = MonotonicMs();
+  if (memory != nullptr && memory->asked == dir && now - memory->asked_ms < kFreshMs) return memory->asked_keeps;
   struct statx st {};
-  if (Sys().statx(AT_FDCWD, dir.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0) return false;
-  return (st.stx_attributes & st.stx_attributes_mask & kKeepsNames) != 0;
+  const bool keeps = Sys().statx(AT_FDCWD, dir.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0 &&
+                     (st.stx_attributes & st.stx_attributes_mask & kKeepsNames) != 0;
+  if (memory != nullptr) {
+    memory->asked = dir;
+    memory->asked_keeps = keeps;
+    memory->asked_ms = now;
+  }
+  return keeps;
 }
 
 // What became of a hidden name: free now, taken by something that stays

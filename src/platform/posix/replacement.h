@@ -38,11 +38,14 @@
 // or +i) would keep every hidden file made in it, since it can neither be
 // renamed over the target nor removed: where the file system tells so, or
 // once a hidden file or a leftover there could not be removed, every file
-// of that directory is written in place.
+// of that directory is written in place. What the file system says of a
+// directory answers for it for a moment (kFreshMs), so that the targets of
+// one directory in a row cost it one question.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,9 +57,16 @@
 namespace qdl::posix {
 
 // What the replacements of one run learn about directories: those where a
-// name could not be given up, which take no further hidden file.
+// name could not be given up, which take no further hidden file; and what
+// the file system said last of a directory's attributes, which answers for
+// it while it is fresh (kFreshMs: the banners of one directory come one
+// after another, and a directory made append-only meanwhile is noticed
+// that late at most).
 struct ReplaceMemory {
   std::unordered_set<std::string> keeping_names;
+  std::string asked;         // the directory
+  bool asked_keeps = false;  // whether it keeps every name made in it
+  std::int64_t asked_ms = 0;  // when it was asked (MonotonicMs)
 };
 
 struct ReplaceTarget {

@@ -14,12 +14,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "posix_test_support.h"
+#include "platform/posix/monotonic.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system.h"
@@ -84,6 +87,7 @@ struct Counts {
   int attributes_set = 0;
   int hidden_looks = 0;
   int made_fd = -1;  // the last hidden file made
+  int directories_asked = 0;  // statx
 };
 Counts g_counts;
 
@@ -137,6 +141,7 @@ void FakeCalls(ScopedSystemCalls& calls) {
     return RealSystemCalls().lock(fd, command, lock);
   };
   calls->statx = [](int dir_fd, const char* path, int flags, unsigned mask, struct statx* st) {
+    ++g_counts.directories_asked;
     if (g_faults.statx != 0) return Fail(g_faults.statx);
     const int result = RealSystemCalls().statx(dir_fd, path, flags, mask, st);
     if (result == 0 && g_faults.keeps_names) {
@@ -433,6 +438,28 @@ TEST_F(Fallbacks, AfterAHiddenFileTheDirectoryKeptNoOtherIsMade) {
   EXPECT_EQ(g_counts.hidden_made, 1);
   for (const std::string& path : {banner_, second, dir_ / "FL00003.ASC"}) EXPECT_EQ(ReadFile(path), kToday);
   EXPECT_EQ(Listing(dir_.path()), ".FL00001.ASC.tmp FL00001.ASC FL00002.ASC FL00003.ASC");
+}
+
+// The banners of one directory in a row ask the file system what the
+// directory lets go once; a moment later it is asked again, and a
+// directory made append-only meanwhile takes no further hidden file.
+TEST_F(Fallbacks, WhatADirectoryLetsGoIsAskedOnceAMoment) {
+  const std::string other = dir_ / "other";
+  testing::MakeDir(other);
+  EXPECT_EQ(Replace(banner_), kOk);
+  EXPECT_EQ(Replace(dir_ / "FL00002.ASC"), kOk);
+  EXPECT_EQ(g_counts.directories_asked, 1);
+  EXPECT_EQ(Replace(other + "/FL00003.ASC"), kOk);  // another directory: asked at once
+  EXPECT_EQ(g_counts.directories_asked, 2);
+  EXPECT_EQ(g_counts.hidden_made, 3);
+
+  g_faults.keeps_names = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(kFreshMs + 50));
+  EXPECT_EQ(Replace(other + "/FL00004.ASC"), kOk);
+  EXPECT_EQ(g_counts.directories_asked, 3);
+  EXPECT_EQ(g_counts.hidden_made, 3);
+  EXPECT_EQ(ReadFile(other + "/FL00004.ASC"), kToday);
+  EXPECT_EQ(Listing(other), "FL00003.ASC FL00004.ASC");
 }
 
 // What the run's identity decides: the old file of another user, to a
