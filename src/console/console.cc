@@ -129,8 +129,14 @@ void Console::NextRow() {
 
 void Console::ScrollWindow() {
   const int width = window_.X2 - window_.X1 + 1;
-  for (int row = window_.Y1; row < window_.Y2; ++row) {
-    std::copy_n(&At(window_.X1, row + 1), width, &At(window_.X1, row));
+  if (width == columns_) {
+    // Whole rows lie one after another: one move for all of them.
+    const int rows = window_.Y2 - window_.Y1;
+    if (rows > 0) std::copy_n(&At(1, window_.Y1 + 1), width * rows, &At(1, window_.Y1));
+  } else {
+    for (int row = window_.Y1; row < window_.Y2; ++row) {
+      std::copy_n(&At(window_.X1, row + 1), width, &At(window_.X1, row));
+    }
   }
   ClearRow(window_.Y2);
   sink_.Scrolled(*this);
