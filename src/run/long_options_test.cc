@@ -85,9 +85,9 @@ TEST(LongOptionsTest, APreviewNamesItsPage) {
   EXPECT_EQ(choice.Kind, LongOption::kPreview);
   EXPECT_EQ(choice.PreviewPage, "-TO5.html");
   EXPECT_EQ(choice.PreviewValueIndex, 2);
-  SetOptionValueArgument(choice.PreviewValueIndex);
+  SetOptionValueArguments(choice.PreviewValueIndex);
   EXPECT_EQ(ParamValue("-TO"), "3");
-  SetOptionValueArgument(0);
+  SetOptionValueArguments(0);
   EXPECT_EQ(ParamValue("-TO"), "5.html");
   fake.arguments = {"--preview=-TO5.html"};
   EXPECT_EQ(ChooseLongOption().PreviewPage, "-TO5.html");
