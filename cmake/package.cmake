@@ -80,6 +80,13 @@ if(NOT QDL_SANITIZE AND NOT QDL_FUZZ)
   set_tests_properties(package.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
 
+# The run's figures (qdlbanr --stats) against their schema and against the
+# banners of the same run, with python3-jsonschema (skipped without it).
+add_test(NAME stats.document COMMAND sh ${CMAKE_SOURCE_DIR}/tests/stats/check_stats.sh
+  ${CMAKE_SOURCE_DIR}/doc/qdlbanr-stats.schema.json $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdl_sample_board>
+  ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(stats.document PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+
 # The Windows operator's zip (cmake/windows_zip.cmake), made by a Windows
 # build of this machine's, QDL_WINDOWS_BUILD (the Makefile's build-win/),
 # configured by the test where it is not, and checked as an operator gets
