@@ -269,6 +269,9 @@ void PreviewPage::EndArea() {
 }
 
 void PreviewPage::Finish(bool walked) {
+  // The area lists could not be opened: an index of none, first on the
+  // page (nothing but the header was written before it).
+  if (!listed_) Put("<nav>\n<h2>Areas</h2>\n<p>The area lists could not be opened.</p>\n</nav>\n");
   EndArea();
   if (!walked || !reports_.empty()) {
     std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
@@ -281,9 +284,6 @@ void PreviewPage::Finish(bool walked) {
     html += "</section>\n";
     Put(html);
   }
-  // The area lists could not be opened: an index of none, which the
-  // page's style shows at the top.
-  if (!listed_) Put("<nav>\n<h2>Areas</h2>\n</nav>\n");
   Put(kPageEnd);
   Flush();
   const int code = CloseFile(file_);
