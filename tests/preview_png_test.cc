@@ -331,5 +331,30 @@ TEST(PreviewPngTest, ThePreviewPageFitsAPhoneAndIsPixelExactTwiceAsLarge) {
   RemoveTree(dir);
 }
 
+#ifdef QDL_SAMPLE_BOARD_BINARY
+// The README's picture is the sample board's first banner as qdlview
+// draws it, run at the time the Makefile's readme-picture gives it.
+TEST(ReadmePicture, IsTheSampleBoardsBanner) {
+  const std::string dir = MakeTempDir("qdl-readme");
+  const RunResult made = RunTool(QDL_SAMPLE_BOARD_BINARY, {dir + "/board"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  RunOptions options;
+  options.cwd = dir + "/board";
+  options.env = {"QDL_DRIVE_C=" + dir + "/board", "QDL=C:\\QDL", "QDL_FIXED_TIME=2025-01-14 12:00:00"};
+  const RunResult run = RunProgram(options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const RunResult picture =
+      RunTool(QDLVIEW_BINARY, {"--png", dir + "/banner.png", dir + "/board/FILES/AREA1/FL00001.ASC"});
+  ASSERT_EQ(picture.exit_code, 0) << picture.err;
+  const DecodedPng made_now = DecodePng(ReadFile(dir + "/banner.png"));
+  const DecodedPng in_readme = DecodePng(ReadFile(std::string(QDL_SOURCE_DIR) + "/doc/banner.png"));
+  ASSERT_FALSE(made_now.rgb.empty());
+  EXPECT_TRUE(made_now.width == in_readme.width && made_now.height == in_readme.height &&
+              made_now.rgb == in_readme.rgb)
+      << "doc/banner.png is not the sample board's banner as qdlview draws it now: make readme-picture";
+  RemoveTree(dir);
+}
+#endif
+
 }  // namespace
 }  // namespace qdl::testing
