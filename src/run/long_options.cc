@@ -66,6 +66,8 @@ constexpr std::string_view kHelpDrives =
 constexpr std::string_view kHelpTime =
     "  QDL_FIXED_TIME  YYYY-MM-DD HH:MM:SS: use this as the local time\n"
     "                  (tests, reproducible output)\n";
+constexpr std::string_view kHelpColour =
+    "  NO_COLOR        set and not empty: the screen without its colours\n";
 constexpr std::string_view kHelpTerminal =
     "  TERM            on a terminal: dumb, empty or unset gives the plain lines\n"
     "                  instead of the screen\n";
@@ -76,7 +78,8 @@ constexpr std::string_view kHelpTail =
     "            FILEPATH.QDL, QDLBANR.CTL (colours, optional),\n"
     "            MSGnnnnn.FAM (area messages, optional),\n"
     "            FLHnnnnn.BBS in each area's directory under the file base\n"
-    "  written   FLnnnnn.ASC, the banner, in each area's directory\n"
+    "  written   FLnnnnn.ASC, the banner, in each area's directory; PAGE.html\n"
+    "            of --preview and FILE of --stats, each replaced whole\n"
     "  appended  the activity log named by the configuration\n"
     "\n"
     "Exit codes:\n"
@@ -95,6 +98,7 @@ std::string HelpText() {
   std::string help(kHelpHead);
   if (!kSystemHasDriveLetters) help += kHelpDrives;
   help += kHelpTime;
+  help += kHelpColour;
   if (!kSystemHasDriveLetters) help += kHelpTerminal;
   help += kHelpTail;
   help += kSystemHasDriveLetters ? "QDLBANR.TXT)\n" : "qdlbanr(1))\n";

@@ -136,7 +136,7 @@ TEST(LongOptionsTest, HelpNamesEveryOptionVariableAndExitCode) {
   const std::string help = Answered({"--help"}).out;
   for (const char* word : {"-FROM<area>", "-TO<area>", "-N<node>", "-? or /?", "--preview=PAGE.html",
                            "--preview PAGE.html", "--help", "--version",
-                           "QDL ", "TASK", "QDL_FIXED_TIME", "QDLBANR.CTL",
+                           "--stats=FILE", "-h", "QDL ", "TASK", "QDL_FIXED_TIME", "NO_COLOR", "QDLBANR.CTL",
                            "FLnnnnn.ASC", "FLHnnnnn.BBS", "activity log", "\n  0 ", "\n  1 ",
                            "\n  2 ", "2-255"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
