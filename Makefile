@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all configured test sanitize lint fuzz demo preview install package bench bench-largest clean \
+.PHONY: all configured test sanitize lint fuzz demo preview readme-picture install package bench bench-largest clean \
   windows test-windows demo-windows package-windows lint-windows test-cross
 
 all: configured
@@ -139,6 +139,17 @@ preview: configured
 	$(DEMO_BOARD)
 	$(DEMO_RUN) --preview=preview.html
 	@echo "Wrote $(DEMO)/preview.html"
+
+# The README's picture, doc/banner.png: the sample board's first banner as
+# the board shows it, made by qdlview from a run at a fixed time (the test
+# ReadmePicture.IsTheSampleBoardsBanner keeps the two in step).
+README_TIME := 2025-01-14 12:00:00
+readme-picture: configured
+	$(DEMO_BOARD)
+	cd $(DEMO) && QDL_FIXED_TIME='$(README_TIME)' QDL_DRIVE_C="$(abspath $(DEMO))" QDL='C:\QDL' \
+	  $(abspath $(BUILD))/qdlbanr > /dev/null
+	$(BUILD)/qdlview --png doc/banner.png $(DEMO)/FILES/AREA1/FL00001.ASC
+	@echo "Wrote doc/banner.png"
 
 # make install PREFIX=/usr DESTDIR=/tmp/root: the programs, the manual
 # pages, the README and an example QDLBANR.CTL (CMake's GNUInstallDirs).

@@ -8,7 +8,8 @@ execute_process(
 if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "man --warnings ${PAGE} (exit ${status}):\n${warnings}")
 endif()
-if(NOT text MATCHES "NAME" OR NOT text MATCHES "EXIT STATUS")
+# A command's page says how it exits; a file format's page has none.
+if(NOT text MATCHES "NAME" OR (PAGE MATCHES "\\.1$" AND NOT text MATCHES "EXIT STATUS"))
   message(FATAL_ERROR "${PAGE} shows no NAME or EXIT STATUS section:\n${text}")
 endif()
 execute_process(COMMAND ${LEXGROG} ${PAGE} OUTPUT_VARIABLE whatis RESULT_VARIABLE status)

@@ -9,8 +9,14 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS qdlbanr qdlview qdl_sample_board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QDL_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md doc/copyright ${QDL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES doc/QDLBANR.CTL DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${QDL_MAN5_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+install(FILES ${QDL_README_GZ} doc/README.Debian doc/copyright ${QDL_CHANGELOG_GZ} doc/qdlbanr-stats.schema.json
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES doc/QDLBANR.CTL doc/examples/qdlbanr.service doc/examples/qdlbanr.timer doc/examples/crontab
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# Bash completion, where bash-completion looks for it.
+install(FILES doc/bash-completion/qdlbanr doc/bash-completion/qdlview
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(QDL_PACKAGE_CONTACT "qdlbanr developers <qdlbanr@example.org>" CACHE STRING
   "The package's maintainer, as Debian writes it: Name <address>")
@@ -79,6 +85,17 @@ if(NOT QDL_SANITIZE AND NOT QDL_FUZZ)
     ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${QDL_DEB} ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(package.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+
+# The bash completion of both programs loads in bash and completes.
+add_test(NAME package.completion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_completion.sh
+  ${CMAKE_SOURCE_DIR})
+
+# The run's figures (qdlbanr --stats) against their schema and against the
+# banners of the same run, with python3-jsonschema (skipped without it).
+add_test(NAME stats.document COMMAND sh ${CMAKE_SOURCE_DIR}/tests/stats/check_stats.sh
+  ${CMAKE_SOURCE_DIR}/doc/qdlbanr-stats.schema.json $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdl_sample_board>
+  ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(stats.document PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # The Windows operator's zip (cmake/windows_zip.cmake), made by a Windows
 # build of this machine's, QDL_WINDOWS_BUILD (the Makefile's build-win/),

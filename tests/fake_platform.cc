@@ -31,6 +31,12 @@ int FakePlatform::WriteOutput(std::string_view bytes) {
   return kOk;
 }
 
+bool FakePlatform::DriveMapped(char letter) {
+  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (unmapped_drives.find(upper) != std::string::npos) return false;
+  return target() != nullptr ? target()->DriveMapped(letter) : true;
+}
+
 std::string FakePlatform::LocalName(std::string_view path) {
   if (const auto it = local_names.find(path); it != local_names.end()) return it->second;
   return target() != nullptr ? target()->LocalName(path) : std::string(path);

@@ -38,6 +38,7 @@ class FakePlatform : public PlatformWrapper {
   int OpenAppend(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   void WriteError(std::string_view bytes) override { error.append(bytes); }
   std::string LocalName(std::string_view path) override;
+  bool DriveMapped(char letter) override;
 
   std::vector<std::string> arguments;        // 1 to N
   std::vector<std::string> environment;      // "NAME=value", in stored order
@@ -47,6 +48,9 @@ class FakePlatform : public PlatformWrapper {
   // What board paths stand for on this machine; the others are the
   // target's (the path itself without one).
   std::map<std::string, std::string, std::less<>> local_names;
+  // The board's drives that stand for no directory here (upper case); the
+  // others are the target's (mapped without one).
+  std::string unmapped_drives;
   LocalTime now{2011, 3, 5, 7, 8, 9};
   int paused_ms = 0;
   bool interrupts_ignored = false;

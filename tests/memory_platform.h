@@ -35,6 +35,7 @@ class MemoryPlatform final : public Platform {
   // Exact names only: a wildcard matches nothing.
   int Search(std::string_view pattern) override;
   std::string LocalName(std::string_view path) override { return std::string(path); }
+  bool DriveMapped(char) override { return true; }
 
   int ArgumentCount() override { return 0; }
   std::string Argument(int) override { return {}; }

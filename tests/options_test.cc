@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "board_builder.h"
 #include "platform/system.h"
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(OptionsTest, HelpAndVersionInAnEmptyDirectoryCreateNothing) {
   const std::string dir = MakeTempDir("qdl-empty");
-  for (const char* option : {"--help", "--version"}) {
+  for (const char* option : {"--help", "-h", "--version"}) {
     RunOptions options;
     options.args = {"-FROM2", option};
     options.cwd = dir;
@@ -24,7 +25,7 @@ TEST(OptionsTest, HelpAndVersionInAnEmptyDirectoryCreateNothing) {
     const RunResult r = RunProgram(options);
     EXPECT_EQ(r.exit_code, 0) << option;
     EXPECT_EQ(r.err, "") << option;
-    EXPECT_TRUE(r.out.starts_with(std::string(option) == "--help" ? "Usage: qdlbanr" : "qdlbanr ("))
+    EXPECT_TRUE(r.out.starts_with(std::string(option) == "--version" ? "qdlbanr v" : "Usage: qdlbanr"))
         << r.out;
     // Lines for a person end as the system's do (CR LF on Windows).
     EXPECT_TRUE(r.out.ends_with(kSystemLineEnd)) << r.out;
@@ -43,14 +44,18 @@ TEST(OptionsTest, AnUnknownOptionOnABoardEndsWithTwoAndChangesNothing) {
   plan.areas = {area};
   const Board board = WriteBoard(root, plan);
   const auto before = Tree(root);
-  for (const char* option : {"--bogus", "--from=5", "--HELP", "--"}) {
+  for (const auto& [option, nearest] : {std::pair<std::string, std::string>{"--bogus", ""},
+                                        {"--from=5", ""},
+                                        {"--HELP", " (did you mean --help?)"},
+                                        {"--dry-run", " (did you mean --preview?)"},
+                                        {"--", ""}}) {
     RunOptions options;
     options.args = {"-FROM1", option, "--help"};
     options.env = {"QDL=" + root + "/QDL"};
     const RunResult r = RunProgram(options);
     EXPECT_EQ(r.exit_code, 2) << option;
     EXPECT_EQ(r.out, "") << option;
-    EXPECT_EQ(r.err, "qdlbanr: unknown option '" + std::string(option) + "'; see 'qdlbanr --help'" +
+    EXPECT_EQ(r.err, "qdlbanr: unknown option '" + option + "'" + nearest + "; see 'qdlbanr --help'" +
                          std::string(kSystemLineEnd));
   }
   EXPECT_EQ(Tree(root), before);  // no banner, no log

@@ -1,5 +1,6 @@
 #include "banner/area_banner.h"
 
+#include "banner/area_watch.h"
 #include "banner/banner_lines.h"
 #include "banner/credit.h"
 #include "banner/statistics.h"
@@ -24,15 +25,19 @@ constexpr char kCheckMark = '\xFB';
 // began holding the old banner after the replacement started can keep it
 // there (code 5; on Windows after waiting for it to let go): the old
 // banner stays, the run says so on the console and in the log as of a
-// file that does not open, and goes on.
-void CloseBanner(BannerFile& banner) {
+// file that does not open, and goes on. The watcher of the run hears of
+// either outcome (code: the failure behind the banner's content).
+void CloseBanner(BannerFile& banner, BannerOutcome outcome, int code = kOk) {
   if (banner.File == nullptr) return;
-  const int code = CloseReplacement(banner.File, banner.Name);
-  if (code == kAccessDenied) {
-    ReportFailedOpen(code, banner.Name);
-  } else if (code != kOk) {
-    FailedFileOperation(code, banner.Name);
+  const int closed = CloseReplacement(banner.File, banner.Name);
+  if (closed == kAccessDenied) {
+    ReportFailedOpen(closed, banner.Name);
+    outcome = BannerOutcome::kKept;
+    code = closed;
+  } else if (closed != kOk) {
+    FailedFileOperation(closed, banner.Name);
   }
+  if (AreaRunWatcher* watch = AreaRunWatch()) watch->AreaEnds(outcome, code);
 }
 
 void WriteBanner(BannerFile& banner, std::string_view bytes) {
@@ -72,13 +77,15 @@ void WriteAreaBanner(BannerFile& banner, std::int32_t area, const AreaRecord& ar
     // an area that has none yet gets its empty one.
     const bool no_list = failure == kFileNotFound || failure == kPathNotFound;
     if (no_list || !FileExists(banner.Name)) {
-      CloseBanner(banner);
+      CloseBanner(banner, BannerOutcome::kEmpty, failure);
     } else {
       banner.File.reset();
+      if (AreaRunWatcher* watch = AreaRunWatch()) watch->AreaEnds(BannerOutcome::kKept, failure);
     }
     return;
   }
   content.Stats = WalkFileHeaders(headers, Host().Constants.UseAliasNames != 0);
+  if (AreaRunWatcher* watch = AreaRunWatch()) watch->AreaFigures(content.Stats);
 
   content.Area = area;
   content.AreaName = area_record.AreaName;
@@ -95,7 +102,7 @@ void WriteAreaBanner(BannerFile& banner, std::int32_t area, const AreaRecord& ar
   ComposeBanner(colours, content, text);
   WriteBanner(banner, text.Bytes());
   headers.Close();
-  CloseBanner(banner);
+  CloseBanner(banner, BannerOutcome::kWritten);
 }
 
 }  // namespace qdl

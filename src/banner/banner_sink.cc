@@ -28,12 +28,11 @@ bool ReportPassedOver(int code, bool held, std::string_view name) {
 // The old banner stays as it is until the new one is whole (BannerFile).
 class Board final : public BannerSink {
  public:
-  bool StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner) override {
+  int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner) override {
     bool held = false;
     const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &held);
-    if (code == kOk) return true;
-    ReportPassedOver(code, held, banner.Name);
-    return false;
+    if (code != kOk) ReportPassedOver(code, held, banner.Name);
+    return code;
   }
 };
 

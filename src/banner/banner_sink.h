@@ -18,10 +18,11 @@ class BannerSink {
   // The banner of a defined area, named banner.Name, is about to be
   // made: banner.File becomes an empty file open for writing, which
   // WriteAreaBanner fills and closes (Close() puts the banner in its
-  // place). False: there is none to be had, and the area is passed over
-  // (with the report of a file that does not open where the reason is
-  // one the operator should hear of).
-  virtual bool StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
+  // place): 0. Otherwise the code of what stood in the way: there is none
+  // to be had, and the area is passed over (with the report of a file
+  // that does not open where the reason is one the operator should hear
+  // of).
+  virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
 
   // A sink that shows the areas before their banners (a preview's index)
   // says so; it then hears of every area the walk will start a banner

@@ -69,7 +69,7 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
     fake.paused_ms = 0;
     BannerFile banner;
     banner.Name = AreaBannerFileName(1);
-    EXPECT_FALSE(BoardBanners().StartBanner(1, AreaRecord{}, banner));
+    EXPECT_NE(BoardBanners().StartBanner(1, AreaRecord{}, banner), kOk);
     EXPECT_EQ(banner.File, nullptr);
     EXPECT_EQ(fake.paused_ms, c.paused_ms);
     if (c.reported == 0) {

@@ -3,13 +3,17 @@
 #include <cstdint>
 
 #include "banner/area_banner.h"
+#include "banner/area_watch.h"
 #include "banner/colour_scheme.h"
+#include "failure/failure.h"
 #include "failure/run_console.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
+#include "platform/errors.h"
+#include "text/file_exists.h"
 #include "text/messages.h"
 #include "text/params.h"
 #include "text/text.h"
@@ -61,16 +65,20 @@ void ListAreas(RecordFile& areas, std::int64_t first, std::int64_t last, BannerS
 bool ProcessAreas(BannerSink& sink) {
   const ColourScheme colours = LoadColourScheme();
 
+  // An area list that does not open ends the run with its report.
+  const auto refused = [](int code, std::string_view name) {
+    NoteConsoleFailure(message::DataFileNotOpened(code, UpperCase(name)).Console);
+    WriteLine(message::kExiting);
+    NoteConsoleFailure(message::kExiting);
+    return false;
+  };
   RecordFile areas;
-  if (!OpenDataFile(areas, kAreaRecordSize, kReadShared, Host().SystemPath + "FILES.QDL")) {
-    WriteLine(message::kExiting);
-    return false;
-  }
+  int code = kOk;
+  const Text areas_name = Host().SystemPath + "FILES.QDL";
+  if (!OpenDataFile(areas, kAreaRecordSize, kReadShared, areas_name, &code)) return refused(code, areas_name);
   RecordFile paths;
-  if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, Host().SystemPath + "FILEPATH.QDL")) {
-    WriteLine(message::kExiting);
-    return false;
-  }
+  const Text paths_name = Host().SystemPath + "FILEPATH.QDL";
+  if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, paths_name, &code)) return refused(code, paths_name);
 
   const std::int64_t first = ParamExists("-FROM") ? RangeValue("-FROM") : 1;
   const std::int64_t last = ParamExists("-TO") ? RangeValue("-TO") : areas.RecordCount();
@@ -87,7 +95,15 @@ bool ProcessAreas(BannerSink& sink) {
 
     BannerFile banner;
     banner.Name = AreaBannerFileName(number);
-    if (!sink.StartBanner(number, area, banner)) continue;
+    AreaRunWatcher* const watch = AreaRunWatch();
+    if (watch != nullptr) watch->AreaBegins(number, area, banner.Name);
+    if (const int refusal = sink.StartBanner(number, area, banner); refusal != kOk) {
+      // Yesterday's banner stays where there is one.
+      if (watch != nullptr) {
+        watch->AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
+      }
+      continue;
+    }
 
     SetTextColour(kWhite);
     WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));

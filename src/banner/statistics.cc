@@ -44,6 +44,8 @@ BannerStatistics WalkFileHeaders(RecordFile& headers, bool use_alias_names) {
     }
     AddFigures(stats, figures.FileFlags, figures.FileSize, figures.Downloads);
   }
+  stats.OnlineBytes = stats.OnlineSize;
+  stats.OfflineBytes = stats.OfflineSize;
   stats.OnlineSize /= 1024;
   stats.OfflineSize /= 1024;
   return stats;

@@ -21,6 +21,9 @@ struct BannerStatistics {
   std::int32_t TopDownloads = 0;  // 0: no file has a download
   ShortString<12> TopFileName;
   ShortString<35> TopUploader;
+  // After the walk: the sizes in bytes, as summed.
+  std::int64_t OnlineBytes = 0;
+  std::int64_t OfflineBytes = 0;
 };
 
 // Counts one file. A later file with the same number of downloads does not
@@ -28,7 +31,8 @@ struct BannerStatistics {
 void CountFile(BannerStatistics& stats, const FileHeaderRecord& file, bool use_alias_names);
 
 // Walks an open file header file from its first record to its end, then
-// turns the sizes into K (integer division, truncating toward zero).
+// turns the sizes into K (integer division, truncating toward zero),
+// keeping the bytes.
 BannerStatistics WalkFileHeaders(RecordFile& headers, bool use_alias_names);
 
 }  // namespace qdl

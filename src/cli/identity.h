@@ -19,6 +19,9 @@ inline constexpr std::string_view kVersion = "v2.15g3";
 // as text: together they make the build string 11.01.14.
 inline constexpr std::int32_t kBuildNumber = 110114;
 inline constexpr std::string_view kBuildYear = "11";
+// Who holds the copyright, as LICENSE says it; the programs are released
+// under the MIT licence.
+inline constexpr std::string_view kCopyrightLine = "Copyright (C) 2011-2026 the qdlbanr developers";
 // The command, as it begins every line on the standard error stream.
 inline constexpr std::string_view kCommandName = "qdlbanr";
 

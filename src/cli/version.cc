@@ -1,6 +1,7 @@
 #include "cli/version.h"
 
 #include "cli/identity.h"
+#include "platform/system.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -27,15 +28,17 @@ ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view yea
 
 std::string VersionText(std::string_view program) {
   std::string out(program);
-  out += " (";
-  out += kProgramName;
   out += ' ';
-  out += kEdition;
-  out += ") ";
   out += kVersion;
   out += ", build ";
   out += FormatBuildString(kBuildNumber, kBuildYear).view();
+  out += ", for ";
+  out += kBuildSystem;
   out += '\n';
+  out += kCopyrightLine;
+  out += "\nLicense MIT (Expat): <https://spdx.org/licenses/MIT.html>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
   return out;
 }
 

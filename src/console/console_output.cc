@@ -23,8 +23,11 @@ bool TakesSequences(std::string_view term) { return !term.empty() && term != "du
 }  // namespace
 
 std::unique_ptr<ConsoleSink> RunConsoleSink() {
+  const bool colour = Os().Environment("NO_COLOR").empty();
   if (ConsoleSurface* surface = Os().CellSurface()) {
-    if (ShowsWholeScreen(surface->Columns(), surface->Rows())) return std::make_unique<SurfaceSink>(*surface);
+    if (ShowsWholeScreen(surface->Columns(), surface->Rows())) {
+      return std::make_unique<SurfaceSink>(*surface, colour);
+    }
     return std::make_unique<PlainLineSink>(kSystemLines, StatusLine::kBlankedBySpaces, surface->Columns());
   }
   if (!Os().OutputIsTerminal()) return std::make_unique<PlainLineSink>(kSystemLines);
@@ -37,7 +40,7 @@ std::unique_ptr<ConsoleSink> RunConsoleSink() {
   if (events == nullptr) {
     return std::make_unique<PlainLineSink>(kSystemLines, StatusLine::kBlankedBySpaces, columns);
   }
-  return std::make_unique<TerminalSink>(*events, columns, rows, ShowsWholeScreen(columns, rows));
+  return std::make_unique<TerminalSink>(*events, columns, rows, ShowsWholeScreen(columns, rows), colour);
 }
 
 std::unique_ptr<ConsoleSink> ViewerSink(ConsoleSurface& surface) {

@@ -22,7 +22,8 @@ namespace qdl {
 //     following its stops and resizes: its signals are watched from here
 //     on, with the restore sequence (ecma48.h).
 // Plain lines are the system's (kSystemLinesAreCp437): code page 437 with
-// CR LF on Windows, UTF-8 with LF elsewhere.
+// CR LF on Windows, UTF-8 with LF elsewhere. NO_COLOR set and not empty
+// draws the screen without its colours, as the other tools around it do.
 std::unique_ptr<ConsoleSink> RunConsoleSink();
 
 // The viewer's output on a console that takes cells: its lines in their

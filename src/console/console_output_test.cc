@@ -89,6 +89,55 @@ TEST(ConsoleOutput, WhatStandardOutputIsGivesTheSink) {
   }
 }
 
+// NO_COLOR set and not empty: the same screen, in the terminal's or the
+// console's own colours.
+TEST(ConsoleOutput, NoColourDrawsTheSameScreenWithoutColours) {
+  const auto draw = [](Console& console) {
+    console.SetTextColour(14);
+    EXPECT_EQ(console.ClearScreen(), 0);
+    EXPECT_EQ(console.WriteLine("\xFE Yellow"), 0);
+    console.SetTextColour(9);
+    EXPECT_EQ(console.WriteLine("\xFE Blue"), 0);
+  };
+  // Every SGR sequence of the terminal's output taken out.
+  const auto without_sgr = [](std::string text) {
+    for (std::size_t at; (at = text.find("\x1b[0")) != std::string::npos;) text.erase(at, text.find('m', at) - at + 1);
+    return text;
+  };
+  std::string terminal_output[2];
+  ConsoleCell cells[2][2];
+  for (const bool colour : {true, false}) {
+    FakePlatform fake;
+    FakeTerminal terminal;
+    fake.terminal_output = true;
+    fake.terminal_columns = 80;
+    fake.terminal_rows = 25;
+    fake.terminal_events = &terminal;
+    fake.environment = {"TERM=xterm", colour ? "NO_COLOR=" : "NO_COLOR=1"};
+    ScopedPlatform scoped(&fake);
+    {
+      const std::unique_ptr<ConsoleSink> sink = RunConsoleSink();
+      Console console(*sink);
+      draw(console);
+      console.Restore();
+    }
+    terminal_output[colour] = fake.output;
+    testing::FakeSurface surface(80, 25);
+    fake.cell_surface = &surface;
+    const std::unique_ptr<ConsoleSink> sink = RunConsoleSink();
+    Console console(*sink);
+    draw(console);
+    cells[colour][0] = surface.Cell(3, 1);
+    cells[colour][1] = surface.Cell(3, 2);
+  }
+  EXPECT_NE(terminal_output[1].find("\x1b[0;93;40m"), std::string::npos);
+  EXPECT_EQ(terminal_output[0].find("\x1b[0;"), std::string::npos) << terminal_output[0];
+  EXPECT_EQ(without_sgr(terminal_output[0]), without_sgr(terminal_output[1]));
+  EXPECT_EQ(cells[1][0], (ConsoleCell{'Y', 0x0E}));
+  EXPECT_EQ(cells[0][0], (ConsoleCell{'Y', 0x07}));
+  EXPECT_EQ(cells[0][1], (ConsoleCell{'B', 0x07}));
+}
+
 // The viewer's lines on a console of at least 80 by 25, plain lines in
 // code page 437 on a smaller one.
 TEST(ConsoleOutput, TheViewersSinkOnAConsole) {

@@ -3,6 +3,7 @@
 // byte from the board's files can never act on a terminal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,16 @@ void AppendUtf8(std::string& out, char32_t c);
 
 // The UTF-8 form of a code-page-437 text.
 std::string Cp437ToUtf8(std::string_view text);
+
+// The length of the well-formed UTF-8 character that starts at text[i]
+// (RFC 3629: no overlong form, no surrogate, nothing past U+10FFFF); 0
+// where none does.
+std::size_t Utf8CharacterLength(std::string_view text, std::size_t i);
+
+// A name of this system (a file's path) as UTF-8: its UTF-8 characters as
+// they are, and every byte that is no part of one (a board's name from
+// 0x80 on, written by a DOS program) as code page 437 shows it.
+std::string SystemTextToUtf8(std::string_view text);
 
 // A byte of code-page-437 text written as the bytes themselves (a Windows
 // program's redirected output): a control byte's glyph is the byte itself,

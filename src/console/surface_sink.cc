@@ -13,8 +13,9 @@ constexpr ConsoleCell kBlank{};
 
 }  // namespace
 
-SurfaceSink::SurfaceSink(ConsoleSurface& surface)
+SurfaceSink::SurfaceSink(ConsoleSurface& surface, bool colour)
     : surface_(surface),
+      colour_(colour),
       columns_(ScreenSide(surface.Columns(), 80)),
       rows_(ScreenSide(surface.Rows(), 25)) {}
 
@@ -37,7 +38,7 @@ int SurfaceSink::Clearing(const Console& model, bool whole) {
 
 // The whole surface, as a terminal's erase takes the whole terminal.
 int SurfaceSink::Cleared(const Console& model, bool whole) {
-  const ConsoleCell blank{' ', model.TextAttribute()};
+  const ConsoleCell blank = Blank(model);
   ConsoleWindow area = model.Window();
   if (whole) {
     Draw(surface_.Fill(ConsoleWindow{1, 1, columns_, rows_}, blank));
@@ -67,8 +68,8 @@ void SurfaceSink::CellPut(const Console& model, int column, int row) {
 
 void SurfaceSink::RowEnds(const Console& model) {
   if (segment_open_) {
-    Draw(surface_.PutCells(segment_column_, segment_row_, model.CellsAt(segment_column_, segment_row_),
-                           segment_end_ - segment_column_ + 1));
+    Draw(PutCells(segment_column_, segment_row_, model.CellsAt(segment_column_, segment_row_),
+                  segment_end_ - segment_column_ + 1));
   }
   segment_open_ = false;
 }
@@ -80,7 +81,7 @@ void SurfaceSink::Scrolled(const Console& model) {
   ConsoleWindow shown = window;
   if (!Clip(model, &shown)) return;
   if (shown.X2 == window.X2 && shown.Y2 == window.Y2) {
-    Draw(surface_.ScrollUp(window, ConsoleCell{' ', model.TextAttribute()}));
+    Draw(surface_.ScrollUp(window, Blank(model)));
   } else {
     for (int row = shown.Y1; row <= shown.Y2; ++row) EmitRow(model, row, shown.X1, shown.X2);
   }
@@ -138,7 +139,18 @@ void SurfaceSink::BringInStep(const Console& model) {
 void SurfaceSink::EmitRow(const Console& model, int row, int from_column, int to_column) {
   to_column = std::min(to_column, VisibleColumns(model));
   if (row > VisibleRows(model) || from_column > to_column) return;
-  Draw(surface_.PutCells(from_column, row, model.CellsAt(from_column, row), to_column - from_column + 1));
+  Draw(PutCells(from_column, row, model.CellsAt(from_column, row), to_column - from_column + 1));
+}
+
+int SurfaceSink::PutCells(int column, int row, const ConsoleCell* cells, int count) {
+  if (colour_) return surface_.PutCells(column, row, cells, count);
+  uncoloured_.assign(cells, cells + count);
+  for (ConsoleCell& cell : uncoloured_) cell.Attribute = kBlank.Attribute;
+  return surface_.PutCells(column, row, uncoloured_.data(), count);
+}
+
+ConsoleCell SurfaceSink::Blank(const Console& model) const {
+  return ConsoleCell{' ', colour_ ? model.TextAttribute() : kBlank.Attribute};
 }
 
 void SurfaceSink::Draw(int code) {

@@ -17,8 +17,9 @@ namespace qdl {
 class SurfaceSink final : public ConsoleSink {
  public:
   // The surface outlives the sink; the screen is drawn on it whatever its
-  // size.
-  explicit SurfaceSink(ConsoleSurface& surface);
+  // size. Without colour (NO_COLOR) every cell is drawn light grey on
+  // black, the same screen and layout.
+  explicit SurfaceSink(ConsoleSurface& surface, bool colour = true);
 
   int Columns() const override { return columns_; }
   int Rows() const override { return rows_; }
@@ -42,12 +43,17 @@ class SurfaceSink final : public ConsoleSink {
   bool Clip(const Console& model, ConsoleWindow* area) const;
   void BringInStep(const Console& model);
   void EmitRow(const Console& model, int row, int from_column, int to_column);
+  // Cells and blanks as drawn: in their colours, or without.
+  int PutCells(int column, int row, const ConsoleCell* cells, int count);
+  ConsoleCell Blank(const Console& model) const;
   // A drawing operation's result: what was drawn, and the first failure.
   void Draw(int code);
   // The cursor set; 0, or the first failure since the last Flush.
   int Flush(const Console& model);
 
   ConsoleSurface& surface_;
+  bool colour_;
+  std::vector<ConsoleCell> uncoloured_;  // a row's cells drawn without colour
   int columns_;  // the surface's size; the model is drawn at its top left
   int rows_;
   bool status_shown_ = false;

@@ -20,10 +20,11 @@ constexpr int kStatusColumns = 79;
 
 }  // namespace
 
-TerminalSink::TerminalSink(TerminalEvents& events, int columns, int rows, bool screen)
+TerminalSink::TerminalSink(TerminalEvents& events, int columns, int rows, bool screen, bool colour)
     : events_(events),
       plain_(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape, columns),
       screen_(screen),
+      colour_(colour),
       terminal_columns_(ScreenSide(columns, 80)),
       terminal_rows_(ScreenSide(rows, 25)) {}
 
@@ -230,9 +231,14 @@ void TerminalSink::DrawScroll(const Console& model) {
 }
 
 void TerminalSink::EmitSgr(int attribute) {
-  const int shown = attribute & 0x7F;  // blink is not shown
+  // Without colour every cell is the terminal's own colours, set once.
+  const int shown = colour_ ? attribute & 0x7F : 0;  // blink is not shown
   if (emitted_attribute_ == shown) return;
-  AppendSgr(pending_, static_cast<std::uint8_t>(attribute));
+  if (colour_) {
+    AppendSgr(pending_, static_cast<std::uint8_t>(attribute));
+  } else {
+    pending_ += "\x1b[0m";
+  }
   emitted_attribute_ = shown;
 }
 

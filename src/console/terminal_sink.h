@@ -28,8 +28,9 @@ class TerminalSink final : public ConsoleSink {
   // A terminal of columns by rows (a side not known: 80 by 25); screen:
   // it shows the model's screen, else the plain lines. events: the
   // terminal's signals (Platform::WatchTerminal), with the restore
-  // sequence of ecma48.h.
-  TerminalSink(TerminalEvents& events, int columns, int rows, bool screen);
+  // sequence of ecma48.h. Without colour (NO_COLOR) the screen is the
+  // same, in the terminal's own colours: no SGR sequence but the reset.
+  TerminalSink(TerminalEvents& events, int columns, int rows, bool screen, bool colour = true);
 
   int Columns() const override { return screen_ ? terminal_columns_ : 80; }
   int Rows() const override { return screen_ ? terminal_rows_ : 25; }
@@ -62,6 +63,7 @@ class TerminalSink final : public ConsoleSink {
   TerminalEvents& events_;
   PlainLineSink plain_;   // while the terminal is too small for the screen
   bool screen_;           // the terminal shows the screen
+  bool colour_;           // the cells' colours are shown
   int terminal_columns_;  // the terminal's size; the model is drawn at its top left
   int terminal_rows_;
   bool status_shown_ = false;

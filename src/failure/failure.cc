@@ -17,6 +17,7 @@ namespace {
 std::string_view g_command_name;
 void (*g_before_report)() = nullptr;
 std::vector<std::string> g_held_reports;
+std::string g_run_failure;
 }  // namespace
 
 void SetCommandName(std::string_view name) { g_command_name = name; }
@@ -60,11 +61,23 @@ void ReportLocalName(std::string_view console_line, std::string_view board_path)
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
   line += Cp437ToUtf8(console_line) + note + '\n';
+  ReportToOperator(std::move(line));
+}
+
+void ReportToOperator(std::string line) {
   if (TheConsole().ShowsScreen()) {
     g_held_reports.push_back(std::move(line));
   } else {
     Os().WriteError(line);
   }
+}
+
+const std::string& RunFailure() { return g_run_failure; }
+
+void NoteConsoleFailure(std::string_view console_line) {
+  if (console_line.starts_with("\xFE ")) console_line.remove_prefix(2);
+  if (!g_run_failure.empty()) g_run_failure += ' ';
+  g_run_failure += Cp437ToUtf8(console_line);
 }
 
 void WriteHeldReports() {
@@ -87,7 +100,10 @@ std::string FailureReportLine(int code, std::string_view file) {
 void FailedFileOperation(int code, std::string_view file) {
   if (g_before_report != nullptr) g_before_report();
   WriteHeldReports();
-  Os().WriteError(FailureReportLine(code, file));
+  const std::string line = FailureReportLine(code, file);
+  Os().WriteError(line);
+  g_run_failure = line.substr(g_command_name.empty() ? 0 : g_command_name.size() + 2);
+  if (!g_run_failure.empty() && g_run_failure.back() == '\n') g_run_failure.pop_back();
   EndRun(ReportedCode(code));
 }
 

@@ -57,4 +57,18 @@ void ReportLocalName(std::string_view console_line, std::string_view board_path)
 // back (the program's entry calls it at the end).
 void WriteHeldReports();
 
+// A line for the operator on the standard error stream, held back as
+// ReportLocalName's are while the console shows its screen: what to change
+// where a failure's own words cannot say it (setup_hints.h).
+void ReportToOperator(std::string line);
+
+// The words of the failure that ends the run, for the run's figures
+// (--stats), in UTF-8: a failed file operation's report as
+// FailedFileOperation writes it (without the command and the line end),
+// or the console's lines of an expected failure, noted by the code that
+// writes them (NoteConsoleFailure: each line without its bullet, after
+// the ones before). Empty while nothing has failed.
+const std::string& RunFailure();
+void NoteConsoleFailure(std::string_view console_line);
+
 }  // namespace qdl

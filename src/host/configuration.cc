@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "failure/failure.h"
 #include "failure/run_console.h"
 #include "host/host_state.h"
+#include "host/setup_hints.h"
 #include "host/record_file.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -22,9 +25,16 @@ constexpr std::int64_t kFreeSpaceMinimum = 262144;
 constexpr int kTaskNodeCeiling = 250;
 constexpr int kRetryIntervalMs = 500;
 
-[[noreturn]] void Refuse(std::string_view first, std::string_view second = {}) {
+// The console's lines, then what to change on the standard error stream.
+[[noreturn]] void Refuse(std::string_view first, std::string_view second = {},
+                         const std::vector<std::string>& hints = {}) {
   WriteLine(first);
-  if (!second.empty()) WriteLine(second);
+  NoteConsoleFailure(first);
+  if (!second.empty()) {
+    WriteLine(second);
+    NoteConsoleFailure(second);
+  }
+  GiveHints(hints);
   EndRun(1);
 }
 
@@ -99,14 +109,16 @@ void LoadConfiguration() {
 
   const Text config_name = ConfigFileName(settings.SystemPath, settings.NodeNumber, "CONFIG");
   if (!FileExists(config_name)) {
-    if (SearchError() == kPathNotFound) {
-      Refuse(message::kSystemPathInvalid, message::kChangeQdl);
-    }
-    Refuse(message::kConfigNotFound, message::kUseQdlset);
+    const bool path_invalid = SearchError() == kPathNotFound;
+    const std::vector<std::string> hints =
+        ConfigurationHints(settings.SystemPath, settings.NodeNumber, path_invalid);
+    if (path_invalid) Refuse(message::kSystemPathInvalid, message::kChangeQdl, hints);
+    Refuse(message::kConfigNotFound, message::kUseQdlset, hints);
   }
   const Text constants_name = settings.SystemPath + "CONSTANT.QDL";
   if (!FileExists(constants_name)) {
-    Refuse(message::kConstantsNotFound, message::kUseQdlset);
+    Refuse(message::kConstantsNotFound, message::kUseQdlset,
+           ConstantsHints(constants_name, SearchError() == kPathNotFound));
   }
 
   // The constants are tested for after the configuration but read first.

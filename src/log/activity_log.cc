@@ -6,6 +6,7 @@
 #include "failure/run_console.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
+#include "host/setup_hints.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "text/date_text.h"
@@ -76,7 +77,9 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_
     if (path.empty() || SearchError() == kPathNotFound) {
       const Text line = message::kInvalidLogPath + path;
       WriteLine(line);
+      NoteConsoleFailure(line);
       ReportLocalName(line, path);
+      GiveHints(LogPathHints(path));
       EndRun(1);
     }
     if (use == LogUse::kNone) return;

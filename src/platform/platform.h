@@ -119,6 +119,11 @@ class Platform {
   // would have; the path itself where the system takes the board's paths
   // as they are.
   virtual std::string LocalName(std::string_view path) = 0;
+  // Whether the board's drive letter (a to z, either case) stands for a
+  // directory here: where the backend maps the board's drives to
+  // directories (QDL_DRIVE_<X> on POSIX), whether that one is mapped; true
+  // where the system has drive letters of its own.
+  virtual bool DriveMapped(char letter) = 0;
 
   // The process.
   virtual int ArgumentCount() = 0;
@@ -196,6 +201,7 @@ class PlatformWrapper : public Platform {
   }
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
   std::string LocalName(std::string_view path) override { return target_->LocalName(path); }
+  bool DriveMapped(char letter) override { return target_->DriveMapped(letter); }
   int ArgumentCount() override { return target_->ArgumentCount(); }
   std::string Argument(int index) override { return target_->Argument(index); }
   std::string Environment(std::string_view name) override { return target_->Environment(name); }

@@ -10,6 +10,32 @@
 
 namespace qdl {
 
+// The system and machine this build is for, as --version names them:
+// "Linux on x86-64", "Windows on x86-64".
+#if defined(_WIN32)
+#define QDL_SYSTEM_NAME "Windows"
+#elif defined(__linux__)
+#define QDL_SYSTEM_NAME "Linux"
+#else
+#define QDL_SYSTEM_NAME "a POSIX system"
+#endif
+#if defined(__x86_64__)
+#define QDL_MACHINE_NAME "x86-64"
+#elif defined(__i386__)
+#define QDL_MACHINE_NAME "i386"
+#elif defined(__aarch64__)
+#define QDL_MACHINE_NAME "64-bit ARM"
+#elif defined(__arm__)
+#define QDL_MACHINE_NAME "32-bit ARM"
+#elif defined(__s390x__)
+#define QDL_MACHINE_NAME "s390x"
+#else
+#define QDL_MACHINE_NAME "this machine"
+#endif
+inline constexpr std::string_view kBuildSystem = QDL_SYSTEM_NAME " on " QDL_MACHINE_NAME;
+#undef QDL_SYSTEM_NAME
+#undef QDL_MACHINE_NAME
+
 // Whether the system has drive letters of its own (Windows). Elsewhere the
 // board's drives are directories that QDL_DRIVE_<X> names, the manual is a
 // man page, and a terminal's TERM says whether it takes control sequences.

@@ -16,12 +16,22 @@ namespace qdl {
 
 namespace {
 
+constexpr std::string_view kOptionNames[] = {"--help", "--version", "--preview", "--stats"};
+// What other tools call them.
+constexpr OptionAlias kOptionAliases[] = {
+    {"--dry-run", "--preview"}, {"--dryrun", "--preview"},    {"--simulate", "--preview"},
+    {"--no-act", "--preview"},  {"--statistics", "--stats"}, {"--json", "--stats"},
+    {"--usage", "--help"},
+};
+constexpr KnownOptions kKnownOptions{kOptionNames, kOptionAliases};
+
 // The help in three pieces: the mapping of the board's drives and the
 // manual's name are the system's.
 constexpr std::string_view kHelpHead =
-    "Usage: qdlbanr [-FROM<area>] [-TO<area>] [-N<node>] [-?]\n"
-    "       qdlbanr --preview=PAGE.html [-FROM<area>] [-TO<area>] [-N<node>]\n"
-    "       qdlbanr --help | --version\n"
+    "Usage: qdlbanr [--stats=FILE] [-FROM<area>] [-TO<area>] [-N<node>] [-?]\n"
+    "       qdlbanr --preview=PAGE.html [--stats=FILE] [-FROM<area>] [-TO<area>]\n"
+    "               [-N<node>]\n"
+    "       qdlbanr --help | -h | --version\n"
     "Writes a statistics banner (FLnnnnn.ASC) above the file list of every file\n"
     "area of a Quendle board. Run it from the nightly batch, after the file-base\n"
     "maintenance tool. It only reads the board's data files.\n"
@@ -37,7 +47,12 @@ constexpr std::string_view kHelpHead =
     "                  no banner and no log entry and changes nothing on the\n"
     "                  board: every area's banner, as the run would write it,\n"
     "                  on one HTML page, the file PAGE.html of this system\n"
-    "  --help          show this help and exit\n"
+    "  --stats=FILE, --stats FILE\n"
+    "                  the run's figures as one JSON document, the file FILE of\n"
+    "                  this system: the run, its exit code and, per area, the\n"
+    "                  banner's figures and what became of it; written also\n"
+    "                  when the run fails, as far as it got\n"
+    "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
     "Any other argument that begins with \"--\" is refused (exit code 2) before\n"
     "anything is read or written; other arguments are ignored.\n"
@@ -51,6 +66,8 @@ constexpr std::string_view kHelpDrives =
 constexpr std::string_view kHelpTime =
     "  QDL_FIXED_TIME  YYYY-MM-DD HH:MM:SS: use this as the local time\n"
     "                  (tests, reproducible output)\n";
+constexpr std::string_view kHelpColour =
+    "  NO_COLOR        set and not empty: the screen without its colours\n";
 constexpr std::string_view kHelpTerminal =
     "  TERM            on a terminal: dumb, empty or unset gives the plain lines\n"
     "                  instead of the screen\n";
@@ -61,7 +78,8 @@ constexpr std::string_view kHelpTail =
     "            FILEPATH.QDL, QDLBANR.CTL (colours, optional),\n"
     "            MSGnnnnn.FAM (area messages, optional),\n"
     "            FLHnnnnn.BBS in each area's directory under the file base\n"
-    "  written   FLnnnnn.ASC, the banner, in each area's directory\n"
+    "  written   FLnnnnn.ASC, the banner, in each area's directory; PAGE.html\n"
+    "            of --preview and FILE of --stats, each replaced whole\n"
     "  appended  the activity log named by the configuration\n"
     "\n"
     "Exit codes:\n"
@@ -80,6 +98,7 @@ std::string HelpText() {
   std::string help(kHelpHead);
   if (!kSystemHasDriveLetters) help += kHelpDrives;
   help += kHelpTime;
+  help += kHelpColour;
   if (!kSystemHasDriveLetters) help += kHelpTerminal;
   help += kHelpTail;
   help += kSystemHasDriveLetters ? "QDLBANR.TXT)\n" : "qdlbanr(1))\n";
@@ -89,7 +108,7 @@ std::string HelpText() {
 }  // namespace
 
 LongOptionChoice ChooseLongOption() {
-  LongOptionChoice preview;
+  LongOptionChoice run;
   const auto choose = [](LongOption kind, const Text& argument = Text(), std::string why = {}) {
     LongOptionChoice choice;
     choice.Kind = kind;
@@ -102,26 +121,40 @@ LongOptionChoice ChooseLongOption() {
   for (int i = 1; i <= count; ++i) arguments.push_back(Os().Argument(i));
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view a = arguments[i];
+    // "-h" alone is the help, as "--help" is: a reflex that must not run
+    // the night's work.
+    if (a == "-h") return choose(LongOption::kShowHelp);
     if (!a.starts_with("--")) continue;
     const Text argument(a);
     if (a == "--help") return choose(LongOption::kShowHelp);
     if (a == "--version") return choose(LongOption::kShowVersion);
-    // The next argument names the page, unless it is another option.
+    // The next argument names the file, unless it is another option.
     const std::size_t at = i;
-    const LongOptionMatch page = MatchLongOption(arguments, &i, "--preview", OptionValue::kNextNonOption);
-    if (!page.Matched) return choose(LongOption::kRefused, argument);
-    if (preview.Kind == LongOption::kPreview) {
-      return choose(LongOption::kRefused, argument, "--preview is given twice");
+    bool matched = false;
+    for (const std::string_view name : {std::string_view("--preview"), std::string_view("--stats")}) {
+      const LongOptionMatch value = MatchLongOption(arguments, &i, name, OptionValue::kNextNonOption);
+      if (!value.Matched) continue;
+      const bool preview = name == "--preview";
+      std::string& file = preview ? run.PreviewPage : run.StatsFile;
+      if (!file.empty()) return choose(LongOption::kRefused, argument, std::string(name) + " is given twice");
+      if (value.Value.empty()) {
+        return choose(LongOption::kRefused, argument,
+                      std::string(name) + (preview ? " needs the name of the page to write"
+                                                   : " needs the name of the document to write"));
+      }
+      file = std::string(value.Value);
+      // 1-based, as the board's keys count arguments.
+      (preview ? run.PreviewValueIndex : run.StatsValueIndex) = i != at ? static_cast<int>(i) + 1 : 0;
+      if (preview) run.Kind = LongOption::kPreview;
+      matched = true;
+      break;
     }
-    if (page.Value.empty()) {
-      return choose(LongOption::kRefused, argument, "--preview needs the name of the page to write");
-    }
-    preview.Kind = LongOption::kPreview;
-    preview.PreviewPage = std::string(page.Value);
-    // 1-based, as the board's keys count arguments.
-    preview.PreviewValueIndex = i != at ? static_cast<int>(i) + 1 : 0;
+    if (!matched) return choose(LongOption::kRefused, argument);
   }
-  return preview;
+  if (!run.StatsFile.empty() && run.StatsFile == run.PreviewPage) {
+    return choose(LongOption::kRefused, Text("--stats"), "--stats and --preview name the same file");
+  }
+  return run;
 }
 
 int AnswerLongOption(const LongOptionChoice& choice) {
@@ -131,7 +164,7 @@ int AnswerLongOption(const LongOptionChoice& choice) {
     case LongOption::kShowVersion:
       return WriteLines(VersionText(kCommandName));
     case LongOption::kRefused:
-      Os().WriteError(choice.Why.empty() ? RefusalLine(kCommandName, choice.Option.view())
+      Os().WriteError(choice.Why.empty() ? RefusalLine(kCommandName, choice.Option.view(), kKnownOptions)
                                          : UsageLine(kCommandName, choice.Why));
       return kRefusedOption;
     case LongOption::kNone:

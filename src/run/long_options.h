@@ -1,9 +1,10 @@
 // qdlbanr's options of the GNU kind (cli/long_option.h), answered from the
 // command line alone, before a run loads anything or touches any file:
-// --help and --version, the refusal of every other argument that begins
-// with "--", and --preview, which makes the run a preview. The board's own
-// keys (-FROM, -TO, -N, -? and /?) are not options of this kind; every
-// other argument stays ignored.
+// --help (and -h alone) and --version, the refusal of every other argument
+// that begins with "--" (naming the nearest option), --preview, which
+// makes the run a preview, and --stats, the run's figures as a JSON
+// document. The board's own keys (-FROM, -TO, -N, -? and /?) are not
+// options of this kind; every other argument stays ignored.
 #pragma once
 
 #include <string>
@@ -27,11 +28,18 @@ struct LongOptionChoice {
   // that named it on its own ("--preview PAGE"; 0 for "--preview=PAGE").
   std::string PreviewPage;
   int PreviewValueIndex = 0;
+  // The run's figures (kNone or kPreview): the document to write, a file
+  // of this system, empty for none, and the argument that named it on its
+  // own ("--stats FILE"; 0 for "--stats=FILE").
+  std::string StatsFile;
+  int StatsValueIndex = 0;
 };
 
-// The first argument that begins with "--" and is not --preview decides;
-// --preview=PAGE (or --preview and PAGE) makes the run a preview unless
-// another decides. None gives kNone.
+// The first argument that begins with "--" and is neither --preview nor
+// --stats decides, and so does "-h" (the help); --preview=PAGE (or
+// --preview and PAGE) makes the run a preview, and --stats=FILE (or
+// --stats and FILE) has it write its figures, unless another decides.
+// None gives kNone.
 LongOptionChoice ChooseLongOption();
 
 // Answers a choice other than kNone and kPreview for qdlbanr: the help or

@@ -43,16 +43,29 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
   const Case cases[] = {
       // The board's own keys and every other argument are left to the run.
       {{}, -1, "", ""},
-      {{"-?", "/?", "-FROM3", "-to5", "-N2", "-h", "-", "x--help"}, -1, "", ""},
+      {{"-?", "/?", "-FROM3", "-to5", "-N2", "-hx", "-H", "-", "x--help"}, -1, "", ""},
       {{"-FROM3", "--help"}, 0, "Usage: qdlbanr ", ""},
-      {{"--version", "--bogus"}, 0,
-       "qdlbanr (QDLBANR WIN32) v2.15g3, build 11.01.14" + std::string(kSystemLineEnd), ""},
+      // "-h" alone is the help, wherever it stands.
+      {{"-FROM3", "-h", "--bogus"}, 0, "Usage: qdlbanr ", ""},
+      {{"--version", "--bogus"}, 0, "qdlbanr v2.15g3, build 11.01.14, for ", ""},
       {{"--from=5"}, 2, "", "qdlbanr: unknown option '--from=5'; see 'qdlbanr --help'\n"},
       {{"--bogus", "--help"}, 2, "", "qdlbanr: unknown option '--bogus'; see 'qdlbanr --help'\n"},
-      // Exact, case-sensitive names; "--" alone names no option of this program.
-      {{"--HELP"}, 2, "", "qdlbanr: unknown option '--HELP'; see 'qdlbanr --help'\n"},
-      {{"--help=yes"}, 2, "", "qdlbanr: unknown option '--help=yes'; see 'qdlbanr --help'\n"},
+      // Exact, case-sensitive names, the nearest named; "--" alone names no
+      // option of this program.
+      {{"--HELP"}, 2, "", "qdlbanr: unknown option '--HELP' (did you mean --help?); see 'qdlbanr --help'\n"},
+      {{"--help=yes"}, 2, "", "qdlbanr: unknown option '--help=yes' (did you mean --help?); see 'qdlbanr --help'\n"},
       {{"--"}, 2, "", "qdlbanr: unknown option '--'; see 'qdlbanr --help'\n"},
+      {{"--prevew=x.html"}, 2, "",
+       "qdlbanr: unknown option '--prevew=x.html' (did you mean --preview?); see 'qdlbanr --help'\n"},
+      {{"--dry-run"}, 2, "", "qdlbanr: unknown option '--dry-run' (did you mean --preview?); see 'qdlbanr --help'\n"},
+      {{"--stat", "x.json"}, 2, "", "qdlbanr: unknown option '--stat' (did you mean --stats?); see 'qdlbanr --help'\n"},
+      {{"--versoin"}, 2, "", "qdlbanr: unknown option '--versoin' (did you mean --version?); see 'qdlbanr --help'\n"},
+      // The figures: a document of their own, named once.
+      {{"--stats=x.json", "--preview", "x.html"}, -1, "", ""},
+      {{"--stats", "x.json", "--stats=y.json"}, 2, "", "qdlbanr: --stats is given twice; see 'qdlbanr --help'\n"},
+      {{"--stats"}, 2, "", "qdlbanr: --stats needs the name of the document to write; see 'qdlbanr --help'\n"},
+      {{"--stats=x", "--preview=x"}, 2, "",
+       "qdlbanr: --stats and --preview name the same file; see 'qdlbanr --help'\n"},
       // A preview is a run, unless another option decides; its page is named.
       {{"--preview=x.html", "-FROM2"}, -1, "", ""},
       {{"--preview", "x.html", "--help"}, 0, "Usage: qdlbanr ", ""},
@@ -85,20 +98,45 @@ TEST(LongOptionsTest, APreviewNamesItsPage) {
   EXPECT_EQ(choice.Kind, LongOption::kPreview);
   EXPECT_EQ(choice.PreviewPage, "-TO5.html");
   EXPECT_EQ(choice.PreviewValueIndex, 2);
-  SetOptionValueArgument(choice.PreviewValueIndex);
+  SetOptionValueArguments(choice.PreviewValueIndex);
   EXPECT_EQ(ParamValue("-TO"), "3");
-  SetOptionValueArgument(0);
+  SetOptionValueArguments(0);
   EXPECT_EQ(ParamValue("-TO"), "5.html");
   fake.arguments = {"--preview=-TO5.html"};
   EXPECT_EQ(ChooseLongOption().PreviewPage, "-TO5.html");
   EXPECT_EQ(ChooseLongOption().PreviewValueIndex, 0);
+  // The figures' file too, beside the page.
+  fake.arguments = {"--stats", "-FROM9.json", "-FROM2", "--preview", "-TO5.html", "-TO3"};
+  const LongOptionChoice both = ChooseLongOption();
+  EXPECT_EQ(both.StatsFile, "-FROM9.json");
+  EXPECT_EQ(both.StatsValueIndex, 2);
+  EXPECT_EQ(both.PreviewValueIndex, 5);
+  SetOptionValueArguments(both.PreviewValueIndex, both.StatsValueIndex);
+  EXPECT_EQ(ParamValue("-FROM"), "2");
+  EXPECT_EQ(ParamValue("-TO"), "3");
+  SetOptionValueArguments(0);
+}
+
+// The version as GNU programs give it: the build, the system it is for,
+// the copyright and the licence; the board's edition (WIN32) only where
+// it is the system's.
+TEST(LongOptionsTest, VersionNamesTheSystemTheCopyrightAndTheLicence) {
+  const std::string version = Answered({"--version"}).out;
+  const std::string end(kSystemLineEnd);
+  EXPECT_TRUE(version.starts_with("qdlbanr v2.15g3, build 11.01.14, for " + std::string(kBuildSystem) + end))
+      << version;
+  EXPECT_EQ(version.find("WIN32"), std::string::npos);
+  EXPECT_NE(version.find(end + "Copyright (C) 2011-2026 the qdlbanr developers" + end), std::string::npos);
+  EXPECT_NE(version.find(end + "License MIT (Expat): "), std::string::npos);
+  EXPECT_NE(version.find("There is NO WARRANTY"), std::string::npos);
+  EXPECT_EQ(kBuildSystem.starts_with("Windows"), kSystemHasDriveLetters);
 }
 
 TEST(LongOptionsTest, HelpNamesEveryOptionVariableAndExitCode) {
   const std::string help = Answered({"--help"}).out;
   for (const char* word : {"-FROM<area>", "-TO<area>", "-N<node>", "-? or /?", "--preview=PAGE.html",
                            "--preview PAGE.html", "--help", "--version",
-                           "QDL ", "TASK", "QDL_FIXED_TIME", "QDLBANR.CTL",
+                           "--stats=FILE", "-h", "QDL ", "TASK", "QDL_FIXED_TIME", "NO_COLOR", "QDLBANR.CTL",
                            "FLnnnnn.ASC", "FLHnnnnn.BBS", "activity log", "\n  0 ", "\n  1 ",
                            "\n  2 ", "2-255"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;

@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "run/long_options.h"
 #include "run/run_driver.h"
+#include "run/run_stats.h"
 #include "text/params.h"
 
 namespace {
@@ -57,6 +58,7 @@ int Escaped(qdl::Platform* os, std::string_view what, int code) {
 
 int main(int argc, char** argv) {
   std::unique_ptr<qdl::Platform> platform;
+  std::unique_ptr<qdl::RunStats> stats;  // the run's figures, finished however it ends
   int code = qdl::kGeneralFailure;
   try {
     platform = qdl::MakeSystemPlatform(argc, argv);
@@ -68,12 +70,16 @@ int main(int argc, char** argv) {
     if (choice.Kind != qdl::LongOption::kNone && choice.Kind != qdl::LongOption::kPreview) {
       return qdl::AnswerLongOption(choice);
     }
-    // The page of "--preview PAGE" is no key of the board's.
-    qdl::SetOptionValueArgument(choice.PreviewValueIndex);
+    // The page of "--preview PAGE" and the file of "--stats FILE" are no
+    // keys of the board's.
+    qdl::SetOptionValueArguments(choice.PreviewValueIndex, choice.StatsValueIndex);
     qdl::InitConsole();
     g_console_taken = true;
     qdl::SetBeforeReport(RestoreConsole);
-    qdl::RunDriver(choice.PreviewPage);
+    if (!choice.StatsFile.empty()) {
+      stats = std::make_unique<qdl::RunStats>(choice.StatsFile, choice.Kind == qdl::LongOption::kPreview);
+    }
+    qdl::RunDriver(choice.PreviewPage, stats.get());
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
   } catch (const std::bad_alloc&) {
@@ -87,5 +93,13 @@ int main(int argc, char** argv) {
     code = Escaped(platform.get(), "unexpected failure", qdl::kGeneralFailure);
   }
   RestoreConsole();
+  if (stats != nullptr) {
+    try {
+      const int written = stats->Finish(code);
+      if (code == 0) code = written;
+    } catch (...) {
+      code = Escaped(platform.get(), "the figures could not be written", qdl::kGeneralFailure);
+    }
+  }
   return code;
 }

@@ -50,7 +50,7 @@ class PreviewPage final : public BannerSink, public OpenReportListener {
  public:
   PreviewPage(std::string path, std::string_view log_path);
 
-  bool StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) override;
+  int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) override;
   bool ListsAreasFirst() const override { return true; }
   void AreaListed(std::int32_t area, const AreaRecord& record) override;
   void ListEnded() override;
@@ -98,51 +98,8 @@ int PageBanner::Close() {
   return kOk;
 }
 
-// The length of the UTF-8 character that starts at text[i]; 0 where none
-// does (a byte of another code page). No overlong form, no surrogate,
-// nothing beyond U+10FFFF.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[i + k]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size() || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
-// A name of this system as page text: its UTF-8 as it is, and every byte
-// that is no part of a UTF-8 character (a board's name from 0x80 on) as
-// the board's code page shows it.
-void AppendSystemText(std::string& out, std::string_view name) {
-  std::string utf8;
-  for (std::size_t i = 0; i < name.size();) {
-    const std::size_t length = Utf8Length(name, i);
-    if (length > 0) {
-      utf8.append(name.substr(i, length));
-      i += length;
-    } else {
-      AppendCp437AsUtf8(utf8, static_cast<std::uint8_t>(name[i++]));
-    }
-  }
-  AppendHtmlText(out, utf8);
-}
+// A name of this system as page text.
+void AppendSystemText(std::string& out, std::string_view name) { AppendHtmlText(out, SystemTextToUtf8(name)); }
 
 // A local name as page text: " (/srv/bbs/FILES/AREA1/FL00001.ASC)".
 void AppendLocalName(std::string& out, std::string_view board_path) {
@@ -245,7 +202,7 @@ void PreviewPage::ListEnded() {
   listed_ = true;
 }
 
-bool PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) {
+int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) {
   EndArea();
   in_area_ = true;
   area_ = area;
@@ -256,10 +213,10 @@ bool PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, Banne
   passed_over_ = ProbeBoardBanner(banner.Name, &passed_over_reported_);
   if (passed_over_ != kOk) {
     banner_there_ = FileExists(banner.Name);
-    return false;
+    return passed_over_;
   }
   banner.File = std::make_unique<PageBanner>(this);
-  return true;
+  return kOk;
 }
 
 void PreviewPage::DataFileNotOpened(std::string_view console_line, std::string_view name) {
@@ -312,6 +269,9 @@ void PreviewPage::EndArea() {
 }
 
 void PreviewPage::Finish(bool walked) {
+  // The area lists could not be opened: an index of none, first on the
+  // page (nothing but the header was written before it).
+  if (!listed_) Put("<nav>\n<h2>Areas</h2>\n<p>The area lists could not be opened.</p>\n</nav>\n");
   EndArea();
   if (!walked || !reports_.empty()) {
     std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
@@ -324,9 +284,6 @@ void PreviewPage::Finish(bool walked) {
     html += "</section>\n";
     Put(html);
   }
-  // The area lists could not be opened: an index of none, which the
-  // page's style shows at the top.
-  if (!listed_) Put("<nav>\n<h2>Areas</h2>\n</nav>\n");
   Put(kPageEnd);
   Flush();
   const int code = CloseFile(file_);

@@ -5,6 +5,8 @@
 
 namespace qdl {
 
+class RunStats;
+
 // Never returns: the run ends with its exit code (RunEnd), 0 after the
 // area run or the help, 1 when the configuration, the log path or the area
 // list files fail, the code of a failed file operation otherwise.
@@ -13,6 +15,9 @@ namespace qdl {
 // reads the board as a run does and says on the console what a run says,
 // but it writes no banner and no log entry and changes nothing on the
 // board; the banners go on the page (run/preview_page.h).
-[[noreturn]] void RunDriver(const std::string& preview_page = {});
+//
+// With stats (run/run_stats.h), the run's figures go into that document
+// as it goes; the caller finishes it with the exit code.
+[[noreturn]] void RunDriver(const std::string& preview_page = {}, RunStats* stats = nullptr);
 
 }  // namespace qdl

@@ -15,11 +15,11 @@ namespace qdl {
 // bytes; empty past the last.
 Text CommandLineArgument(int index);
 
-// The argument (1 to N) that is the value of one of the program's own
-// options, the page of "--preview PAGE": not a key, whatever it begins
-// with, so the scans pass over it. Set once at start-up, before the first
-// scan; 0 (the default) for none.
-void SetOptionValueArgument(int index);
+// The arguments (1 to N) that are the values of the program's own
+// options, the page of "--preview PAGE" and the file of "--stats FILE":
+// not keys, whatever they begin with, so the scans pass over them. Set
+// once at start-up, before the first scan; 0 (the default) for none.
+void SetOptionValueArguments(int first, int second = 0);
 
 bool ParamExists(std::string_view key);
 

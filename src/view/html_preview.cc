@@ -39,9 +39,16 @@ void AppendColourClasses(std::string& css, char prefix, const char* property) {
   }
 }
 
-// The fixed geometry, the font, one class per colour (fN the foreground,
-// bN the background), the blinking (k), and the parts of qdlbanr's
+// The geometry, the font, one class per colour (fN the foreground, bN the
+// background), the blinking (k), the index and the parts of qdlbanr's
 // preview page (body.board).
+//
+// A screen's sizes are in em of its font, whose pixels are the VGA's at
+// 16 pixels: a cell is 9/16 em wide and 1 em tall. The font is 16 pixels
+// on a page at least as wide as a screen and its margins, 32 or 48 where
+// the page has room for twice or three times that (pixel for pixel, each
+// of the font's pixels two or three), and on a narrower page (a phone's)
+// the screen is scaled down to the page's width.
 std::string StyleSheet() {
   std::string css;
   if (HaveWebFont()) {
@@ -51,6 +58,8 @@ std::string StyleSheet() {
     css += kVgaWebFont;
     css += ") format(\"truetype\")}";
   }
+  const int screen_width = kHtmlCellWidth * kScreenColumns;  // at 1 em = 16 px
+  const int page_width = screen_width + 2 * kHtmlMargin;
   css += "html{background:#1c1c1c;color:#e0e0e0}body{margin:0;padding:";
   AppendNumber(css, kHtmlMargin);
   css += "px;font:14px sans-serif}h2{margin:0;padding:0 4px;font:bold 14px sans-serif;height:";
@@ -59,37 +68,64 @@ std::string StyleSheet() {
   AppendNumber(css, kHtmlTitleHeight);
   css += "px;white-space:pre;overflow:hidden}.screen{background:#000;margin-bottom:";
   AppendNumber(css, kHtmlGap);
-  css += "px;width:";
-  AppendNumber(css, kHtmlCellWidth * kScreenColumns);
-  css += "px;font:";
+  css += "px;font-size:";
+  AppendNumber(css, kHtmlCellHeight);
+  css += "px;width:calc(";
+  AppendNumber(css, kScreenColumns * kHtmlCellWidth);
+  css += "em / ";
+  AppendNumber(css, kHtmlCellHeight);
+  css += ")}.screen div{font:";
   if (HaveWebFont()) {
-    css += "16px/16px \"";
+    css += "1em/1em \"";
     css += kVgaWebFontFamily;
     css += "\";font-kerning:none;font-variant-ligatures:none";
   } else {
-    css += "15px/16px 'DejaVu Sans Mono','Liberation Mono',monospace";
+    css += "0.9375em/1em 'DejaVu Sans Mono','Liberation Mono',monospace";
   }
-  css += "}.screen div{height:";
-  AppendNumber(css, kHtmlCellHeight);
-  css += "px;white-space:pre;overflow:hidden}.screen span{vertical-align:top}";
+  css += ";height:1em;white-space:pre;overflow:hidden}.screen span{vertical-align:top}";
   if (!HaveWebFont()) {
-    css += ".screen span{display:inline-block;height:";
-    AppendNumber(css, kHtmlCellHeight);
-    css += "px}.screen i{display:inline-block;vertical-align:top;overflow:hidden;"
-           "font-style:normal;text-align:center;width:";
+    css += ".screen span{display:inline-block;height:1em}.screen i{display:inline-block;vertical-align:top;"
+           "overflow:hidden;font-style:normal;text-align:center;width:calc(";
     AppendNumber(css, kHtmlCellWidth);
-    css += "px;height:";
+    css += "em / ";
     AppendNumber(css, kHtmlCellHeight);
-    css += "px}";
+    css += ");height:1em}";
   }
+  // Whole multiples where the page has room, the page's width below one.
+  for (const int times : {2, 3}) {
+    css += "@media (min-width:";
+    AppendNumber(css, times * screen_width + 2 * kHtmlMargin);
+    css += "px){.screen{font-size:";
+    AppendNumber(css, times * kHtmlCellHeight);
+    css += "px}}";
+  }
+  css += "@media (max-width:";
+  AppendNumber(css, page_width - 1);
+  css += "px){.screen{font-size:calc((100vw - ";
+  AppendNumber(css, 2 * kHtmlMargin);
+  css += "px) * ";
+  AppendNumber(css, kHtmlCellHeight);
+  css += " / ";
+  AppendNumber(css, screen_width);
+  css += ")}}";
   AppendColourClasses(css, 'f', "color");
   AppendColourClasses(css, 'b', "background");
-  // The VGA's blink: the foreground gone half the time.
-  css += ".k{animation:k .46s step-end infinite}@keyframes k{50%{color:transparent}}";
-  css += "a{color:#8cf}body.board{display:flex;flex-direction:column;align-items:flex-start}"
-         ".board>header{order:-2}.board>nav{order:-1;margin-bottom:16px}"
+  // The VGA's blink: the foreground gone half the time; still where the
+  // system asks for less motion.
+  css += ".k{animation:k .46s step-end infinite}@keyframes k{50%{color:transparent}}"
+         "@media (prefers-reduced-motion:reduce){.k{animation:none}}";
+  // The index of the page's screens, first on the page.
+  css += "a{color:#8cf}nav{margin-bottom:";
+  AppendNumber(css, kHtmlGap);
+  css += "px}nav ul{margin:0;padding:0 0 0 ";
+  AppendNumber(css, 5 * kHtmlMargin);
+  css += "px}nav li{height:";
+  AppendNumber(css, kHtmlIndexLineHeight);
+  css += "px;line-height:";
+  AppendNumber(css, kHtmlIndexLineHeight);
+  css += "px;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
          ".board h1{margin:0 4px 4px;font:bold 20px sans-serif}.board p{margin:0 4px 8px}"
-         ".board ol{margin:0;padding-left:40px;columns:3 240px}"
+         ".board nav ul{columns:3 240px}"
          ".report{margin:0 4px 8px;white-space:pre-wrap;font:14px monospace}";
   return css;
 }
@@ -157,7 +193,9 @@ void AppendCp437Html(std::string& out, std::string_view cp437) {
 }
 
 std::string PageStart(std::string_view title, std::string_view body_class) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   AppendHtmlText(out, title);
   out += "</title>\n<style>";
   out += StyleSheet();
@@ -180,11 +218,24 @@ std::string PageScreen(std::string_view bytes, const PageLook& look) {
 
 std::string HtmlPreview(const std::vector<ShownFile>& files, const PageLook& look) {
   std::string out = PageStart("Banners");
-  for (const ShownFile& file : files) {
-    out += "<h2>";
-    AppendHtmlText(out, file.Title);
+  // The index first, as the preview's: a link to each file's section.
+  out += "<nav>\n<h2>Files</h2>\n<ul>\n";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    out += "<li><a href=\"#file-";
+    AppendNumber(out, static_cast<int>(i + 1));
+    out += "\">";
+    AppendHtmlText(out, files[i].Title);
+    out += "</a></li>\n";
+  }
+  out += "</ul>\n</nav>\n";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    out += "<section id=\"file-";
+    AppendNumber(out, static_cast<int>(i + 1));
+    out += "\">\n<h2>";
+    AppendHtmlText(out, files[i].Title);
     out += "</h2>\n";
-    out += PageScreen(file.Bytes, look);
+    out += PageScreen(files[i].Bytes, look);
+    out += "</section>\n";
   }
   out += kPageEnd;
   return out;

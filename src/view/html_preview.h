@@ -9,10 +9,16 @@
 // can be selected and searched; without it each cell is a box of its own.
 //
 // Geometry of qdlview's page, fixed so that a picture of it can be
-// checked cell by cell: the page has an 8-pixel margin; each file takes a
-// title bar of kHtmlTitleHeight pixels, its rows of kHtmlCellHeight
-// pixels, then a gap of kHtmlGap pixels. Column c (1-based) of a row
-// starts kHtmlCellWidth * (c - 1) pixels right of the margin.
+// checked cell by cell: the page has an 8-pixel margin; the index of the
+// files comes first, a title bar of kHtmlTitleHeight pixels and a line of
+// kHtmlIndexLineHeight pixels for each file, then a gap of kHtmlGap
+// pixels; each file takes a title bar, its rows of kHtmlCellHeight pixels,
+// then a gap. Column c (1-based) of a row starts kHtmlCellWidth * (c - 1)
+// pixels right of the margin. These are the sizes of a page at least as
+// wide as a screen and its margins (736 pixels); a wider one that has
+// room for two or three screens draws them two or three times as large,
+// pixel for pixel, and a narrower one (a phone's) scales them down to its
+// width.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +33,7 @@ inline constexpr int kHtmlTitleHeight = 24;
 inline constexpr int kHtmlCellWidth = 9;
 inline constexpr int kHtmlCellHeight = 16;
 inline constexpr int kHtmlGap = 16;
+inline constexpr int kHtmlIndexLineHeight = 20;
 
 // How the screens of a page show the attribute's bit 7: the VGA's
 // default makes the foreground blink; iCE colours (Ice) make backgrounds
@@ -53,7 +60,8 @@ struct ShownFile {
   std::string Bytes;
 };
 
-// qdlview's page: every file's screen under its title.
+// qdlview's page: an index of the files (links to #file-1 and on), then
+// every file's screen under its title, in a section of that anchor.
 std::string HtmlPreview(const std::vector<ShownFile>& files, const PageLook& look = {});
 
 }  // namespace qdl

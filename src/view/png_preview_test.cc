@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "png_decode.h"
 #include "view/vga_font.h"
 #include "view/vga_palette.h"
@@ -39,22 +42,57 @@ TEST(VgaFontTest, GlyphsOfTheConvertedFont) {
 
 TEST(PngPreviewTest, CellsBecomeGlyphsInTheirColours) {
   // "A" white on blue, then a full block yellow on red; the rest is the
-  // screen's blanks on black.
-  const RgbImage image = RenderScreen(LayOutDisplayFile("\x0B" "b1fA\x0B" "b4e\xDB\r\n\r\n"));
-  const DecodedPng png = DecodePng(EncodePng(image));
-  ASSERT_FALSE(png.rgb.empty());
-  EXPECT_EQ(png.width, 640);
-  EXPECT_EQ(png.height, 32);
-  for (int y = 0; y < kGlyphHeight; ++y) {
-    for (int x = 0; x < kGlyphWidth; ++x) {
-      const bool set = (kVgaFont['A'][y] & (0x80 >> x)) != 0;
-      EXPECT_EQ(png.At(x, y), kVgaPalette[set ? 15 : 1]) << x << "," << y;
-      EXPECT_EQ(png.At(kGlyphWidth + x, y), kVgaPalette[14]) << x << "," << y;
-      EXPECT_EQ(png.At(2 * kGlyphWidth + x, y), kVgaPalette[0]) << x << "," << y;
-      EXPECT_EQ(png.At(79 * kGlyphWidth + x, kGlyphHeight + y), kVgaPalette[0]) << x << "," << y;
+  // screen's blanks on black. Cells 9 pixels wide, as the VGA and the
+  // pages draw them, or 8: the ninth column repeats the eighth for the
+  // line-drawing glyphs (the full block) and is the background for the
+  // others.
+  for (const int cell : {9, 8}) {
+    SCOPED_TRACE(cell);
+    PictureLook look;
+    look.CellWidth = cell;
+    const RgbImage image = RenderScreen(LayOutDisplayFile("\x0B" "b1fA\x0B" "b4e\xDB\r\n\r\n"), look);
+    const DecodedPng png = DecodePng(EncodePng(image));
+    ASSERT_FALSE(png.rgb.empty());
+    EXPECT_EQ(png.width, 80 * cell);
+    EXPECT_EQ(png.height, 32);
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      for (int x = 0; x < cell; ++x) {
+        const bool set = x < kGlyphWidth && (kVgaFont['A'][y] & (0x80 >> x)) != 0;
+        EXPECT_EQ(png.At(x, y), kVgaPalette[set ? 15 : 1]) << x << "," << y;
+        EXPECT_EQ(png.At(cell + x, y), kVgaPalette[14]) << x << "," << y;
+        EXPECT_EQ(png.At(2 * cell + x, y), kVgaPalette[0]) << x << "," << y;
+        EXPECT_EQ(png.At(79 * cell + x, kGlyphHeight + y), kVgaPalette[0]) << x << "," << y;
+      }
     }
   }
   EXPECT_EQ(RenderScreen({}).Height, kGlyphHeight);
+}
+
+// The DOS screen's shape: the 400 rows of a screen of 25 lines shown as
+// 540 (9-pixel cells) or 480 (8), each row of the picture the nearest row
+// of the square one, never a blend of two.
+TEST(PngPreviewTest, TheDosAspectStretchesRowsWithoutBlending) {
+  std::string text;
+  for (int line = 0; line < 25; ++line) text += "\x0B" "b1eLine " + std::to_string(line) + " \xC4\xC4\r\n";
+  const std::vector<ScreenRow> rows = LayOutDisplayFile(text);
+  for (const int cell : {9, 8}) {
+    SCOPED_TRACE(cell);
+    PictureLook look;
+    look.CellWidth = cell;
+    look.Scale = 2;
+    const RgbImage square = RenderScreen(rows, look);
+    look.DosAspect = true;
+    const RgbImage dos = RenderScreen(rows, look);
+    EXPECT_EQ(dos.Width, square.Width);
+    EXPECT_EQ(dos.Height, cell == 9 ? 1080 : 960);
+    const auto row = [](const RgbImage& image, int y) {
+      const auto size = static_cast<std::ptrdiff_t>(image.Width) * 3;
+      return std::vector<std::uint8_t>(image.Pixels.begin() + y * size, image.Pixels.begin() + (y + 1) * size);
+    };
+    for (int y = 0; y < dos.Height; ++y) {
+      ASSERT_EQ(row(dos, y), row(square, y * square.Height / dos.Height)) << "row " << y;
+    }
+  }
 }
 
 }  // namespace

@@ -38,13 +38,21 @@ constexpr int kMaxScale = 4;
 
 constexpr std::string_view kUsage = "usage: qdlview [--plain] FILE...\n";
 
+// The options, for naming the nearest to one that is refused.
+constexpr std::string_view kOptionNames[] = {"--color",  "--plain", "--html", "--png",  "--scale", "--cell",
+                                             "--dos-aspect", "--ice", "--help", "--version"};
+constexpr qdl::OptionAlias kOptionAliases[] = {
+    {"--colour", "--color"}, {"--no-color", "--plain"}, {"--monochrome", "--plain"}, {"--aspect", "--dos-aspect"},
+};
+constexpr qdl::KnownOptions kKnownOptions{kOptionNames, kOptionAliases};
+
 // The help of the build: --png where it has pictures, wildcards where
 // the program expands them itself (Windows).
 constexpr std::string_view kHelpText =
     "Usage: qdlview [--color[=WHEN]] [--plain] FILE...\n"
     "       qdlview --html [--ice] FILE... > PAGE.html\n"
 #ifdef QDL_HAVE_PNG
-    "       qdlview --png OUT.png [--scale N] [--ice] FILE\n"
+    "       qdlview --png OUT.png [--scale N] [--cell 8|9] [--dos-aspect] [--ice] FILE\n"
 #endif
     "       qdlview --help | -h | --version\n"
     "Shows banners (FLnnnnn.ASC) and other display files of a Quendle board as\n"
@@ -60,11 +68,17 @@ constexpr std::string_view kHelpText =
     "  --plain         on the terminal, strip the colour codes (--color=never)\n"
     "  --html          write one self-contained HTML page to standard output that\n"
     "                  shows every FILE on an 80-column screen, titled by its path,\n"
-    "                  in the 8x16 VGA font\n"
+    "                  in the 8x16 VGA font, after an index of the files; its\n"
+    "                  screens fit the width of any window\n"
 #ifdef QDL_HAVE_PNG
-    "  --png OUT.png   render FILE to a PNG image in the 8x16 VGA font\n"
-    "                  (also --png=OUT.png); --png - writes it to standard output\n"
+    "  --png OUT.png   render FILE to a PNG image in the 8x16 VGA font, cells 9\n"
+    "                  pixels wide as the VGA and the pages draw them (also\n"
+    "                  --png=OUT.png); --png - writes it to standard output\n"
     "  --scale N       for --png: N by N pixels for each of the font's, 1 to 4\n"
+    "  --cell 8|9      for --png: cells 9 pixels wide (the default) or 8, the\n"
+    "                  font's own width\n"
+    "  --dos-aspect    for --png: the rows stretched to the shape a DOS screen\n"
+    "                  of 4:3 gave them (720 by 400 shown as 720 by 540)\n"
     "  --ice           for --html and --png: backgrounds 8 to F bright (iCE\n"
     "                  colours), not blinking\n"
 #else
@@ -111,6 +125,8 @@ struct Request {
   bool plain = false;
   std::string png_out;
   int scale = 0;  // 0: not given (1)
+  int cell = 0;   // 0: not given (9)
+  bool dos_aspect = false;
   bool ice = false;
   std::vector<std::string> files;
 };
@@ -188,6 +204,11 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
       }
     } else if (arg == "--ice") {
       request->ice = true;
+    } else if (arg == "--dos-aspect") {
+      request->dos_aspect = true;
+    } else if (takes("--cell", i, qdl::OptionValue::kNextArgument)) {
+      if (option.Value != "8" && option.Value != "9") return UsageError("--cell takes 8 or 9");
+      request->cell = option.Value[0] - '0';
     } else if (takes("--scale", i, qdl::OptionValue::kNextArgument)) {
       const std::string_view value = option.Value;
       if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale) {
@@ -203,7 +224,7 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
       request->mode = Mode::kPng;
       ++modes;
     } else {
-      qdl::Os().WriteError(qdl::RefusalLine("qdlview", arg));
+      qdl::Os().WriteError(qdl::RefusalLine("qdlview", arg, kKnownOptions));
       return kUsageOrFile;
     }
   }
@@ -212,6 +233,8 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
     return UsageError("--plain is for the terminal, not --html or --png");
   }
   if (request->scale != 0 && request->mode != Mode::kPng) return UsageError("--scale is for --png");
+  if (request->cell != 0 && request->mode != Mode::kPng) return UsageError("--cell is for --png");
+  if (request->dos_aspect && request->mode != Mode::kPng) return UsageError("--dos-aspect is for --png");
   if (request->ice && request->mode == Mode::kTerminal) return UsageError("--ice is for --html and --png");
   if (request->files.empty()) {
     qdl::Os().WriteError(kUsage);
@@ -308,7 +331,8 @@ int WritePng(const Request& request) {
   }
   std::vector<qdl::ShownFile> files;
   if (!ReadAll(request.files, &files)) return kUsageOrFile;
-  const qdl::PictureLook look{request.scale == 0 ? 1 : request.scale, request.ice};
+  const qdl::PictureLook look{request.scale == 0 ? 1 : request.scale, request.ice,
+                              request.cell == 0 ? 9 : request.cell, request.dos_aspect};
   const std::string png = qdl::EncodePng(qdl::RenderScreen(qdl::LayOutDisplayFile(files[0].Bytes), look));
   if (png.empty()) {
     Error("the PNG library could not encode the picture");

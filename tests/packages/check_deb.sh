@@ -31,9 +31,14 @@ dpkg-deb -c "$deb" > "$scratch/contents.txt"
 cat "$scratch/contents.txt"
 for f in usr/bin/qdlbanr usr/bin/qdlview usr/bin/qdlbanr-sample-board \
          usr/share/man/man1/qdlbanr.1.gz usr/share/man/man1/qdlview.1.gz \
-         usr/share/man/man1/qdlbanr-sample-board.1.gz usr/share/doc/qdlbanr/README.md \
+         usr/share/man/man1/qdlbanr-sample-board.1.gz \
+         usr/share/man/man5/qdlbanr.ctl.5.gz usr/share/man/man5/qdlbanr-stats.5.gz \
+         usr/share/doc/qdlbanr/README.md.gz usr/share/doc/qdlbanr/README.Debian \
          usr/share/doc/qdlbanr/copyright usr/share/doc/qdlbanr/changelog.gz \
-         usr/share/doc/qdlbanr/examples/QDLBANR.CTL; do
+         usr/share/doc/qdlbanr/qdlbanr-stats.schema.json \
+         usr/share/doc/qdlbanr/examples/QDLBANR.CTL usr/share/doc/qdlbanr/examples/qdlbanr.service \
+         usr/share/doc/qdlbanr/examples/qdlbanr.timer usr/share/doc/qdlbanr/examples/crontab \
+         usr/share/bash-completion/completions/qdlbanr usr/share/bash-completion/completions/qdlview; do
   grep -q " \./$f\$" "$scratch/contents.txt" || fail "$deb lacks /$f"
 done
 
@@ -44,16 +49,32 @@ dpkg-deb -x "$deb" "$root"
 version=$(dpkg-deb -f "$deb" Version)
 zcat "$root/usr/share/doc/qdlbanr/changelog.gz" | head -n 1 | grep -qF "qdlbanr ($version)" \
   || fail "doc/changelog has no entry for $version at its top"
-for page in qdlbanr qdlview qdlbanr-sample-board; do
-  zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -qF "\"qdlbanr $version\"" \
-    || fail "the manual page $page.1 does not name $version"
+for page in man1/qdlbanr.1 man1/qdlview.1 man1/qdlbanr-sample-board.1 man5/qdlbanr.ctl.5 man5/qdlbanr-stats.5; do
+  zcat "$root/usr/share/man/$page.gz" | head -n 1 | grep -qF "\"qdlbanr $version\"" \
+    || fail "the manual page $page does not name $version"
 done
+# The licence: the copyright file in Debian's machine-readable format
+# names MIT (Expat) for the programs, and every program's --version says it.
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/qdlbanr/copyright" || fail "the copyright file is not machine-readable"
+grep -q '^License: Expat$' "$root/usr/share/doc/qdlbanr/copyright" || fail "the copyright file names no MIT licence"
 run() { "${emulator[@]}" "$@"; }
-run "$root/usr/bin/qdlbanr" --version
-run "$root/usr/bin/qdlview" --version
+for program in qdlbanr qdlview qdlbanr-sample-board; do
+  version_text=$(run "$root/usr/bin/$program" --version)
+  echo "$version_text"
+  grep -q '^License MIT (Expat)' <<< "$version_text" || fail "$program --version names no licence"
+  grep -q '^Copyright (C) ' <<< "$version_text" || fail "$program --version names no copyright"
+done
 mkdir "$scratch/empty"
-(cd "$scratch/empty" && run "$root/usr/bin/qdlbanr" --help > /dev/null)
-[ -z "$(ls -A "$scratch/empty")" ] || fail "qdlbanr --help created files"
+for option in --help -h --version; do
+  (cd "$scratch/empty" && run "$root/usr/bin/qdlbanr" "$option" > /dev/null \
+     && run "$root/usr/bin/qdlbanr-sample-board" "$option" > /dev/null) || fail "$option failed"
+done
+# A name that begins with "-" is an option mistyped, never a board's directory.
+if (cd "$scratch/empty" && run "$root/usr/bin/qdlbanr-sample-board" -x 2> /dev/null); then
+  fail "qdlbanr-sample-board took -x for a directory"
+fi
+[ -z "$(ls -A "$scratch/empty")" ] || fail "--help, -h, --version or -x created files"
 
 # The packaged sample board, as the README tries it: previewed (which
 # changes nothing of it), then run on; never written over a board.

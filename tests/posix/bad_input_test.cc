@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,10 +191,12 @@ void RunCase(const Case& c) {
   for (const char ch : r.out) {
     EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << "raw byte " << +ch;
   }
-  if (!r.err.empty()) {
-    EXPECT_EQ(r.err.rfind("qdlbanr: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  // Lines for the operator: a report, or what to change.
+  std::istringstream err_lines(r.err);
+  for (std::string line; std::getline(err_lines, line);) {
+    EXPECT_TRUE(line.starts_with("qdlbanr: ")) << r.err;
   }
+  EXPECT_TRUE(r.err.empty() || r.err.back() == '\n') << r.err;
 
   // The box holds the board and the empty current directory, nothing else.
   std::vector<std::string> outer;

@@ -218,6 +218,9 @@ struct Expected {
   // it); 0 when there is none.
   int report_code = 0;
   std::string report_file;
+  // A refusal of the configuration says what to change: lines for the
+  // operator (the hints' own tests check their words).
+  bool hints = false;
   std::string out;
   bool log_exists = true;
   std::string log;
@@ -489,6 +492,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
   void Refused(Expected& e, int n, std::string_view first) const {
     e.rule = "configuration refused";
     e.exit_code = 1;
+    e.hints = true;
     e.out = out_.Keep([n](int i) { return i < n; }) + ConsoleLine(first) +
             ConsoleLine(message::kUseQdlset);
     e.log_exists = !prior_log_.empty();
@@ -583,7 +587,15 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
     SCOPED_TRACE("operation " + std::to_string(n) + ": " + Describe(op) + ", rule: " + e.rule);
     ASSERT_TRUE(r.status.exited) << qdl::testing::Describe(r.status);
     EXPECT_EQ(r.status.exit_code, e.exit_code);
-    if (e.report_code == 0) {
+    if (e.hints) {
+      std::istringstream lines(WithoutLocalNames(r.err, r.out));
+      int hints = 0;
+      for (std::string line; std::getline(lines, line); ++hints) {
+        EXPECT_TRUE(line.starts_with(std::string(kCommandName) + ": ") && line.find("failed") == std::string::npos)
+            << line;
+      }
+      EXPECT_GT(hints, 0);
+    } else if (e.report_code == 0) {
       EXPECT_EQ(WithoutLocalNames(r.err, r.out), "");
     } else {
       // The report names the file's local name as the run's platform does.

@@ -2,7 +2,12 @@
 // and directories made and read without the platform.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <filesystem>
@@ -81,6 +86,43 @@ inline std::string Listing(const std::string& dir) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
   return out;
+}
+
+// The rule for a link that a program writes through (the log, the
+// operator's outputs): followed only where nobody else may write its
+// directory, or where it is the running user's (root here), root's or the
+// directory owner's. Each case a directory's mode and owner and the link's
+// owner.
+struct LinkRuleCase {
+  mode_t dir_mode;
+  uid_t dir_owner, link_owner;
+  bool followed;
+};
+inline constexpr uid_t kOtherUser = 65534;
+inline constexpr LinkRuleCase kLinkRuleCases[] = {
+    {01777, 0, kOtherUser, false}, {0777, 0, kOtherUser, false}, {0775, 0, kOtherUser, false},
+    {0755, 0, kOtherUser, true},   {01777, 0, 0, true},          {01777, kOtherUser, kOtherUser, true},
+};
+
+// The case as a trace's words.
+inline std::string Describe(const LinkRuleCase& c) {
+  char trace[80];
+  std::snprintf(trace, sizeof trace, "directory %04o of %u, link of %u", static_cast<unsigned>(c.dir_mode),
+                static_cast<unsigned>(c.dir_owner), static_cast<unsigned>(c.link_owner));
+  return trace;
+}
+
+// Makes directory with the case's mode and owner and in it a link, leaf,
+// to target owned as the case says (root only); the link's path.
+inline std::string LinkUnderRule(const LinkRuleCase& c, const std::string& directory, const std::string& leaf,
+                                 const std::string& target) {
+  MakeDir(directory);
+  const std::string link = directory + "/" + leaf;
+  EXPECT_EQ(chown(directory.c_str(), c.dir_owner, c.dir_owner), 0);
+  EXPECT_EQ(chmod(directory.c_str(), c.dir_mode), 0);
+  EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+  return link;
 }
 
 }  // namespace qdl::posix::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "cli/version.h"
 #include "run_program.h"
 #include "view/html_preview.h"
 
@@ -157,7 +158,8 @@ TEST_F(PreviewTest, HelpAndVersion) {
   }
   const RunResult version = View({"--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "qdlview (QDLBANR WIN32) v2.15g3, build 11.01.14\n");
+  EXPECT_EQ(version.out, VersionText("qdlview"));
+  EXPECT_TRUE(version.out.starts_with("qdlview v2.15g3, build 11.01.14, for Linux on ")) << version.out;
 }
 
 }  // namespace

@@ -16,11 +16,11 @@
 // and the CPU time (user + system) with their spread, the run's ratios to
 // each floor (refused, and the bench failed, where a floor comes out
 // slower than the run: the measurement is then wrong), the run's peak
-// resident memory and a preview's (one run with --preview, whose page is
-// then removed), the system calls of the run and of each floor per area
-// (counted in separate, untimed runs under ptrace), then the goals with
-// pass or fail; exits with 1 unless every goal passes. --syscalls-only
-// prints just the counts.
+// resident memory and a preview's (one run with --preview and --stats,
+// whose page and figures are then removed), the system calls of the run
+// and of each floor per area (counted in separate, untimed runs under
+// ptrace), then the goals with pass or fail; exits with 1 unless every
+// goal passes. --syscalls-only prints just the counts.
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -435,7 +435,7 @@ struct Options {
 // floors (in place, replacing whole).
 struct BoardCommands {
   std::vector<std::string> run, env, floor, floor_replace, preview;
-  std::string list, report, log, page;
+  std::string list, report, log, page, stats;
 };
 
 BoardCommands CommandsFor(const Board& board, const std::string& program) {
@@ -448,7 +448,9 @@ BoardCommands CommandsFor(const Board& board, const std::string& program) {
   c.report = board.root + "/report.txt";
   c.log = board.LogPath(1);
   c.page = board.root + "/preview.html";
-  c.preview = {program, "--preview=" + c.page};
+  c.stats = board.root + "/stats.json";
+  // The run's figures beside the page: both are streamed as the run goes.
+  c.preview = {program, "--preview=" + c.page, "--stats=" + c.stats};
   return c;
 }
 
@@ -547,6 +549,7 @@ void TimeBoard(const BoardCommands& c, const BenchBoard& b, int runs, BoardResul
 void MeasurePreview(const BoardCommands& c, const std::string& what, BoardResult& r) {
   const Timed t = Measure(c.preview, c.env, c.report);
   fs::remove(c.page);
+  fs::remove(c.stats);
   if (t.status != 0) {
     std::fprintf(stderr, "qdl_bench: the preview of the %s board ended with %d\n", what.c_str(), t.status);
     std::exit(1);

@@ -5,15 +5,21 @@
 // drive letter given second); map the drive with QDL_DRIVE_C
 // (QDL_DRIVE_<letter>). On Windows, which has drives of its own, the board
 // names its files by the directory's full path, or as on the drive given
-// (which SUBST maps). Then says how to run qdlbanr on it.
+// (which SUBST maps). Then says how to run qdlbanr on it. --help and
+// --version answer as qdlbanr's do; a name that begins with "-" is no
+// directory to write into but an option mistyped, and is refused.
 #include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "board_builder.h"
+#include "cli/usage.h"
+#include "cli/version.h"
 #include "platform/system.h"
 
 using qdl::testing::AreaEntry;
@@ -30,13 +36,48 @@ std::string Quoted(const std::string& word) {
   return out + "'";
 }
 
+constexpr std::string_view kProgram = "qdlbanr-sample-board";
+
+constexpr std::string_view kHelp =
+    "Usage: qdlbanr-sample-board DIRECTORY [DRIVE-LETTER]\n"
+    "       qdlbanr-sample-board --help | -h | --version\n"
+    "Writes a small sample Quendle board into DIRECTORY, which must be new or\n"
+    "empty: five file areas as the board's own tools would leave them, named as\n"
+    "on the DOS drive DRIVE-LETTER (C: unless another is given). Then says how\n"
+    "to run qdlbanr on it, with the drive mapped by QDL_DRIVE_<letter>.\n"
+    "\n"
+    "Options:\n"
+    "  --help, -h  show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit codes: 0 the board was written; 1 DIRECTORY is not empty, or it could\n"
+    "not be written; 2 a usage error.\n";
+
+constexpr std::string_view kOptionNames[] = {"--help", "--version"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::unique_ptr<qdl::Platform> platform = qdl::MakeSystemPlatform(argc, argv);
+  qdl::SetPlatform(platform.get());
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") return qdl::WriteLines(kHelp) == 0 ? 0 : 1;
+    if (a == "--version") return qdl::WriteLines(qdl::VersionText(kProgram)) == 0 ? 0 : 1;
+    // A directory whose name begins with "-" is an option mistyped: never
+    // written into ("./-x" names such a directory, if it is meant).
+    if (a.starts_with("-")) {
+      qdl::Os().WriteError(a.starts_with("--") ? qdl::RefusalLine(kProgram, a, qdl::KnownOptions{kOptionNames})
+                                               : qdl::UsageLine(kProgram, "unknown option '" +
+                                                                              qdl::ShownArgument(a) + "'"));
+      return 2;
+    }
+  }
   const bool drive_given = argc == 3 && std::isalpha(static_cast<unsigned char>(argv[2][0])) != 0 &&
                            argv[2][1] == '\0';
   if (argc != 2 && !drive_given) {
-    std::fputs("usage: qdlbanr-sample-board DIRECTORY [DRIVE-LETTER]\n", stderr);
+    qdl::Os().WriteError(qdl::UsageLine(kProgram, "give the directory to write the board into, and at most a "
+                                                  "drive letter"));
     return 2;
   }
   // A board that is there already, or anything else, is never written over.

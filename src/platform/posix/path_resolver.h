@@ -84,6 +84,7 @@ class PathResolver {
   void Created(const std::string& path);
 
   IndexStore& indexes() { return indexes_; }
+  DriveMap& drives() { return drives_; }
 
  private:
   struct Prefix {

@@ -226,29 +226,12 @@ TEST_F(PosixFiles, WriteErrorsCarryTheirCode) {
 // untouched. Reading opens follow links as they always do.
 TEST_F(PosixFiles, AWritingOpenFollowsAnothersLinkOnlyWhereNobodyElseWrites) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links and directories other owners";
-  constexpr uid_t kOther = 65534;
-  const struct Case {
-    mode_t dir_mode;
-    uid_t dir_owner, link_owner;
-    bool followed;
-  } cases[] = {
-      {01777, 0, kOther, false}, {0777, 0, kOther, false},     {0775, 0, kOther, false},
-      {0755, 0, kOther, true},   {01777, 0, 0, true},           {01777, kOther, kOther, true},
-  };
   const std::string target = dir_ / "elsewhere.txt";
   int n = 0;
-  for (const Case& c : cases) {
-    char trace[80];
-    std::snprintf(trace, sizeof trace, "directory %04o of %u, link of %u", static_cast<unsigned>(c.dir_mode),
-                  static_cast<unsigned>(c.dir_owner), static_cast<unsigned>(c.link_owner));
-    SCOPED_TRACE(trace);
+  for (const testing::LinkRuleCase& c : testing::kLinkRuleCases) {
+    SCOPED_TRACE(testing::Describe(c));
     WriteFile(target, "kept");
-    const std::string logs = dir_ / ("LOGS" + std::to_string(++n)), log = logs + "/QDL1.LOG";
-    MakeDir(logs);
-    ASSERT_EQ(chown(logs.c_str(), c.dir_owner, c.dir_owner), 0);
-    ASSERT_EQ(chmod(logs.c_str(), c.dir_mode), 0);
-    ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
-    ASSERT_EQ(lchown(log.c_str(), c.link_owner, c.link_owner), 0);
+    const std::string log = testing::LinkUnderRule(c, dir_ / ("LOGS" + std::to_string(++n)), "QDL1.LOG", target);
     std::unique_ptr<OsFile> file;
     EXPECT_EQ(platform_->Open(log, 0x41, &file), c.followed ? kOk : kAccessDenied);
     file.reset();

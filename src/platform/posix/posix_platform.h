@@ -40,6 +40,7 @@ class PosixPlatform final : public Platform {
   int ProbeReplace(std::string_view path, OpenMode mode) override;
   int Search(std::string_view pattern) override;
   std::string LocalName(std::string_view path) override { return resolver_.LocalName(path); }
+  bool DriveMapped(char letter) override { return resolver_.drives().Root(letter) != nullptr; }
 
   int ArgumentCount() override;
   std::string Argument(int index) override;

@@ -33,7 +33,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr uid_t kOther = 65534;
+constexpr uid_t kOther = testing::kOtherUser;
 
 // Starts the output at path, writes bytes and closes it: the first code
 // that is not 0.
@@ -179,28 +179,12 @@ TEST_F(ViewFiles, ALinkLeadsThePageToItsFile) {
 // so is every further link on the way.
 TEST_F(ViewFiles, ALinkIsFollowedOnlyUnderTheLogsRule) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links and directories other owners";
-  const struct Case {
-    mode_t dir_mode;
-    uid_t dir_owner, link_owner;
-    bool followed;
-  } cases[] = {
-      {01777, 0, kOther, false}, {0777, 0, kOther, false},     {0775, 0, kOther, false},
-      {0755, 0, kOther, true},   {01777, 0, 0, true},           {01777, kOther, kOther, true},
-  };
   const std::string target = dir_ / "elsewhere.txt";
   int n = 0;
-  for (const Case& c : cases) {
-    char trace[80];
-    std::snprintf(trace, sizeof trace, "directory %04o of %u, link of %u", static_cast<unsigned>(c.dir_mode),
-                  static_cast<unsigned>(c.dir_owner), static_cast<unsigned>(c.link_owner));
-    SCOPED_TRACE(trace);
+  for (const testing::LinkRuleCase& c : testing::kLinkRuleCases) {
+    SCOPED_TRACE(testing::Describe(c));
     WriteFile(target, "kept");
-    const std::string shared = dir_ / ("shared" + std::to_string(++n)), link = shared + "/page.html";
-    MakeDir(shared);
-    ASSERT_EQ(chown(shared.c_str(), c.dir_owner, c.dir_owner), 0);
-    ASSERT_EQ(chmod(shared.c_str(), c.dir_mode), 0);
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    const std::string link = testing::LinkUnderRule(c, dir_ / ("shared" + std::to_string(++n)), "page.html", target);
     EXPECT_EQ(WriteWhole(link, "page"), c.followed ? kOk : kAccessDenied);
     EXPECT_EQ(ReadFile(target), c.followed ? "page" : "kept");
     EXPECT_TRUE(S_ISLNK(Status(link).st_mode));

@@ -33,6 +33,7 @@ class Win32Platform final : public Platform {
   int Search(std::string_view pattern) override;
   // Windows takes the board's paths as they are.
   std::string LocalName(std::string_view path) override { return std::string(path); }
+  bool DriveMapped(char) override { return true; }
 
   int ArgumentCount() override;
   std::string Argument(int index) override;
