@@ -259,6 +259,32 @@ int FloorMain(int argc, char** argv) {
   return 0;
 }
 
+// The same start for every measured command: every file the run reads
+// read once more and every banner's directory listed, untimed. Without it
+// a command would pay for what the machine dropped from its page cache
+// since the one before: this virtual machine's host takes back cache
+// pages that have not been used for a while, and the command that first
+// finds them gone reads them from disk.
+void WarmPageCache(const std::string& list_path) {
+  ListReader list(list_path.c_str());
+  const auto data = std::make_unique<char[]>(kReadBuffer);
+  std::string last_dir;
+  while (char* line = list.Next()) {
+    if (line[0] == 'r' && line[1] == ' ') {
+      ReadWhole(line + 2, data.get());
+    } else if (line[0] == 'w' && line[1] == ' ') {
+      const char* path = std::strchr(line + 2, ' ');
+      if (path == nullptr) continue;
+      const std::string dir = fs::path(path + 1).parent_path().string();
+      if (dir == last_dir) continue;
+      last_dir = dir;
+      std::error_code error;
+      for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+      }
+    }
+  }
+}
+
 // --- Starting and measuring commands ---
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -457,6 +483,7 @@ BoardCommands CommandsFor(const Board& board, const std::string& program) {
 // A run that must succeed, with the log removed first so that it stays small.
 Timed MeasureRun(const BoardCommands& c, const std::string& what) {
   fs::remove(c.log);
+  WarmPageCache(c.list);
   const Timed t = Measure(c.run, c.env, c.report);
   if (t.status != 0) {
     std::fprintf(stderr, "qdl_bench: qdlbanr on the %s board ended with %d\n", what.c_str(), t.status);
@@ -466,6 +493,7 @@ Timed MeasureRun(const BoardCommands& c, const std::string& what) {
 }
 
 Timed MeasureFloor(const std::vector<std::string>& floor, const BoardCommands& c, const std::string& what) {
+  WarmPageCache(c.list);
   const Timed t = Measure(floor, {}, c.report);
   if (t.status != 0) {
     std::fprintf(stderr, "qdl_bench: the floor (%s) of the %s board ended with %d\n", floor[1].c_str(),
