@@ -52,6 +52,10 @@ int RecordFile::Attach(std::string_view name, int record_size, int code,
 void RecordFile::SeekRecord(std::int64_t k) {
   if (k < 0) Fail(kNegativeSeek);
   position_ = static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(record_size_);
+  RestartBufferUnlessReached();
+}
+
+void RecordFile::RestartBufferUnlessReached() {
   if (position_ < buffer_start_ || position_ > buffer_start_ + buffered_) {
     buffer_start_ = position_;
     buffered_ = 0;
@@ -60,11 +64,7 @@ void RecordFile::SeekRecord(std::int64_t k) {
 }
 
 bool RecordFile::Fill(std::size_t need) {
-  if (position_ < buffer_start_ || position_ > buffer_start_ + buffered_) {
-    buffer_start_ = position_;
-    buffered_ = 0;
-    os_position_known_ = false;
-  }
+  RestartBufferUnlessReached();
   const std::size_t offset = static_cast<std::size_t>(position_ - buffer_start_);
   std::size_t available = buffered_ - offset;
   if (available >= need) return true;

@@ -44,7 +44,7 @@ class RecordFile {
   const std::uint8_t* NextRecord() {
     // The common case of a walk: the record is in the buffer already.
     const auto size = static_cast<std::size_t>(record_size_);
-    if (position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffered_) {
+    if (Buffered(size)) {
       const std::uint8_t* record = buffer_.get() + (position_ - buffer_start_);
       position_ += size;
       return record;
@@ -60,8 +60,7 @@ class RecordFile {
   // over the records thus asks the file once per buffer, not per record.
   bool HasRecord() {
     const auto size = static_cast<std::size_t>(record_size_);
-    if (position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffered_) return true;
-    return Fill(size);
+    return Buffered(size) || Fill(size);
   }
   std::int64_t RecordPosition() const { return position_ / record_size_; }
   // True exactly when the position is the file's size.
@@ -69,13 +68,18 @@ class RecordFile {
     // Bytes already read past the position were in the file when they were
     // read; only when the buffer has none is the file asked (by reading on,
     // which also fills the buffer for the next record).
-    if (position_ >= buffer_start_ && position_ < buffer_start_ + buffered_) return false;
-    return AtEndOfFile();
+    return !Buffered(1) && AtEndOfFile();
   }
   void Close();
 
  private:
   int Attach(std::string_view name, int record_size, int code, std::unique_ptr<OsFile> file);
+  // Whether the buffer holds need bytes at the position.
+  bool Buffered(std::size_t need) const {
+    return position_ >= buffer_start_ && position_ + need <= buffer_start_ + buffered_;
+  }
+  // A position outside the buffer (and not at its end) starts it afresh there.
+  void RestartBufferUnlessReached();
   const std::uint8_t* NextRecordFilling();
   bool AtEndOfFile();
   std::uint64_t FileSize();
