@@ -1,5 +1,15 @@
 # The user's entry to the build. CMake does the work; see README.md.
 BUILD := build
+# The Windows builds: 64-bit (x86_64, build-win/, the default) and 32-bit
+# (make windows ARCH=i686, build-win32/); see Windows below.
+WIN_ARCHES := x86_64 i686
+WIN_ARCH := x86_64
+ifeq ($(origin ARCH),command line)
+  ifneq ($(filter $(ARCH),$(WIN_ARCHES)),)
+    WIN_ARCH := $(ARCH)
+  endif
+endif
+WIN64_BUILD := build-win
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -14,7 +24,7 @@ all: configured
 
 # A configure that fails keeps no cache, so that the next make configures
 # again instead of building in a half-made directory.
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQDL_WINDOWS_BUILD=$(CURDIR)/$(WIN_BUILD) \
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQDL_WINDOWS_BUILD=$(CURDIR)/$(WIN64_BUILD) \
   || { rm -f $(BUILD)/CMakeCache.txt; echo "make: configuring $(BUILD)/ failed (see above); it will be configured again" >&2; exit 1; }
 $(BUILD)/CMakeCache.txt:
 	$(CONFIGURE)
@@ -169,10 +179,12 @@ CROSS_ARCHES := armhf arm64 i386 s390x
 CROSS_ARCH :=
 ifeq ($(origin ARCH),command line)
   ifneq ($(ARCH),$(shell dpkg --print-architecture 2>/dev/null))
-    ifeq ($(filter $(ARCH),$(CROSS_ARCHES)),)
-      $(error ARCH=$(ARCH): no cross build for it; ARCH is one of $(CROSS_ARCHES))
+    ifeq ($(filter $(ARCH),$(CROSS_ARCHES) $(WIN_ARCHES)),)
+      $(error ARCH=$(ARCH): no build for it; ARCH is one of $(CROSS_ARCHES) (Linux) or $(WIN_ARCHES) (Windows))
     endif
-    CROSS_ARCH := $(ARCH)
+    ifeq ($(filter $(ARCH),$(WIN_ARCHES)),)
+      CROSS_ARCH := $(ARCH)
+    endif
   endif
 endif
 CROSS_BUILD = build-$(CROSS_ARCH)
@@ -212,18 +224,27 @@ bench-largest: configured
 
 # Windows: cross-built with mingw-w64 into build-win/, tested under wine64
 # headless in a scratch prefix of its own (made once: its first start
-# prints set-up messages).
-WIN_BUILD := build-win
-WINE ?= $(shell command -v wine64 2>/dev/null || echo /usr/lib/wine/wine64)
+# prints set-up messages). With ARCH=i686 the same for 32-bit Windows in
+# build-win32/, tested under wine's 32-bit side in a 32-bit prefix
+# (WINEARCH=win32), as a 32-bit Windows runs it.
+ifeq ($(WIN_ARCH),i686)
+  WIN_BUILD := build-win32
+  WINE ?= $(shell [ -x /usr/lib/wine/wine ] && echo /usr/lib/wine/wine || command -v wine 2>/dev/null || echo wine)
+  WIN_RUN_ARCH := WINEARCH=win32
+else
+  WIN_BUILD := $(WIN64_BUILD)
+  WINE ?= $(shell command -v wine64 2>/dev/null || echo /usr/lib/wine/wine64)
+  WIN_RUN_ARCH :=
+endif
 WIN_PREFIX := $(CURDIR)/$(WIN_BUILD)/wineprefix
-WIN_RUN := WINEDEBUG=-all WINEPREFIX=$(WIN_PREFIX) $(WINE)
+WIN_RUN := WINEDEBUG=-all $(WIN_RUN_ARCH) WINEPREFIX=$(WIN_PREFIX) $(WINE)
 
 windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target qdlbanr qdlview
 
 $(WIN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-$(WIN_ARCH).cmake
 
 $(WIN_PREFIX)/system.reg: | $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target qdlview
@@ -264,12 +285,19 @@ demo-windows: windows $(WIN_PREFIX)/system.reg $(BUILD)/CMakeCache.txt
 	tests/win32/link_in_banner.sh $(WIN_DEMO) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 	tests/win32/compare_screens.sh $(BUILD) $(WIN_BUILD) $(WINE) $(WIN_PREFIX)
 
-# The Windows operator's zip, build-win/qdlbanr-<version>-windows.zip, made
-# by cmake/windows_zip.cmake: the programs, README.TXT, the example
-# QDLBANR.CTL, the copyright and the manual pages as text.
+# The Windows operator's zip, build-win/qdlbanr-<version>-windows-x64.zip
+# (ARCH=i686: build-win32/qdlbanr-<version>-windows-x86.zip), with
+# SHA256SUMS beside it, made by cmake/windows_zip.cmake: the programs,
+# README.TXT, the example QDLBANR.CTL, the copyright and the manual pages
+# as text. The 64-bit zip is checked by make test (package.windows_zip),
+# the 32-bit one here, by the same script.
 package-windows: windows
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target qdl_windows_zip
+ifeq ($(WIN_ARCH),i686)
+	bash tests/packages/check_windows_zip.sh cmake $(CURDIR) $(CURDIR)/$(WIN_BUILD) \
+	  $$(ls $(CURDIR)/$(WIN_BUILD)/qdlbanr-*-windows-x86.zip) $(JOBS)
+endif
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare $(WIN_BUILD) $(LINT_WIN_BUILD) \
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) build-bare $(WIN64_BUILD) build-win32 $(LINT_WIN_BUILD) \
 	  $(CROSS_ARCHES:%=build-%)

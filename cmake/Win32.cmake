@@ -1,4 +1,5 @@
-# The Windows build (cross-built with cmake/mingw-w64-x86_64.cmake), included
+# The Windows build (cross-built with cmake/mingw-w64-x86_64.cmake or
+# cmake/mingw-w64-i686.cmake), included
 # by the top CMakeLists.txt once qdlcore, qdlbanr and qdlview are defined;
 # the test executable is made there, from the lists it names per OS.
 
@@ -26,6 +27,15 @@ include(cmake/googletest_source.cmake)
 # UTF-8 code page, with characters of several bytes, would break; the
 # board's own names are code page 437 whatever the code page is.
 enable_language(RC)
+# The machine, as the manifest and the zip's name give it: x64 (64-bit
+# Windows) or x86 (32-bit Windows, and 64-bit Windows too).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  set(QDL_RC_ARCHITECTURE x86)
+  set(QDL_WINDOWS_MACHINE x86)
+else()
+  set(QDL_RC_ARCHITECTURE amd64)
+  set(QDL_WINDOWS_MACHINE x64)
+endif()
 string(REGEX MATCHALL "[0-9]+|[A-Za-z]" parts "${QDL_VERSION}")
 set(QDL_RC_NUMBERS)
 foreach(part IN LISTS parts)
@@ -70,9 +80,9 @@ foreach(target qdlbanr qdlview qdl_sample_board)
 endforeach()
 
 # make package-windows: the operator's zip (cmake/windows_zip.cmake),
-# QDL_WINDOWS_ZIP.
+# QDL_WINDOWS_ZIP, one a machine, and SHA256SUMS beside it.
 find_program(QDL_GROFF groff)
-set(QDL_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/qdlbanr-${QDL_VERSION}-windows.zip)
+set(QDL_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/qdlbanr-${QDL_VERSION}-windows-${QDL_WINDOWS_MACHINE}.zip)
 add_custom_target(qdl_windows_zip
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/package
     -DZIP=${QDL_WINDOWS_ZIP}

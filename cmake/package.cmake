@@ -107,7 +107,7 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
   set(QDL_ZIP_JOBS 4)
   add_test(NAME package.windows_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_windows_zip.sh
     ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${QDL_WINDOWS_BUILD}
-    ${QDL_WINDOWS_BUILD}/qdlbanr-${QDL_VERSION}-windows.zip ${QDL_ZIP_JOBS})
+    ${QDL_WINDOWS_BUILD}/qdlbanr-${QDL_VERSION}-windows-x64.zip ${QDL_ZIP_JOBS})
   set_tests_properties(package.windows_zip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800
     PROCESSORS ${QDL_ZIP_JOBS})
 endif()

@@ -4,7 +4,7 @@
 # doc/windows/readme.sh), the example QDLBANR.CTL, COPYRIGHT.TXT
 # (doc/windows/COPYRIGHT.TXT.in with LICENSE) and the Windows manuals as
 # text (man/*.1 with the register windows set), every text with CR LF line
-# ends. Run by the Windows build's target qdl_windows_zip:
+# ends; then SHA256SUMS beside the zip. Run by the Windows build's target qdl_windows_zip:
 #   cmake -DSOURCE_DIR=... -DSTAGE=... -DZIP=... -DPROGRAMS=a.exe;b.exe
 #         -DVERSION=... -DGROFF=... -DSTRIP=... -P windows_zip.cmake
 foreach(var SOURCE_DIR STAGE ZIP PROGRAMS VERSION STRIP)
@@ -17,7 +17,7 @@ if(NOT GROFF)
 endif()
 
 get_filename_component(zip_dir ${ZIP} DIRECTORY)
-file(GLOB old_zips ${zip_dir}/qdlbanr-*-windows.zip)
+file(GLOB old_zips ${zip_dir}/qdlbanr-*-windows*.zip)
 file(REMOVE_RECURSE ${STAGE} ${old_zips})
 file(MAKE_DIRECTORY ${STAGE})
 file(COPY ${PROGRAMS} ${SOURCE_DIR}/doc/QDLBANR.CTL DESTINATION ${STAGE})
@@ -69,4 +69,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${files}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "The zip could not be made (${status})")
 endif()
-message(STATUS "Wrote ${ZIP}")
+# SHA256SUMS beside the zip, as sha256sum writes it (sha256sum -c
+# SHA256SUMS; on Windows, Get-FileHash's Hash in lower case).
+get_filename_component(zip_name ${ZIP} NAME)
+file(SHA256 ${ZIP} zip_sum)
+file(WRITE ${zip_dir}/SHA256SUMS "${zip_sum}  ${zip_name}\n")
+message(STATUS "Wrote ${ZIP} and ${zip_dir}/SHA256SUMS")

@@ -78,17 +78,30 @@ done
 
 # Each program stripped, and what Windows shows of it read back out of it.
 version=${zip##*/qdlbanr-}
-version=${version%-windows.zip}
+version=${version%-windows-*.zip}
+# The machine the zip's name gives: each program built for it, and its
+# manifest saying so.
+machine=${zip##*-windows-}
+machine=${machine%.zip}
+case $machine in
+  x64) format=pei-x86-64 manifest_machine=amd64 ;;
+  x86) format=pei-i386 manifest_machine=x86 ;;
+  *) fail "$zip names no machine (x64 or x86)" ;;
+esac
 for exe in qdlbanr.exe qdlview.exe qdlbanr-sample-board.exe; do
   program=$scratch/zip/$exe
   x86_64-w64-mingw32-objdump -t "$program" | grep -q '^no symbols' || fail "$exe is not stripped"
   if x86_64-w64-mingw32-objdump -h "$program" | grep -n '\.debug'; then fail "$exe has debugging sections (above)"; fi
+  x86_64-w64-mingw32-objdump -f "$program" | grep -q "file format $format\$" || fail "$exe is not $format"
   x86_64-w64-mingw32-windres -i "$program" -O rc > "$scratch/$exe.rc" || fail "no resources in $exe"
   for line in "VALUE \"ProductName\", \"qdlbanr\"" "VALUE \"ProductVersion\", \"$version\"" \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"OriginalFilename\", \"$exe\"" \
     "VALUE \"FileDescription\", \"${exe%.exe}, " 'MIT License"' '1 24 /* RT_MANIFEST */' \
-    'level=""asInvoker""' '>true</longPathAware>'; do
+    'level=""asInvoker""' '>true</longPathAware>' "processorArchitecture=\"\"$manifest_machine\"\""; do
     grep -qF -- "$line" "$scratch/$exe.rc" || fail "$exe's resources do not hold '$line' (in $(cat "$scratch/$exe.rc"))"
   done
 done
+# The checksum beside it, as an operator checks the download.
+(cd "$(dirname "$zip")" && sha256sum --strict -c SHA256SUMS) || fail "SHA256SUMS does not check $zip"
+[ "$(wc -l < "$(dirname "$zip")/SHA256SUMS")" -eq 1 ] || fail "SHA256SUMS names other files"
 echo "check_windows_zip: $zip checked"
