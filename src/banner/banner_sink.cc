@@ -16,11 +16,12 @@ constexpr OpenMode kBannerMode = kWriteShared;
 // that another program's share mode keeps from being opened to be
 // replaced: passed over without a word. A banner that another program
 // still holds open after the wait (on Windows, where an open file cannot
-// be replaced), or one on a network share that went away for a moment, is
-// reported as a file that does not open, and passed over. True when
-// reported.
-bool ReportPassedOver(int code, bool held, std::string_view name) {
-  if (!held && !NetworkShareLost(code)) return false;
+// be replaced), one that can be neither replaced nor written in place (on
+// Windows, an ACL or a folder that refuses both), or one on a network
+// share that went away for a moment, is reported as a file that does not
+// open, and passed over. True when reported.
+bool ReportPassedOver(int code, ReplaceRefusal refusal, std::string_view name) {
+  if (refusal == ReplaceRefusal::kOther && !NetworkShareLost(code)) return false;
   ReportFailedOpen(code, name);
   return true;
 }
@@ -29,9 +30,9 @@ bool ReportPassedOver(int code, bool held, std::string_view name) {
 class Board final : public BannerSink {
  public:
   int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner) override {
-    bool held = false;
-    const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &held);
-    if (code != kOk) ReportPassedOver(code, held, banner.Name);
+    ReplaceRefusal refusal = ReplaceRefusal::kOther;
+    const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &refusal);
+    if (code != kOk) ReportPassedOver(code, refusal, banner.Name);
     return code;
   }
 };
@@ -44,9 +45,9 @@ BannerSink& BoardBanners() {
 }
 
 int ProbeBoardBanner(std::string_view name, bool* reported) {
-  bool held = false;
-  const int code = ProbeReplaceWhole(name, kBannerMode, &held);
-  const bool said = code != kOk && ReportPassedOver(code, held, name);
+  ReplaceRefusal refusal = ReplaceRefusal::kOther;
+  const int code = ProbeReplaceWhole(name, kBannerMode, &refusal);
+  const bool said = code != kOk && ReportPassedOver(code, refusal, name);
   if (reported != nullptr) *reported = said;
   return code;
 }

@@ -17,7 +17,9 @@ int RawOpen(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
 
 // A sharing conflict reported as the board's programs know it: code 5.
 int ReportedCode(int code) {
-  return code == kSharingViolation || code == kHeldByAnother ? kAccessDenied : code;
+  return code == kSharingViolation || code == kHeldByAnother || code == kNotReplaceable
+             ? kAccessDenied
+             : code;
 }
 
 // Makes attempt() again every interval_ms while it gives wait_code, for at
@@ -74,29 +76,34 @@ int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
 
 namespace {
 
-// Replace or its probe, a holder waited on: 5 with *held set when the
-// holder keeps the file to the end of the wait.
+// Replace or its probe, a holder waited on: 5 with *refusal kHeld when
+// the holder keeps the file to the end of the wait, kUnwritable for a
+// file that can be neither replaced nor written.
 template <class Attempt>
-int WaitingForHolder(std::string_view path, bool* held, Attempt attempt) {
+int WaitingForHolder(std::string_view path, ReplaceRefusal* refusal, Attempt attempt) {
   const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, attempt);
-  if (held != nullptr) *held = code == kHeldByAnother;
+  if (refusal != nullptr) {
+    *refusal = code == kHeldByAnother    ? ReplaceRefusal::kHeld
+               : code == kNotReplaceable ? ReplaceRefusal::kUnwritable
+                                         : ReplaceRefusal::kOther;
+  }
   return ReportedCode(code);
 }
 
 }  // namespace
 
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
-                 bool* held) {
-  bool kept = false;
+                 ReplaceRefusal* refusal) {
+  ReplaceRefusal why = ReplaceRefusal::kOther;
   const int code =
-      WaitingForHolder(path, &kept, [&] { return Os().Replace(path, mode, file); });
-  if (kept) file->reset();
-  if (held != nullptr) *held = kept;
+      WaitingForHolder(path, &why, [&] { return Os().Replace(path, mode, file); });
+  if (code != kOk) file->reset();
+  if (refusal != nullptr) *refusal = why;
   return code;
 }
 
-int ProbeReplaceWhole(std::string_view path, OpenMode mode, bool* held) {
-  return WaitingForHolder(path, held, [&] { return Os().ProbeReplace(path, mode); });
+int ProbeReplaceWhole(std::string_view path, OpenMode mode, ReplaceRefusal* refusal) {
+  return WaitingForHolder(path, refusal, [&] { return Os().ProbeReplace(path, mode); });
 }
 
 int CloseFile(std::unique_ptr<OsFile>& file) {

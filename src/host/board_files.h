@@ -37,16 +37,26 @@ int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
 // Platform::Create and Platform::Replace, reporting as the opens above
 // do. (Not CreateFile or ReplaceFile: windows.h makes those names macros.)
 int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
+
+// What kept a replacement from starting, beyond its code (5 for the two
+// last).
+enum class ReplaceRefusal {
+  kOther,           // the code says it all
+  kHeld,            // another program held the file to the end of the wait
+  kUnwritable,      // the file is there and can be neither replaced nor written
+};
+
 // A file that another program holds open so that it cannot be replaced
 // (kHeldByAnother, which only Windows gives) is tried again every
 // kHeldReplaceIntervalMs, with the status line, for at most
-// kShareWaitLimitMs; still held then, the result is 5 and *held (when
-// given) is set, which no other failure sets.
+// kShareWaitLimitMs; still held then, the result is 5 and *refusal (when
+// given) kHeld. A file that can be neither replaced nor written in place
+// (kNotReplaceable, Windows) is 5 and kUnwritable.
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
-                 bool* held = nullptr);
+                 ReplaceRefusal* refusal = nullptr);
 // What ReplaceWhole would give, asked without making or writing anything
 // (Platform::ProbeReplace), a holder waited on as ReplaceWhole waits.
-int ProbeReplaceWhole(std::string_view path, OpenMode mode, bool* held = nullptr);
+int ProbeReplaceWhole(std::string_view path, OpenMode mode, ReplaceRefusal* refusal = nullptr);
 
 // Closes and drops the file, reporting as the opens above do: a
 // replacement that another program's hold keeps from taking the old

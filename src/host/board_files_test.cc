@@ -94,24 +94,26 @@ class HeldReplacePlatform : public FakePlatform {
 // A hold that keeps a banner from its replacement is waited on as a
 // share mode is (the status line on a terminal), when Replace meets it
 // and when Close does; a hold that outlasts the wait is 5, told apart by
-// *held, the new file dropped. A share mode's refusal (the only one the
+// *refusal, the new file dropped. A share mode's refusal (the only one the
 // POSIX backend gives) is 5 at once, as before.
 TEST(WaitStatus, AHeldReplacementIsWaitedOnThenGivenUp) {
   constexpr int kForever = 1 << 30;
+  using enum ReplaceRefusal;
   struct Case {
     const char* what;
     int refusal, refusals, close_refusals;
     int replaced, closed;  // the codes of ReplaceWhole and CloseReplacement
-    bool held;
+    ReplaceRefusal why;    // ReplaceWhole's
     int paused_ms;
   } cases[] = {
-      {"a holder that lets go", kHeldByAnother, 5, 0, kOk, kOk, false, 5 * kHeldReplaceIntervalMs},
-      {"a holder at the swap", kHeldByAnother, 0, 3, kOk, kOk, false, 3 * kHeldReplaceIntervalMs},
-      {"a holder that stays", kHeldByAnother, kForever, 0, kAccessDenied, kOk, true, kShareWaitLimitMs},
-      {"a holder that stays at the swap", kHeldByAnother, 0, kForever, kOk, kAccessDenied, false,
+      {"a holder that lets go", kHeldByAnother, 5, 0, kOk, kOk, kOther, 5 * kHeldReplaceIntervalMs},
+      {"a holder at the swap", kHeldByAnother, 0, 3, kOk, kOk, kOther, 3 * kHeldReplaceIntervalMs},
+      {"a holder that stays", kHeldByAnother, kForever, 0, kAccessDenied, kOk, kHeld, kShareWaitLimitMs},
+      {"a holder that stays at the swap", kHeldByAnother, 0, kForever, kOk, kAccessDenied, kOther,
        kShareWaitLimitMs},
-      {"a share mode", kSharingViolation, 1, 0, kAccessDenied, kOk, false, 0},
-      {"a missing directory", kPathNotFound, 1, 0, kPathNotFound, kOk, false, 0},
+      {"a share mode", kSharingViolation, 1, 0, kAccessDenied, kOk, kOther, 0},
+      {"a missing directory", kPathNotFound, 1, 0, kPathNotFound, kOk, kOther, 0},
+      {"neither replaced nor written", kNotReplaceable, 1, 0, kAccessDenied, kOk, kUnwritable, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,10 +124,10 @@ TEST(WaitStatus, AHeldReplacementIsWaitedOnThenGivenUp) {
     ScopedPlatform scoped(&held);
     InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape));
     std::unique_ptr<OsFile> file;
-    bool still_held = !c.held;
-    EXPECT_EQ(ReplaceWhole("C:\\FILES\\AREA1\\FL00001.ASC", kWriteShared, &file, &still_held),
+    ReplaceRefusal refusal = c.why == kHeld ? kOther : kHeld;
+    EXPECT_EQ(ReplaceWhole("C:\\FILES\\AREA1\\FL00001.ASC", kWriteShared, &file, &refusal),
               c.replaced);
-    EXPECT_EQ(still_held, c.held);
+    EXPECT_EQ(refusal, c.why);
     EXPECT_EQ(file != nullptr, c.replaced == kOk);
     if (file != nullptr) {
       EXPECT_EQ(CloseReplacement(file, "C:\\FILES\\AREA1\\FL00001.ASC"), c.closed);

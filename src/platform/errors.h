@@ -37,6 +37,14 @@ inline constexpr int kShortWrite = 101;      // a write stored fewer bytes than 
 // every code of the system's numbering.
 inline constexpr int kHeldByAnother = 0x10000 + kSharingViolation;
 
+// Raw platform result of a replacement (Platform::Replace, on Windows):
+// the file is there, and neither a new file put in its place nor writing
+// it in place is allowed (an ACL that gives neither deletion nor writing,
+// a folder that takes no new files and a banner that may not be written).
+// Reported as 5 above the platform, and always reported: the old file
+// stays as it was. Never an exit status.
+inline constexpr int kNotReplaceable = 0x10000 + kAccessDenied;
+
 // Whether a code is that of a network share that went away for a moment
 // (59, 64, 121): no reason to pass a file over without a word.
 bool NetworkShareLost(int code);

@@ -26,6 +26,13 @@ int SystemSetAttributes(void* file, unsigned long attributes) {
              : LastErrorCode();
 }
 
+int SystemGetAttributes(void* file, unsigned long* attributes) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info) == 0) return LastErrorCode();
+  *attributes = info.dwFileAttributes;
+  return kOk;
+}
+
 int SystemDeleteOnClose(void* file, bool remove) {
   FILE_DISPOSITION_INFO info{};
   info.DeleteFile = remove ? TRUE : FALSE;
@@ -40,8 +47,8 @@ int SystemMove(const wchar_t* from, const wchar_t* to) {
   return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0 ? kOk : LastErrorCode();
 }
 
-constexpr Win32Calls kSystemCalls{SystemCreateFile, SystemSetAttributes, SystemDeleteOnClose,
-                                  SystemFlush, SystemMove};
+constexpr Win32Calls kSystemCalls{SystemCreateFile, SystemSetAttributes, SystemGetAttributes,
+                                  SystemDeleteOnClose, SystemFlush, SystemMove};
 
 const Win32Calls* g_calls = &kSystemCalls;
 

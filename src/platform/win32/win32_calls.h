@@ -15,6 +15,8 @@ struct Win32Calls {
   // The attributes of an open file (SetFileInformationByHandle,
   // FileBasicInfo; its times stay as they are).
   int (*set_attributes)(void* file, unsigned long attributes);
+  // And what they are (GetFileInformationByHandle).
+  int (*get_attributes)(void* file, unsigned long* attributes);
   // Whether an open file goes when its last handle closes
   // (SetFileInformationByHandle, FileDispositionInfo).
   int (*delete_on_close)(void* file, bool remove);

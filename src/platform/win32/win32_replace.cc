@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/held_file.h"
 #include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
@@ -21,9 +22,12 @@ constexpr int kNameAttempts = 100;  // temporary names tried before giving up
 
 // The attributes a replacement takes over from the old file; the others
 // (a reparse point's, a directory's, compression, read-only, which the
-// replacement's open refused) are not the new file's to have.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// replacement's open refused) are not the new file's to have. Nor is the
+// old file's archive bit: a backup that cleared it has the old bytes, and
+// the new ones are to be backed up (robocopy /M, an incremental backup),
+// so a new banner always carries it.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The codes of a swap refused because another program holds the old file
 // or the new one (ERROR_UNABLE_TO_* are ReplaceFile's for the same).
@@ -137,17 +141,28 @@ class ReplacementFile final : public Win32File {
     ReleaseOld();
     const Win32Calls& calls = Calls();
     // While the mark holds, a kill leaves nothing behind: whatever takes
-    // time comes first, and the move is the next call once the mark is
-    // off.
-    int code = calls.set_attributes(handle(), attributes_);
-    if (code == kOk) code = calls.flush(handle());
+    // time comes first, once (a Close tried again after a holder refused
+    // the move tries only the move), and the move is the next call once
+    // the mark is off. The temporary stays hidden until it is the banner;
+    // then it takes the banner's attributes, through its handle.
+    int code = kOk;
+    if (!flushed_) {
+      code = calls.flush(handle());
+      flushed_ = code == kOk;
+    }
     if (code == kOk) code = calls.delete_on_close(handle(), false);
     if (code != kOk) {
       Discard();
       return code;
     }
     code = calls.move(temporary_name_.c_str(), target_.c_str());
-    if (code == kOk) return Win32File::Close();
+    if (code == kOk) {
+      // The new banner is in its place, whole; should its attributes not
+      // take, it stays hidden, and the run says why.
+      const int set = calls.set_attributes(handle(), attributes_);
+      const int closed = Win32File::Close();
+      return set != kOk ? set : closed;
+    }
     const bool gone = !StillThere(target_);
     if (RefusedByHolder(code)) {
       // Marked again, the file is as it was before this Close.
@@ -183,7 +198,52 @@ class ReplacementFile final : public Win32File {
   std::wstring target_;
   std::wstring temporary_name_;
   bool old_gone_ = false;  // when the last move was refused
+  bool flushed_ = false;   // the bytes are on the disk
 };
+
+// Where no temporary can be made beside the old file or moved over it (an
+// ACL that gives writing but not deletion, a folder that takes no new
+// files, Controlled Folder Access): the old file written in place at
+// Close through the handle already open (its share mode held), cut to its
+// new length and flushed, its attributes as they were; or, where there is
+// none, a new file made at the name. Dropped unclosed, the old file stays
+// as it was, and a made one goes where the directory lets it.
+class InPlaceFile final : public HeldFile {
+ public:
+  InPlaceFile(HANDLE handle, std::wstring made) : handle_(handle), made_(std::move(made)) {}
+  ~InPlaceFile() override {
+    if (handle_ == nullptr) return;
+    CloseHandle(handle_);
+    if (!made_.empty()) DeleteFileW(made_.c_str());
+  }
+  InPlaceFile(const InPlaceFile&) = delete;
+  InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+  int Close() override {
+    if (closed_) return kInvalidHandle;
+    closed_ = true;
+    HANDLE h = std::exchange(handle_, nullptr);
+    LARGE_INTEGER start{};
+    int code = SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0 ? kOk : LastFileErrorCode();
+    std::size_t put = 0;
+    if (code == kOk) code = WriteAll(h, bytes_.data(), bytes_.size(), &put, /*append=*/false);
+    if (code == kOk && SetEndOfFile(h) == 0) code = LastFileErrorCode();
+    if (code == kOk) code = Calls().flush(h);
+    const int closed = CloseHandle(h) != 0 ? kOk : LastFileErrorCode();
+    if (code != kOk && !made_.empty()) DeleteFileW(made_.c_str());
+    return code != kOk ? code : closed;
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring made_;  // the name of a file made at the name, else empty
+};
+
+// Whether the entry at name is a directory (which no banner replaces).
+bool IsDirectory(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 // A hidden temporary file in directory (which ends with a separator),
 // made new so that nothing of another program's is ever overwritten, and
@@ -217,14 +277,21 @@ int MakeTemporary(const std::wstring& directory, OpenMode mode, HANDLE* handle,
 // The old file, opened as the caller would open it (the entry itself),
 // when nothing stands in the way of the swap: 0 with *old set, 2 when
 // there is none, kHeldByAnother while another program holds it so that
-// it cannot be replaced, or a code.
-int OpenOld(const std::wstring& target, OpenMode mode, HANDLE* old) {
+// it cannot be replaced, or a code. Where its deletion is refused (5: an
+// ACL, Controlled Folder Access) it is opened for writing in place
+// (*in_place set); where that is refused too, kNotReplaceable.
+int OpenOld(const std::wstring& target, OpenMode mode, HANDLE* old, bool* in_place) {
   HandleRequest request{mode, /*write=*/true};
   request.entry_itself = true;
   int code = Replaceable(target);
+  const bool deletion_refused = code == kAccessDenied && !IsDirectory(target);
   void* h = nullptr;
-  if (code == kOk) code = OpenHandle(target, request, &h);
-  if (code == kOk) *old = h;
+  if (code == kOk || deletion_refused) code = OpenHandle(target, request, &h);
+  if (code == kOk) {
+    *old = h;
+    *in_place = deletion_refused;
+  }
+  if (deletion_refused && code == kAccessDenied) return kNotReplaceable;
   return code == kSharingViolation ? kHeldByAnother : code;
 }
 
@@ -249,7 +316,8 @@ int ProbeReplace(std::string_view path, OpenMode mode) {
   int code = ReplacedNames(path, &directory, &target);
   if (code != kOk) return code;
   HANDLE old = nullptr;
-  code = OpenOld(target, mode, &old);
+  bool in_place = false;
+  code = OpenOld(target, mode, &old, &in_place);
   if (code == kOk) CloseHandle(old);
   if (code != kFileNotFound) return code;
   // No old file: the temporary needs the directory.
@@ -268,22 +336,43 @@ int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* 
   if (code != kOk) return code;
 
   HANDLE old = nullptr;
+  bool in_place = false;
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;  // a new file's
-  code = OpenOld(target, mode, &old);
+  code = OpenOld(target, mode, &old, &in_place);
   if (code == kOk) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(old, &info) != 0) {
-      attributes = info.dwFileAttributes & kKeptAttributes;
-      if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    unsigned long old_attributes = 0;
+    if (Calls().get_attributes(old, &old_attributes) == kOk) {
+      attributes |= old_attributes & kKeptAttributes;
     }
   } else if (code != kFileNotFound) {
     return code;
   }
 
+  if (in_place) {
+    *file = std::make_unique<InPlaceFile>(old, std::wstring());
+    return kOk;
+  }
   RemoveLeftovers(directory);
   HANDLE temporary = nullptr;
   std::wstring name;
   code = MakeTemporary(directory, mode, &temporary, &name);
+  if (code == kAccessDenied) {
+    // The folder takes no temporary: the old file written in place, or
+    // where there is none, a new one made at the name.
+    if (old != nullptr) {
+      *file = std::make_unique<InPlaceFile>(old, std::wstring());
+      return kOk;
+    }
+    HandleRequest request{mode, /*write=*/true, Disposition::kNew};
+    request.entry_itself = true;
+    void* made = nullptr;
+    code = OpenHandle(target, request, &made);
+    if (code == kOk) {
+      *file = std::make_unique<InPlaceFile>(made, target);
+      return kOk;
+    }
+    return code == kAccessDenied ? kNotReplaceable : code;
+  }
   if (code != kOk) {
     if (old != nullptr) CloseHandle(old);
     return code;

@@ -4,20 +4,31 @@
 // ("~QDL<process>-<count>.TMP"), marked from its creation to be deleted
 // when its handle closes (FileDispositionInfo), so that it goes however
 // the process ends: a failure, a kill, the console window closed, the
-// session ended. Close gives it the old file's attributes (a new file's
-// when there was none) through its handle and flushes its bytes to the
-// disk (FlushFileBuffers), both while the mark still holds; then it takes
-// the mark off and moves the file over the old one in one step
-// (MoveFileExW with MOVEFILE_REPLACE_EXISTING), the next call. Until then
-// the old file is untouched, and a failure at any step leaves the old
-// file or the new one in the file's place, whole: a failure before the
-// move (the attributes or the flush among them: the new file would still
-// be hidden, or not yet on the disk) or of the move itself puts the mark
-// back, so the temporary goes and the old file stays; the temporary is
-// never deleted once the old file is gone (it stays until a later run
-// finds it, below). The new file keeps the
-// security descriptor it was created with (the directory's inherited
+// session ended. Close flushes its bytes to the disk (FlushFileBuffers)
+// while the mark still holds, once however often it is called; then it
+// takes the mark off and moves the file over the old one in one step
+// (MoveFileExW with MOVEFILE_REPLACE_EXISTING), the next call; and only
+// then, the new file being the banner, gives it through its handle the
+// old file's hidden, system and not-indexed attributes, and always the
+// archive one (a new file's are ARCHIVE alone), so that it is hidden
+// until it takes the old one's place. Until the move the old file is
+// untouched, and a failure at any step leaves the old file or the new one
+// in the file's place, whole: a failure before the move (the flush: not
+// yet on the disk) or of the move itself puts the mark back, so the
+// temporary goes and the old file stays; the temporary is never deleted
+// once the old file is gone (it stays until a later run finds it,
+// below). Attributes that do not take after the move leave the new file
+// in its place, hidden, and Close gives their code. The new file keeps
+// the security descriptor it was created with (the directory's inherited
 // one), not the old file's.
+//
+// Where the old file's deletion is refused (5: an ACL that gives writing
+// but not deletion, Controlled Folder Access) or no temporary can be made
+// beside it (5: a folder that takes no new files), the old file is written
+// in place at Close through a handle opened with the caller's share mode,
+// cut to its new length and flushed; without an old file a new one is
+// made at the name at once. Where that is refused too, the result is
+// kNotReplaceable (errors.h) and nothing changes.
 //
 // A process killed between the mark's removal and the move leaves its
 // temporary, visible, beside the old file. A live writer holds its

@@ -4,6 +4,7 @@
 // in the file's place.
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,15 +48,21 @@ class Win32Replace : public Win32Test {
   std::string banner_ = Path("FL00001.ASC");
 };
 
+// A new banner is visible and to be backed up (ARCHIVE); a replaced one
+// keeps what the operator gave the old one (hidden, system) and carries
+// ARCHIVE again after a backup cleared it.
 TEST_F(Win32Replace, ANewFileAndAReplacedOneKeepTheirAttributes) {
   ASSERT_EQ(Replace("first"), kOk);
   EXPECT_EQ(ReadFile(banner_), "first");
-  EXPECT_EQ(Attributes() & FILE_ATTRIBUTE_HIDDEN, 0u);
-  ASSERT_TRUE(SetFileAttributesA(banner_.c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
-  ASSERT_EQ(Replace("second"), kOk);
-  EXPECT_EQ(ReadFile(banner_), "second");
-  EXPECT_EQ(Attributes(), static_cast<DWORD>(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
-  EXPECT_EQ(Entries(), 1);
+  EXPECT_EQ(Attributes(), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  for (const DWORD kept : {DWORD{FILE_ATTRIBUTE_SYSTEM}, DWORD{FILE_ATTRIBUTE_HIDDEN}}) {
+    SCOPED_TRACE(kept);
+    ASSERT_TRUE(SetFileAttributesA(banner_.c_str(), kept));  // the archive bit cleared
+    ASSERT_EQ(Replace("second"), kOk);
+    EXPECT_EQ(ReadFile(banner_), "second");
+    EXPECT_EQ(Attributes(), kept | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(Entries(), 1);
+  }
 }
 
 TEST_F(Win32Replace, TheOldFileStaysUntilCloseAndWithoutCloseNothingChanges) {
@@ -189,6 +196,11 @@ TEST_F(Win32Replace, AHolderThatComesDuringTheReplacementKeepsTheOldFile) {
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     EXPECT_EQ(file->Close(), kHeldByAnother);
     EXPECT_EQ(file->Close(), kHeldByAnother);
+    // Meanwhile the new file stays hidden: dir lists the old banner alone.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path().filename() == "FL00001.ASC") continue;
+      EXPECT_NE(GetFileAttributesW(entry.path().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << entry.path();
+    }
     CloseHandle(reader);
     EXPECT_EQ(ReadFile(banner_), "old");
     EXPECT_EQ(Entries(), 2);
@@ -214,6 +226,8 @@ struct SwapFaults {
   int moves = 0;
   bool marked = false;
   std::vector<std::string> calls;  // "attributes", "flush", "move", each "(marked)" or not
+  unsigned long old_attributes = 0;  // what the old file has, when not 0
+  std::vector<unsigned long> set_attributes;  // what the new file was given
 };
 SwapFaults* g_faults = nullptr;
 
@@ -223,8 +237,17 @@ void Note(const char* call) {
 
 int FaultySetAttributes(void* file, unsigned long attributes) {
   Note("attributes");
+  g_faults->set_attributes.push_back(attributes);
   if (g_faults->attributes_code != kOk) return g_faults->attributes_code;
   return SystemCalls().set_attributes(file, attributes);
+}
+
+// The old file's attributes as a backup leaves them (wine shows every
+// file with ARCHIVE), when the case says so.
+int FaultyGetAttributes(void* file, unsigned long* attributes) {
+  const int code = SystemCalls().get_attributes(file, attributes);
+  if (code == kOk && g_faults->old_attributes != 0) *attributes = g_faults->old_attributes;
+  return code;
 }
 
 int FaultyDeleteOnClose(void* file, bool remove) {
@@ -256,8 +279,15 @@ class FaultySwap {
   FaultySwap& operator=(const FaultySwap&) = delete;
 
  private:
-  const Win32Calls calls_{SystemCalls().create_file, FaultySetAttributes, FaultyDeleteOnClose,
-                          FaultyFlush, FaultyMove};
+  const Win32Calls calls_ = [] {
+    Win32Calls calls = SystemCalls();
+    calls.set_attributes = FaultySetAttributes;
+    calls.get_attributes = FaultyGetAttributes;
+    calls.delete_on_close = FaultyDeleteOnClose;
+    calls.flush = FaultyFlush;
+    calls.move = FaultyMove;
+    return calls;
+  }();
   ScopedWin32Calls scoped_{calls_};
 };
 
@@ -272,6 +302,7 @@ TEST_F(Win32Replace, WhateverTheSwapMeetsAWholeBannerRemains) {
     int attributes_code, flush_code;
     int closed;           // the last Close's code
     const char* banner;   // nullptr: there is none
+    bool hidden = false;  // the banner is
   };
   constexpr int kUnableToMove = ERROR_UNABLE_TO_MOVE_REPLACEMENT;
   constexpr int kCloses = 4;  // a refused Close is tried this often, then the file dropped
@@ -284,7 +315,8 @@ TEST_F(Win32Replace, WhateverTheSwapMeetsAWholeBannerRemains) {
       {"the old banner gone, then the move", kUnableToMove, 2, true, kOk, kOk, kOk, "new"},
       // The temporary, the only banner left, stays beside the empty place.
       {"the old banner gone for good", kUnableToMove, -1, true, kOk, kOk, kHeldByAnother, nullptr},
-      {"attributes that cannot be set", kOk, 0, false, kWriteProtect, kOk, kWriteProtect, "old"},
+      // Set once the new banner is in its place: it stays hidden, and Close says why.
+      {"attributes that cannot be set", kOk, 0, false, kWriteProtect, kOk, kWriteProtect, "new", true},
       {"a flush that fails", kOk, 0, false, kOk, kGeneralFailure, kGeneralFailure, "old"},
   };
   for (const Case& c : cases) {
@@ -308,8 +340,11 @@ TEST_F(Win32Replace, WhateverTheSwapMeetsAWholeBannerRemains) {
     }
     if (c.banner != nullptr) {
       EXPECT_EQ(ReadFile(banner_), c.banner);
-      EXPECT_EQ(Attributes() & FILE_ATTRIBUTE_HIDDEN, 0u);
+      EXPECT_EQ((Attributes() & FILE_ATTRIBUTE_HIDDEN) != 0, c.hidden);
       EXPECT_EQ(Entries(), 1);
+      if (c.hidden) {
+        ASSERT_TRUE(SetFileAttributesA(banner_.c_str(), FILE_ATTRIBUTE_NORMAL));
+      }
     } else {
       EXPECT_EQ(Attributes(), INVALID_FILE_ATTRIBUTES);
       EXPECT_EQ(Entries(), 1);
@@ -322,10 +357,12 @@ TEST_F(Win32Replace, WhateverTheSwapMeetsAWholeBannerRemains) {
 }
 
 // A kill leaves nothing while the new file is marked to go with its
-// handle: everything that takes time (the attributes, the flush that puts
-// the bytes on the disk before the new file takes the old one's place,
-// the wait for a holder) happens while the mark holds, and only the move
-// itself comes after the mark is taken off.
+// handle: everything that takes time (the flush that puts the bytes on
+// the disk before the new file takes the old one's place, the wait for a
+// holder) happens while the mark holds, and only the move itself comes
+// after the mark is taken off. The flush is made once, however often a
+// holder refuses the move; the attributes are set once the new file is
+// the banner, so that it is hidden until then.
 TEST_F(Win32Replace, OnlyTheMoveComesAfterTheMarkIsOff) {
   for (const int failing_moves : {0, 2}) {
     SCOPED_TRACE(failing_moves);
@@ -345,12 +382,34 @@ TEST_F(Win32Replace, OnlyTheMoveComesAfterTheMarkIsOff) {
       code = file->Close();
     }
     EXPECT_EQ(code, kOk);
-    std::vector<std::string> expected;
-    for (int i = 0; i <= failing_moves; ++i) {
-      expected.insert(expected.end(), {"attributes (marked)", "flush (marked)", "move"});
-    }
+    std::vector<std::string> expected{"flush (marked)"};
+    for (int i = 0; i <= failing_moves; ++i) expected.push_back("move");
+    expected.push_back("attributes");
     EXPECT_EQ(faults.calls, expected);
     EXPECT_EQ(ReadFile(banner_), "new");
+  }
+}
+
+// The new banner is to be backed up whatever the old one was: a backup
+// that cleared the old one's archive bit (robocopy /M) has the old bytes.
+// What the operator gave the old banner (hidden, system) stays; what a
+// replacement cannot have (read-only, a directory's) does not come along.
+TEST_F(Win32Replace, ANewBannerCarriesTheArchiveBit) {
+  const struct {
+    unsigned long old, given;
+  } cases[] = {
+      {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+      {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+      {FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.old);
+    WriteFile(banner_, "old");
+    SwapFaults faults;
+    faults.old_attributes = c.old;
+    const FaultySwap swap(&faults);
+    ASSERT_EQ(Replace("new"), kOk);
+    EXPECT_EQ(faults.set_attributes, std::vector<unsigned long>{c.given});
   }
 }
 
@@ -366,15 +425,111 @@ TEST_F(Win32Replace, ALaterRunRemovesATemporaryNobodyHolds) {
   HANDLE writer = CreateFileA(live.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  const std::string others[] = {Path("~QDLX-1.TMP"), Path("~QDL1-1.TMP.BAK"), Path("~QDL1-.TMP")};
+  const std::string others[] = {Path("~QDLX-1.TMP"), Path("~QDL1-1.TMP.BAK"), Path("~QDL1-.TMP"),
+                                Path("~QDL1-1.TMP.TMP")};
   for (const std::string& other : others) WriteFile(other, "mine");
   ASSERT_TRUE(CreateDirectoryA(Path("~QDL2-2.TMP").c_str(), nullptr));
   ASSERT_EQ(Replace("banner"), kOk);
   EXPECT_FALSE(qdl::testing::Exists(leftover));
-  EXPECT_EQ(Entries(), 6);  // the banner, the live one, the three others and the directory
+  EXPECT_EQ(Entries(), 7);  // the banner, the live one, the four others and the directory
   CloseHandle(writer);
   EXPECT_EQ(ReadFile(live), "new");
   for (const std::string& other : others) EXPECT_EQ(ReadFile(other), "mine");
+}
+
+// A folder whose ACL gives the nightly account writing but not deletion
+// ("Write" without "Modify"), or one that takes no new files: every open
+// that asks for DELETE is refused with 5, as is, with writable false, an
+// open of the banner for writing.
+struct Refusals {
+  bool writable = true;
+};
+Refusals* g_refusals = nullptr;
+
+int RefusingCreateFile(const wchar_t* name, unsigned long access, unsigned long share,
+                       unsigned long creation, unsigned long flags, void** handle) {
+  *handle = nullptr;
+  if ((access & DELETE) != 0) return kAccessDenied;
+  if ((access & GENERIC_WRITE) != 0 && !g_refusals->writable) return kAccessDenied;
+  return SystemCalls().create_file(name, access, share, creation, flags, handle);
+}
+
+class RefusingFolder {
+ public:
+  explicit RefusingFolder(Refusals* refusals) { g_refusals = refusals; }
+  ~RefusingFolder() { g_refusals = nullptr; }
+  RefusingFolder(const RefusingFolder&) = delete;
+  RefusingFolder& operator=(const RefusingFolder&) = delete;
+
+ private:
+  const Win32Calls calls_ = [] {
+    Win32Calls calls = SystemCalls();
+    calls.create_file = RefusingCreateFile;
+    return calls;
+  }();
+  ScopedWin32Calls scoped_{calls_};
+};
+
+// The file's identity on its volume: the same file written in place, or
+// another one put in its place.
+std::uint64_t FileIndex(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (h != INVALID_HANDLE_VALUE) {
+    GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+  }
+  return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+}
+
+// Where neither a temporary nor a move can be had, the old banner is
+// written in place (cut to the new length, its attributes as they were,
+// nothing left beside it), and a new one made at its name; dropped
+// unclosed, the old one stays as it was and a made one goes. Where the
+// banner may not be written either, nothing changes and the refusal is
+// one the run reports (kNotReplaceable), the probe's too.
+TEST_F(Win32Replace, WithoutDeletionTheBannerIsWrittenInPlace) {
+  Refusals refusals;
+  const RefusingFolder folder(&refusals);
+  WriteFile(banner_, "yesterday's longer banner");
+  ASSERT_TRUE(SetFileAttributesA(banner_.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const std::uint64_t index = FileIndex(banner_);
+  EXPECT_EQ(ProbeReplace(banner_, kWriteShared), kOk);
+  ASSERT_EQ(Replace("new"), kOk);
+  EXPECT_EQ(ReadFile(banner_), "new");
+  EXPECT_EQ(FileIndex(banner_), index);
+  EXPECT_NE(Attributes() & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Entries(), 1);
+  {
+    std::unique_ptr<OsFile> dropped;
+    ASSERT_EQ(ReplaceWhole(banner_, kWriteShared, &dropped), kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(dropped->Write("lost", 4, &put), kOk);
+  }
+  EXPECT_EQ(ReadFile(banner_), "new");
+
+  const std::string fresh = Path("FL00002.ASC");
+  {
+    std::unique_ptr<OsFile> dropped;
+    ASSERT_EQ(ReplaceWhole(fresh, kWriteShared, &dropped), kOk);
+  }
+  EXPECT_FALSE(qdl::testing::Exists(fresh));
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(ReplaceWhole(fresh, kWriteShared, &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("made", 4, &put), kOk);
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(ReadFile(fresh), "made");
+  EXPECT_EQ(Entries(), 2);
+
+  refusals.writable = false;
+  EXPECT_EQ(ProbeReplace(banner_, kWriteShared), kNotReplaceable);
+  EXPECT_EQ(ReplaceWhole(banner_, kWriteShared, &file), kNotReplaceable);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(ReadFile(banner_), "new");
+  EXPECT_EQ(ReplaceWhole(Path("FL00003.ASC"), kWriteShared, &file), kNotReplaceable);
+  EXPECT_EQ(Entries(), 2);
 }
 
 }  // namespace
