@@ -1,5 +1,7 @@
 #include "banner/banner_sink.h"
 
+#include <utility>
+
 #include "host/board_files.h"
 #include "log/open_data_file.h"
 #include "platform/errors.h"
@@ -29,12 +31,27 @@ bool ReportPassedOver(int code, ReplaceRefusal refusal, std::string_view name) {
 // The old banner stays as it is until the new one is whole (BannerFile).
 class Board final : public BannerSink {
  public:
+  // One attempt, without waiting: what it meets, but a holder, is
+  // StartBanner's.
+  bool HeldNow(BannerFile& banner) override {
+    const int code = TryReplaceWhole(banner.Name, kBannerMode, &banner.File);
+    if (code == kHeldByAnother) return true;
+    met_ = code;
+    return false;
+  }
+
   int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner) override {
     ReplaceRefusal refusal = ReplaceRefusal::kOther;
-    const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &refusal);
+    const int met = std::exchange(met_, kNotAsked);
+    const int code = met != kNotAsked ? ReplaceResult(met, &refusal)
+                                      : ReplaceWhole(banner.Name, kBannerMode, &banner.File, &refusal);
     if (code != kOk) ReportPassedOver(code, refusal, banner.Name);
     return code;
   }
+
+ private:
+  static constexpr int kNotAsked = -1;
+  int met_ = kNotAsked;  // HeldNow's code
 };
 
 }  // namespace
@@ -44,11 +61,12 @@ BannerSink& BoardBanners() {
   return board;
 }
 
-int ProbeBoardBanner(std::string_view name, bool* reported) {
+int ProbeBoardBanner(std::string_view name, bool* reported, bool* held) {
   ReplaceRefusal refusal = ReplaceRefusal::kOther;
   const int code = ProbeReplaceWhole(name, kBannerMode, &refusal);
   const bool said = code != kOk && ReportPassedOver(code, refusal, name);
   if (reported != nullptr) *reported = said;
+  if (held != nullptr) *held = refusal == ReplaceRefusal::kHeld;
   return code;
 }
 

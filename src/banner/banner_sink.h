@@ -24,6 +24,14 @@ class BannerSink {
   // of).
   virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
 
+  // Asked before StartBanner, before anyone hears of the area: whether
+  // another program holds the banner named banner.Name now, so that it
+  // cannot be replaced (Windows); the area run then sets the area aside
+  // and comes back to it once the other areas are done. A sink that
+  // starts the banner here keeps what it met for the StartBanner that
+  // follows.
+  virtual bool HeldNow(BannerFile& /*banner*/) { return false; }
+
   // A sink that shows the areas before their banners (a preview's index)
   // says so; it then hears of every area the walk will start a banner
   // for, in order, before the first banner, and of the list's end.
@@ -36,11 +44,12 @@ class BannerSink {
 // may go on reading and writing it.
 BannerSink& BoardBanners();
 
-// What the board's StartBanner would meet at the banner named name, asked
-// without making or writing anything (a holder waited on as the run waits
-// on it): 0 when it would start the banner, else the code that has it pass
-// the area over, reported as the run reports it (*reported then set) or
-// without a word.
-int ProbeBoardBanner(std::string_view name, bool* reported = nullptr);
+// What the board's StartBanner would meet at the banner named name now,
+// asked without making or writing anything and without waiting: 0 when
+// it would start the banner, else the code that has it pass the area
+// over, reported as the run reports it (*reported then set) or without a
+// word; *held set where another program holds the banner now (Windows),
+// which the run would wait for.
+int ProbeBoardBanner(std::string_view name, bool* reported = nullptr, bool* held = nullptr);
 
 }  // namespace qdl

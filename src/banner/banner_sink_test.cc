@@ -36,7 +36,8 @@ class RefusingPlatform : public FakePlatform {
 // the board has no banner to be had (no directory, no right to make it,
 // another program's share mode); with the report of a file that does not
 // open, on the console and in the log, where the operator should hear of
-// it: a hold that outlasted the wait, a network share gone for a moment.
+// it: a hold that outlasted the wait, a banner that can be neither
+// replaced nor written, a network share gone for a moment.
 TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
   const std::string dir = testing::MakeTempDir();
   RefusingPlatform fake(testing::SystemPlatform());
@@ -58,6 +59,7 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
       {kAccessDenied, 0, 0},
       {kSharingViolation, 0, 0},
       {kHeldByAnother, kAccessDenied, kShareWaitLimitMs},
+      {kNotReplaceable, kAccessDenied, 0},
       {kNetworkError, kNetworkError, 0},
       {kNetworkNameGone, kNetworkNameGone, 0},
       {kTimedOut, kTimedOut, 0},
@@ -67,6 +69,7 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
     fake.code = c.code;
     fake.events.clear();
     fake.paused_ms = 0;
+    StartHolderWaits();
     BannerFile banner;
     banner.Name = AreaBannerFileName(1);
     EXPECT_NE(BoardBanners().StartBanner(1, AreaRecord{}, banner), kOk);

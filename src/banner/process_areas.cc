@@ -1,12 +1,14 @@
 #include "banner/process_areas.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "banner/area_banner.h"
 #include "banner/area_watch.h"
 #include "banner/colour_scheme.h"
 #include "failure/failure.h"
 #include "failure/run_console.h"
+#include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
@@ -60,6 +62,63 @@ void ListAreas(RecordFile& areas, std::int64_t first, std::int64_t last, BannerS
   sink.ListEnded();
 }
 
+// An area whose banner another program held when the walk came to it.
+struct HeldArea {
+  std::int32_t number;
+  AreaRecord area;
+  AreaPathRecord path;
+};
+
+// The banner of one area: started (the watcher hearing of it), its area
+// line, written.
+void MakeBanner(BannerSink& sink, BannerFile& banner, std::int32_t number, const AreaRecord& area,
+                const AreaPathRecord& path, const ColourScheme& colours) {
+  AreaRunWatcher* const watch = AreaRunWatch();
+  if (watch != nullptr) watch->AreaBegins(number, area, banner.Name);
+  if (const int refusal = sink.StartBanner(number, area, banner); refusal != kOk) {
+    // Yesterday's banner stays where there is one.
+    if (watch != nullptr) {
+      watch->AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
+    }
+    return;
+  }
+
+  SetTextColour(kWhite);
+  WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));
+  WriteAreaBanner(banner, number, area, path, colours);
+}
+
+// The areas set aside, once the others are done: each tried in turn, every
+// kHeldReplaceIntervalMs while the run's budget for holders lasts; each
+// one still held then is started as any other, which reports it.
+void MakeHeldBanners(BannerSink& sink, std::vector<HeldArea>& held, const ColourScheme& colours) {
+  int waited = 0;
+  bool paused = false;
+  while (!held.empty()) {
+    for (auto it = held.begin(); it != held.end();) {
+      BannerFile banner;
+      banner.Name = AreaBannerFileName(it->number);
+      if (sink.HeldNow(banner)) {
+        ++it;
+        continue;
+      }
+      if (paused) ClearStatus();
+      paused = false;
+      MakeBanner(sink, banner, it->number, it->area, it->path, colours);
+      it = held.erase(it);
+    }
+    if (held.empty() || !PauseForHolders(AreaBannerFileName(held.front().number), waited)) break;
+    paused = true;
+    waited += kHeldReplaceIntervalMs;
+  }
+  if (paused) ClearStatus();
+  for (const HeldArea& h : held) {
+    BannerFile banner;
+    banner.Name = AreaBannerFileName(h.number);
+    MakeBanner(sink, banner, h.number, h.area, h.path, colours);
+  }
+}
+
 }  // namespace
 
 bool ProcessAreas(BannerSink& sink) {
@@ -87,6 +146,11 @@ bool ProcessAreas(BannerSink& sink) {
   paths.SeekRecord(first - 1);
   std::int64_t n = first - 1;
 
+  // A banner that another program holds (Windows) is set aside and made
+  // after the others, so that the wait for it holds up no other area and
+  // all such waits share one budget.
+  StartHolderWaits();
+  std::vector<HeldArea> held;
   AreaRecord area;
   while (NextArea(areas, last, &n, &area)) {
     const AreaPathRecord path = DecodeAreaPathRecord(paths.NextRecord());
@@ -95,23 +159,16 @@ bool ProcessAreas(BannerSink& sink) {
 
     BannerFile banner;
     banner.Name = AreaBannerFileName(number);
-    AreaRunWatcher* const watch = AreaRunWatch();
-    if (watch != nullptr) watch->AreaBegins(number, area, banner.Name);
-    if (const int refusal = sink.StartBanner(number, area, banner); refusal != kOk) {
-      // Yesterday's banner stays where there is one.
-      if (watch != nullptr) {
-        watch->AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
-      }
+    if (sink.HeldNow(banner)) {
+      held.push_back(HeldArea{number, area, path});
       continue;
     }
-
-    SetTextColour(kWhite);
-    WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));
-    WriteAreaBanner(banner, number, area, path, colours);
+    MakeBanner(sink, banner, number, area, path, colours);
   }
 
   areas.Close();
   paths.Close();
+  MakeHeldBanners(sink, held, colours);
   return true;
 }
 

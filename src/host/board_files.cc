@@ -1,5 +1,8 @@
 #include "host/board_files.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "failure/run_console.h"
@@ -22,17 +25,33 @@ int ReportedCode(int code) {
              : code;
 }
 
+// What the area run's waits for holders of its banners have taken so far.
+int g_holders_waited_ms = 0;
+
+// The time a wait has taken: by the clock, and at least its pauses (a
+// test's platform counts pauses it does not sleep).
+int WaitedMs(std::chrono::steady_clock::time_point since, int paused_ms) {
+  const auto elapsed = std::chrono::steady_clock::now() - since;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  return std::max(paused_ms, static_cast<int>(std::min<std::int64_t>(ms, kShareWaitLimitMs)));
+}
+
 // Makes attempt() again every interval_ms while it gives wait_code, for at
-// most kShareWaitLimitMs, showing the status line once a second (to
-// someone at a terminal); the last attempt's raw code.
+// most limit_ms by the clock, showing the status line once a second (to
+// someone at a terminal); the last attempt's raw code, *waited_ms what the
+// wait took.
 template <class Attempt>
-int Waiting(std::string_view path, int wait_code, int interval_ms, Attempt attempt) {
-  int waited = 0;
+int Waiting(std::string_view path, int wait_code, int interval_ms, int limit_ms, int* waited_ms,
+            Attempt attempt) {
+  const auto start = std::chrono::steady_clock::now();
+  int paused = 0;
   int shown_seconds = -1;
   for (;;) {
     const int code = attempt();
-    if (code != wait_code || waited >= kShareWaitLimitMs) {
+    const int waited = WaitedMs(start, paused);
+    if (code != wait_code || waited >= limit_ms) {
       if (shown_seconds >= 0) ClearStatus();
+      *waited_ms = waited;
       return code;
     }
     if (waited / 1000 != shown_seconds) {
@@ -40,11 +59,41 @@ int Waiting(std::string_view path, int wait_code, int interval_ms, Attempt attem
       ShowStatus(WaitStatusText(path, waited));
     }
     Os().Pause(interval_ms);
-    waited += interval_ms;
+    paused += interval_ms;
   }
 }
 
+template <class Attempt>
+int Waiting(std::string_view path, int wait_code, int interval_ms, Attempt attempt) {
+  int waited = 0;
+  return Waiting(path, wait_code, interval_ms, kShareWaitLimitMs, &waited, attempt);
+}
+
+// A wait for a holder of a banner, out of what is left of the run's.
+template <class Attempt>
+int WaitingForHolderInBudget(std::string_view path, Attempt attempt) {
+  int waited = 0;
+  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, HolderWaitLeftMs(), &waited, attempt);
+  g_holders_waited_ms = std::min(kShareWaitLimitMs, g_holders_waited_ms + waited);
+  return code;
+}
+
 }  // namespace
+
+void StartHolderWaits() { g_holders_waited_ms = 0; }
+
+int HolderWaitLeftMs() { return kShareWaitLimitMs - g_holders_waited_ms; }
+
+int HolderWaitsTakenMs() { return g_holders_waited_ms; }
+
+bool PauseForHolders(std::string_view path, int waited_ms) {
+  if (HolderWaitLeftMs() <= 0) return false;
+  const auto start = std::chrono::steady_clock::now();
+  ShowStatus(WaitStatusText(path, waited_ms));
+  Os().Pause(kHeldReplaceIntervalMs);
+  g_holders_waited_ms = std::min(kShareWaitLimitMs, g_holders_waited_ms + WaitedMs(start, kHeldReplaceIntervalMs));
+  return true;
+}
 
 std::string WaitStatusText(std::string_view path, int waited_ms) {
   constexpr std::size_t kWidth = 79;
@@ -81,16 +130,19 @@ namespace {
 // file that can be neither replaced nor written.
 template <class Attempt>
 int WaitingForHolder(std::string_view path, ReplaceRefusal* refusal, Attempt attempt) {
-  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, attempt);
-  if (refusal != nullptr) {
-    *refusal = code == kHeldByAnother    ? ReplaceRefusal::kHeld
-               : code == kNotReplaceable ? ReplaceRefusal::kUnwritable
-                                         : ReplaceRefusal::kOther;
-  }
-  return ReportedCode(code);
+  return ReplaceResult(WaitingForHolderInBudget(path, attempt), refusal);
 }
 
 }  // namespace
+
+int ReplaceResult(int raw, ReplaceRefusal* refusal) {
+  if (refusal != nullptr) {
+    *refusal = raw == kHeldByAnother    ? ReplaceRefusal::kHeld
+               : raw == kNotReplaceable ? ReplaceRefusal::kUnwritable
+                                        : ReplaceRefusal::kOther;
+  }
+  return ReportedCode(raw);
+}
 
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                  ReplaceRefusal* refusal) {
@@ -102,8 +154,14 @@ int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* 
   return code;
 }
 
+int TryReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) {
+  const int code = Os().Replace(path, mode, file);
+  if (code != kOk) file->reset();
+  return code;
+}
+
 int ProbeReplaceWhole(std::string_view path, OpenMode mode, ReplaceRefusal* refusal) {
-  return WaitingForHolder(path, refusal, [&] { return Os().ProbeReplace(path, mode); });
+  return ReplaceResult(Os().ProbeReplace(path, mode), refusal);
 }
 
 int CloseFile(std::unique_ptr<OsFile>& file) {
@@ -113,7 +171,7 @@ int CloseFile(std::unique_ptr<OsFile>& file) {
 }
 
 int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path) {
-  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, [&] { return file->Close(); });
+  const int code = WaitingForHolderInBudget(path, [&] { return file->Close(); });
   file.reset();
   return ReportedCode(code);
 }

@@ -17,7 +17,9 @@
 
 namespace qdl {
 
-// How long a waiting open keeps trying before it gives up with code 5.
+// How long a waiting open keeps trying before it gives up with code 5, by
+// the clock; and how long the waits for the holders of the area run's
+// banners take together.
 inline constexpr int kShareWaitLimitMs = 10 * 60 * 1000;
 // How often a banner that another program holds is tried again.
 inline constexpr int kHeldReplaceIntervalMs = 250;
@@ -46,16 +48,34 @@ enum class ReplaceRefusal {
   kUnwritable,      // the file is there and can be neither replaced nor written
 };
 
+// The waits for the holders of the area run's banners (Windows replaces
+// no file that another program holds open) share one budget,
+// kShareWaitLimitMs by the clock, which the area run starts; what is left
+// of it, and what the waits have taken.
+void StartHolderWaits();
+int HolderWaitLeftMs();
+int HolderWaitsTakenMs();
+// One pause of kHeldReplaceIntervalMs out of the budget, the status line
+// saying that path has been waited for waited_ms; false, without a pause,
+// once the budget is spent.
+bool PauseForHolders(std::string_view path, int waited_ms);
+
 // A file that another program holds open so that it cannot be replaced
 // (kHeldByAnother, which only Windows gives) is tried again every
-// kHeldReplaceIntervalMs, with the status line, for at most
-// kShareWaitLimitMs; still held then, the result is 5 and *refusal (when
-// given) kHeld. A file that can be neither replaced nor written in place
+// kHeldReplaceIntervalMs, with the status line, while the budget lasts;
+// still held then, the result is 5 and *refusal (when given) kHeld. A
+// file that can be neither replaced nor written in place
 // (kNotReplaceable, Windows) is 5 and kUnwritable.
 int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
                  ReplaceRefusal* refusal = nullptr);
-// What ReplaceWhole would give, asked without making or writing anything
-// (Platform::ProbeReplace), a holder waited on as ReplaceWhole waits.
+// One attempt of Platform::Replace, its raw code (kHeldByAnother among
+// them): *file empty unless 0.
+int TryReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file);
+// A raw code of Platform::Replace as ReplaceWhole gives it.
+int ReplaceResult(int raw, ReplaceRefusal* refusal);
+// What ReplaceWhole would give now, asked without making or writing
+// anything (Platform::ProbeReplace) and without waiting: a holder is 5
+// and kHeld at once.
 int ProbeReplaceWhole(std::string_view path, OpenMode mode, ReplaceRefusal* refusal = nullptr);
 
 // Closes and drops the file, reporting as the opens above do: a
@@ -65,9 +85,9 @@ int CloseFile(std::unique_ptr<OsFile>& file);
 
 // The same for the file of ReplaceWhole at path, whose Close puts it in
 // the old file's place: while another program's hold keeps it from there
-// (kHeldByAnother), Close is tried again as ReplaceWhole tries; still
-// held then, the new file is dropped, the old one stays, and the result
-// is 5.
+// (kHeldByAnother), Close is tried again as ReplaceWhole tries, out of the
+// same budget; still held then, the new file is dropped, the old one
+// stays, and the result is 5.
 int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path);
 
 // The status line of a wait: which file, how long so far, and that the

@@ -123,6 +123,7 @@ TEST(WaitStatus, AHeldReplacementIsWaitedOnThenGivenUp) {
     held.close_refusals = c.close_refusals;
     ScopedPlatform scoped(&held);
     InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape));
+    StartHolderWaits();
     std::unique_ptr<OsFile> file;
     ReplaceRefusal refusal = c.why == kHeld ? kOther : kHeld;
     EXPECT_EQ(ReplaceWhole("C:\\FILES\\AREA1\\FL00001.ASC", kWriteShared, &file, &refusal),

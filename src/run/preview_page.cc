@@ -88,6 +88,7 @@ class PreviewPage final : public BannerSink, public OpenReportListener {
   int passed_over_ = kOk;
   bool banner_there_ = false;
   bool passed_over_reported_ = false;  // as the run reports it, above
+  bool held_now_ = false;  // another program holds the banner (Windows)
   std::string reports_;
 };
 
@@ -210,7 +211,7 @@ int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, Banner
   banner_name_ = banner.Name;
   // The banner's place opened and checked as the run opens it, nothing
   // made: where the run cannot start the banner it passes the area over.
-  passed_over_ = ProbeBoardBanner(banner.Name, &passed_over_reported_);
+  passed_over_ = ProbeBoardBanner(banner.Name, &passed_over_reported_, &held_now_);
   if (passed_over_ != kOk) {
     banner_there_ = FileExists(banner.Name);
     return passed_over_;
@@ -231,7 +232,14 @@ void PreviewPage::EndArea() {
   AppendAreaTitle(html, area_, area_name_);
   html += "</h2>\n";
   html += reports_;
-  if (passed_over_ != kOk && banner_there_) {
+  if (passed_over_ != kOk && banner_there_ && held_now_) {
+    // A preview waits for nobody: what the run meets depends on when.
+    html += "<p class=\"kept\">Kept for now: ";
+    AppendBoardPath(html, banner_name_);
+    html += " is in use: another program has it open now, so it cannot be replaced. The run comes back to it once "
+            "the other areas are done and waits for it, at most 10 minutes in all; still held then, it stays as it "
+            "is, reported as above.</p>\n";
+  } else if (passed_over_ != kOk && banner_there_) {
     html += "<p class=\"kept\">Kept: ";
     AppendBoardPath(html, banner_name_);
     html += " stays as it is. The run cannot replace it (" + ErrorText(passed_over_) + ") and passes the area over" +

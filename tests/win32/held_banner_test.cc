@@ -106,8 +106,9 @@ class WindowsHeldBanner : public HostTest {
 };
 
 // The built program on a board where a node holds area 1's banner for
-// longer than a banner was once waited for: the run waits, with nothing
-// said in a batch's log, and replaces it once the node lets go.
+// longer than a banner was once waited for: the run sets area 1 aside,
+// makes area 2's, waits, with nothing said in a batch's log, and replaces
+// area 1's once the node lets go.
 TEST_F(WindowsHeldBanner, ARunWaitsForTheNodeAndThenReplacesTheBanner) {
   for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, DWORD{FILE_SHARE_READ}}) {
     SCOPED_TRACE(share);
@@ -120,8 +121,10 @@ TEST_F(WindowsHeldBanner, ARunWaitsForTheNodeAndThenReplacesTheBanner) {
     const RunResult r = RunProgram(options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("\xFE One\r\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\xFE Two\r\n"), std::string::npos) << r.out;
+    // Area 1 set aside, made after area 2 once the node lets go.
+    const std::size_t two = r.out.find("\xFE Two\r\n");
+    ASSERT_NE(two, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\xFE One\r\n", two), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
     EXPECT_GT(ReadFile(board_.BannerPath(1)).size(), 500u);
     EXPECT_EQ(AreaEntries(), 4);
@@ -195,11 +198,35 @@ TEST_F(WindowsHeldBanner, AHoldThatOutlastsTheWaitAndALostShareAreReported) {
   }
 }
 
-// The same hold under a preview: the page's probe waits as the run waits,
-// and where the run would keep yesterday's banner and report it, the page
-// says so in area 1's part, with the run's own report; the board and the
-// log stay as they were.
-TEST_F(WindowsHeldBanner, APreviewWaitsAndReportsAHoldAsTheRunDoes) {
+// Nodes that never let go of both banners: the run waits for them once
+// the walk is over, both in one budget of ten minutes by the clock (not
+// ten a banner, at the open and again at the move), and reports each.
+TEST_F(WindowsHeldBanner, TwoHoldsShareOneBudgetAndAreBothReported) {
+  WriteFile(board_.BannerPath(2), "old");
+  fake_.environment = {"QDL=" + dir_ + "/QDL", "TASK=1"};
+  SetCommandName("qdlbanr");
+  const Holder one(board_.BannerPath(1), FILE_SHARE_READ | FILE_SHARE_WRITE, 600000);
+  const Holder two(board_.BannerPath(2), FILE_SHARE_READ, 600000);
+  ASSERT_TRUE(one.holding() && two.holding()) << one.output() << two.output();
+  InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
+  EXPECT_EQ(ExitCodeOf([] { RunDriver(); }), 0) << fake_.error;
+  EXPECT_EQ(fake_.paused_ms, kShareWaitLimitMs);
+  for (const int n : {1, 2}) {
+    const std::string name = "FL0000" + std::to_string(n) + ".ASC";
+    const std::size_t at = Output().find("\xE2\x96\xA0 Error 5 opening ");
+    ASSERT_NE(at, std::string::npos) << Output();
+    EXPECT_NE(Output().find(name + "\n", at), std::string::npos) << Output();
+    EXPECT_EQ(ReadFile(board_.BannerPath(n)), "old");
+  }
+  EXPECT_EQ(Output().find("\xE2\x96\xA0 One\n"), std::string::npos) << Output();
+  EXPECT_EQ(AreaEntries(), 4);
+}
+
+// The same hold under a preview, which never waits: the page's probe
+// finds the banner in use now, and where the run would keep yesterday's
+// banner and report it, the page says so in area 1's part, with the run's
+// own report; the board and the log stay as they were.
+TEST_F(WindowsHeldBanner, APreviewSaysAHoldAtOnceAsTheRunReportsIt) {
   const std::string page = dir_ + "\\TONIGHT.HTM";
   fake_.environment = {"QDL=" + dir_ + "/QDL", "TASK=1"};
   SetCommandName("qdlbanr");
@@ -208,7 +235,7 @@ TEST_F(WindowsHeldBanner, APreviewWaitsAndReportsAHoldAsTheRunDoes) {
   ASSERT_TRUE(holder.holding()) << holder.output();
   InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
   EXPECT_EQ(ExitCodeOf([&] { RunDriver(page); }), 0) << fake_.error;
-  EXPECT_EQ(fake_.paused_ms, kShareWaitLimitMs);
+  EXPECT_EQ(fake_.paused_ms, 0);
   EXPECT_NE(Output().find("\xE2\x96\xA0 Error 5 opening "), std::string::npos) << Output();
   EXPECT_EQ(Output().find("\xE2\x96\xA0 One\n"), std::string::npos) << Output();
   EXPECT_NE(Output().find("\xE2\x96\xA0 Two\n"), std::string::npos) << Output();
@@ -219,7 +246,8 @@ TEST_F(WindowsHeldBanner, APreviewWaitsAndReportsAHoldAsTheRunDoes) {
   ASSERT_NE(one, std::string::npos) << html;
   const std::string section = html.substr(one, html.find("</section>", one) - one);
   EXPECT_NE(section.find("Error 5 opening"), std::string::npos) << section;
-  EXPECT_NE(section.find("Kept: "), std::string::npos) << section;
+  EXPECT_NE(section.find("Kept for now: "), std::string::npos) << section;
+  EXPECT_NE(section.find("another program has it open now"), std::string::npos) << section;
   EXPECT_NE(section.find("reported as above"), std::string::npos) << section;
   EXPECT_EQ(AreaEntries(), 3);
 }
