@@ -11,6 +11,7 @@
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
+#include "host/setup_hints.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
@@ -76,6 +77,9 @@ void MakeBanner(BannerSink& sink, BannerFile& banner, std::int32_t number, const
   AreaRunWatcher* const watch = AreaRunWatch();
   if (watch != nullptr) watch->AreaBegins(number, area, banner.Name);
   if (const int refusal = sink.StartBanner(number, area, banner); refusal != kOk) {
+    // The console passes the area over without a word; the operator
+    // learns of a drive that stands for nothing here.
+    if (refusal == kPathNotFound) HintUnmappedDrive(banner.Name);
     // Yesterday's banner stays where there is one.
     if (watch != nullptr) {
       watch->AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
