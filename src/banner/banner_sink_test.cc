@@ -63,6 +63,8 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
       {kNetworkError, kNetworkError, 0},
       {kNetworkNameGone, kNetworkNameGone, 0},
       {kTimedOut, kTimedOut, 0},
+      {kNetworkUnreachable, kNetworkUnreachable, 0},
+      {kNotConnected, kNotConnected, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

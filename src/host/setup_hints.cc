@@ -1,12 +1,15 @@
 #include "host/setup_hints.h"
 
+#include <algorithm>
 #include <bitset>
 
 #include "cli/identity.h"
 #include "console/cp437.h"
 #include "failure/failure.h"
 #include "platform/common/path_parts.h"
+#include "platform/errors.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -33,14 +36,40 @@ std::string_view DirectoryOf(std::string_view path) {
 }
 
 // The line for a path on a drive that stands for no directory here; empty
-// where the drive is mapped (or the system's own).
+// where the drive is mapped (or, on Windows, exists).
 std::string UnmappedDrive(std::string_view path) {
   if (!HasDrive(path) || Os().DriveMapped(path[0])) return {};
   const char letter = UpperCase(path.substr(0, 1)).view()[0];
   const std::string drive = std::string(1, letter) + ":";
+  if (kSystemHasDriveLetters) {
+    return Line("the board's drive " + drive + " does not exist for this run (a drive mapped with NET USE or "
+                "Explorer exists only in the logon that mapped it, not for a task that runs whether the user is "
+                "logged on or not): give the board's paths as UNC paths, \\\\server\\share\\..., or map the "
+                "drive with NET USE in the batch file before the run");
+  }
   const std::string variable = "QDL_DRIVE_" + std::string(1, letter);
   return Line("the board's drive " + drive + " stands for no directory of this system: set " + variable +
               " to the directory that is its " + drive + "\\, e.g. " + variable + "=/srv/bbs");
+}
+
+// The \\server\share a Windows UNC path begins with; empty for any other.
+std::string_view ShareOf(std::string_view path) {
+  if (!kSystemHasDriveLetters || !path.starts_with("\\\\")) return {};
+  const std::size_t server_end = path.find('\\', 2);
+  if (server_end == std::string_view::npos || server_end == 2) return {};
+  const std::size_t share_end = path.find('\\', server_end + 1);
+  if (share_end == server_end + 1) return {};
+  return path.substr(0, share_end);
+}
+
+// The line for a path on a share that cannot be reached; empty where it
+// can, or the path names no share.
+std::string UnreachableShare(std::string_view path) {
+  const std::string_view share = ShareOf(path);
+  if (share.empty() || Os().Search(std::string(share) + "\\*") != kPathNotFound) return {};
+  return Line("the share " + Cp437ToUtf8(share) + " cannot be reached from this run (the server is down or "
+              "unknown, the share is gone, or the run's account may not use it): start the run with an account "
+              "that has rights on the share, or copy the board to a local drive");
 }
 
 // Where the system directory does not exist: the drive that is not mapped,
@@ -90,6 +119,16 @@ std::vector<std::string> LogPathHints(std::string_view path) {
 }
 
 void HintUnmappedDrive(std::string_view path) {
+  static std::vector<std::string> said_shares;
+  if (const std::string_view share = ShareOf(path); !share.empty()) {
+    const std::string upper(UpperCase(share).view());
+    if (std::find(said_shares.begin(), said_shares.end(), upper) != said_shares.end()) return;
+    const std::string line = UnreachableShare(path);
+    if (line.empty()) return;
+    said_shares.push_back(upper);
+    ReportToOperator(line);
+    return;
+  }
   static std::bitset<26> said;  // the drives, A to Z
   const std::string line = UnmappedDrive(path);
   if (line.empty()) return;

@@ -25,8 +25,9 @@ std::vector<std::string> ConstantsHints(std::string_view name, bool path_invalid
 std::vector<std::string> LogPathHints(std::string_view path);
 
 // Where a file of an area cannot be made (path not found): the line for
-// its drive when that stands for no directory here, once per drive and
-// run.
+// its drive when that stands for no directory here (on Windows: does not
+// exist for the run), once per drive and run; on Windows the line for
+// its share (\\server\share) when that cannot be reached, once per share.
 void HintUnmappedDrive(std::string_view path);
 
 // Writes the lines for the operator.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "platform/system.h"
 
 namespace qdl {
 namespace {
@@ -34,6 +35,20 @@ const std::vector<std::string> kSearched = {
     "qdlbanr:   C:\\QDL\\CONFIG.QDL (/srv/bbs/QDL/CONFIG.QDL), in the system directory\n",
 };
 
+// The line for a drive that stands for nothing: on Windows one that does
+// not exist for the run.
+std::string DriveLine(char drive) {
+  const std::string d(1, drive);
+  if (kSystemHasDriveLetters) {
+    return "qdlbanr: the board's drive " + d + ": does not exist for this run (a drive mapped with NET USE or "
+           "Explorer exists only in the logon that mapped it, not for a task that runs whether the user is logged "
+           "on or not): give the board's paths as UNC paths, \\\\server\\share\\..., or map the drive with "
+           "NET USE in the batch file before the run\n";
+  }
+  return "qdlbanr: the board's drive " + d + ": stands for no directory of this system: set QDL_DRIVE_" + d +
+         " to the directory that is its " + d + ":\\, e.g. QDL_DRIVE_" + d + "=/srv/bbs\n";
+}
+
 std::vector<std::string> Searched(const std::string& last) {
   std::vector<std::string> lines = kSearched;
   lines.push_back(last);
@@ -48,9 +63,7 @@ TEST_F(SetupHintsTest, TheConfigurationsPlacesInOrderAndWhatToChange) {
                      "board's system directory, the one that holds CONFIG.QDL\n"));
   // The most likely first mistake: the board's drive is not mapped.
   fake_.unmapped_drives = "C";
-  EXPECT_EQ(ConfigurationHints("C:\\QDL\\", 3, true),
-            Searched("qdlbanr: the board's drive C: stands for no directory of this system: set QDL_DRIVE_C to "
-                     "the directory that is its C:\\, e.g. QDL_DRIVE_C=/srv/bbs\n"));
+  EXPECT_EQ(ConfigurationHints("C:\\QDL\\", 3, true), Searched(DriveLine('C')));
   // No board at all: QDL unset, the current directory taken.
   fake_.environment.clear();
   EXPECT_EQ(ConfigurationHints("C:\\QDL\\", 3, false).back(),
@@ -70,9 +83,7 @@ TEST_F(SetupHintsTest, TheConstantsAndTheLogPath) {
   EXPECT_EQ(LogPathHints(""), std::vector<std::string>{
                                   "qdlbanr: the configuration names no log path: set one with QDLSET.EXE\n"});
   fake_.unmapped_drives = "D";
-  EXPECT_EQ(LogPathHints("d:\\logs\\QDL1.LOG"),
-            std::vector<std::string>{"qdlbanr: the board's drive D: stands for no directory of this system: set "
-                                     "QDL_DRIVE_D to the directory that is its D:\\, e.g. QDL_DRIVE_D=/srv/bbs\n"});
+  EXPECT_EQ(LogPathHints("d:\\logs\\QDL1.LOG"), std::vector<std::string>{DriveLine('D')});
 }
 
 }  // namespace

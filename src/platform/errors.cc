@@ -12,8 +12,11 @@ const char* ErrorMeaning(int code) {
     case kNotEnoughMemory: return "not enough memory";
     case kWriteProtect: return "write protected";
     case kGeneralFailure: return "general failure";
+    case kBadNetPath: return "network path not found";
+    case kNetworkDeviceGone: return "network drive no longer available";
     case kNetworkError: return "network error";
     case kNetworkNameGone: return "network name no longer available";
+    case kBadNetName: return "network share not found";
     case kTimedOut: return "timed out";
     case kFileExists: return "file exists";
     case kInvalidParameter: return "invalid parameter";
@@ -24,12 +27,30 @@ const char* ErrorMeaning(int code) {
     case kInvalidName: return "invalid file name";
     case kNegativeSeek: return "seek before the start of the file";
     case kNameTooLong: return "file name too long";
+    case kSessionDisconnected: return "network session disconnected";
+    case kNetworkUnreachable: return "network unreachable";
+    case kHostUnreachable: return "server unreachable";
+    case kConnectionAborted: return "network connection aborted";
+    case kNotConnected: return "network drive not connected";
     default: return nullptr;
   }
 }
 
 bool NetworkShareLost(int code) {
-  return code == kNetworkError || code == kNetworkNameGone || code == kTimedOut;
+  switch (code) {
+    case kNetworkDeviceGone:
+    case kNetworkError:
+    case kNetworkNameGone:
+    case kTimedOut:
+    case kSessionDisconnected:
+    case kNetworkUnreachable:
+    case kHostUnreachable:
+    case kConnectionAborted:
+    case kNotConnected:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace qdl

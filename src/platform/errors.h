@@ -1,6 +1,8 @@
 // Error codes on the DOS and Windows numbering, as the board's programs and
-// the exit status of this one carry them. Every code fits in one byte, so
-// an exit status carries it unchanged.
+// the exit status of this one carry them. Every code of the POSIX backend
+// fits in one byte, so an exit status carries it unchanged; Windows, whose
+// exit statuses are 32 bits, has a few larger ones of its own (a network
+// connection's).
 #pragma once
 
 namespace qdl {
@@ -16,8 +18,11 @@ inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kWriteProtect = 19;
 inline constexpr int kGeneralFailure = 31;   // any failure without a code of its own
 inline constexpr int kSharingViolation = 32;  // raw platform result; see host/board_files.h
+inline constexpr int kBadNetPath = 53;       // the server of a share cannot be found (Windows)
+inline constexpr int kNetworkDeviceGone = 55;  // a network drive is no longer there (Windows)
 inline constexpr int kNetworkError = 59;     // a network share's answer went wrong
 inline constexpr int kNetworkNameGone = 64;  // a network share is no longer there
+inline constexpr int kBadNetName = 67;       // no such share on its server (Windows)
 inline constexpr int kFileExists = 80;
 inline constexpr int kInvalidParameter = 87;
 inline constexpr int kBrokenPipe = 109;
@@ -26,6 +31,12 @@ inline constexpr int kTimedOut = 121;        // a network share did not answer i
 inline constexpr int kInvalidName = 123;     // a name no file can have: it holds a NUL byte
 inline constexpr int kNegativeSeek = 131;
 inline constexpr int kNameTooLong = 206;
+// A network drive's connection as Windows reports it going or gone.
+inline constexpr int kSessionDisconnected = 240;
+inline constexpr int kNetworkUnreachable = 1231;
+inline constexpr int kHostUnreachable = 1232;
+inline constexpr int kConnectionAborted = 1236;
+inline constexpr int kNotConnected = 2250;
 inline constexpr int kRecordNotWhole = 100;  // fewer bytes than a record remained
 inline constexpr int kShortWrite = 101;      // a write stored fewer bytes than asked
 
@@ -46,7 +57,9 @@ inline constexpr int kHeldByAnother = 0x10000 + kSharingViolation;
 inline constexpr int kNotReplaceable = 0x10000 + kAccessDenied;
 
 // Whether a code is that of a network share that went away for a moment
-// (59, 64, 121): no reason to pass a file over without a word.
+// (59, 64, 121; on Windows also a network drive's connection gone: 55,
+// 240, 1231, 1232, 1236, 2250): no reason to pass a file over without a
+// word.
 bool NetworkShareLost(int code);
 
 // What a code means, in a few words ("file not found"); nullptr for a code

@@ -92,6 +92,12 @@ int Win32Platform::ProbeReplace(std::string_view path, OpenMode mode) {
   return win32::ProbeReplace(path, mode);
 }
 
+bool Win32Platform::DriveMapped(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return false;
+  return (GetLogicalDrives() >> (letter - 'A') & 1u) != 0;
+}
+
 int Win32Platform::Search(std::string_view pattern) {
   std::wstring name;
   const int code = SystemName(pattern, &name);

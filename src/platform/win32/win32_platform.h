@@ -33,7 +33,9 @@ class Win32Platform final : public Platform {
   int Search(std::string_view pattern) override;
   // Windows takes the board's paths as they are.
   std::string LocalName(std::string_view path) override { return std::string(path); }
-  bool DriveMapped(char) override { return true; }
+  // Whether the drive exists for this process (a drive mapped in another
+  // logon session, as NET USE and Explorer map them, does not).
+  bool DriveMapped(char letter) override;
 
   int ArgumentCount() override;
   std::string Argument(int index) override;
