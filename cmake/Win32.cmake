@@ -13,6 +13,9 @@ include(cmake/no_webfont.cmake)
 
 include(cmake/googletest_source.cmake)
 
+# The Restart Manager, which names the programs that hold a banner open.
+target_link_libraries(qdlcore PUBLIC rstrtmgr)
+
 # What Windows shows of each program: a version resource (product,
 # version, copyright, description) and an application manifest
 # (cmake/windows_program.rc.in, windows_program.manifest.in). The numeric

@@ -39,6 +39,9 @@ class FakePlatform : public PlatformWrapper {
   void WriteError(std::string_view bytes) override { error.append(bytes); }
   std::string LocalName(std::string_view path) override;
   bool DriveMapped(char letter) override;
+  std::string FileHolders(std::string_view path) override {
+    return target() != nullptr ? target()->FileHolders(path) : std::string();
+  }
 
   std::vector<std::string> arguments;        // 1 to N
   std::vector<std::string> environment;      // "NAME=value", in stored order

@@ -22,9 +22,12 @@ constexpr OpenMode kBannerMode = kWriteShared;
 // Windows, an ACL or a folder that refuses both), or one on a network
 // share that went away for a moment, is reported as a file that does not
 // open, and passed over. True when reported.
-bool ReportPassedOver(int code, ReplaceRefusal refusal, std::string_view name) {
+// A holder is named on standard error too, as holding the banner now
+// where the run has not waited for it (a preview).
+bool ReportPassedOver(int code, ReplaceRefusal refusal, std::string_view name, bool waited = true) {
   if (refusal == ReplaceRefusal::kOther && !NetworkShareLost(code)) return false;
   ReportFailedOpen(code, name);
+  if (refusal == ReplaceRefusal::kHeld) ReportHolder(name, /*now=*/!waited);
   return true;
 }
 
@@ -64,7 +67,7 @@ BannerSink& BoardBanners() {
 int ProbeBoardBanner(std::string_view name, bool* reported, bool* held) {
   ReplaceRefusal refusal = ReplaceRefusal::kOther;
   const int code = ProbeReplaceWhole(name, kBannerMode, &refusal);
-  const bool said = code != kOk && ReportPassedOver(code, refusal, name);
+  const bool said = code != kOk && ReportPassedOver(code, refusal, name, /*waited=*/false);
   if (reported != nullptr) *reported = said;
   if (held != nullptr) *held = refusal == ReplaceRefusal::kHeld;
   return code;

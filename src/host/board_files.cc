@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/identity.h"
+#include "console/cp437.h"
+#include "failure/failure.h"
 #include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
@@ -173,7 +176,25 @@ int CloseFile(std::unique_ptr<OsFile>& file) {
 int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path) {
   const int code = WaitingForHolderInBudget(path, [&] { return file->Close(); });
   file.reset();
+  if (code == kHeldByAnother) ReportHolder(path, /*now=*/false);
   return ReportedCode(code);
+}
+
+void ReportHolder(std::string_view path, bool now) {
+  std::string line(kCommandName);
+  const std::string name = Cp437ToUtf8(path);
+  if (now) {
+    line += ": another program has " + name + " open now, so that it cannot be replaced; the run waits for it, "
+            "at most 10 min in all";
+  } else {
+    line += ": another program held " + name + " open through the run's wait (";
+    AppendDecimal(line, HolderWaitsTakenMs() / 1000);
+    line += " s), so that it could not be replaced: yesterday's banner stays";
+  }
+  const std::string holders = Os().FileHolders(path);
+  line += holders.empty() ? " (the system does not say which program)" : "; held by " + holders;
+  line += '\n';
+  ReportToOperator(line);
 }
 
 }  // namespace qdl

@@ -90,6 +90,12 @@ int CloseFile(std::unique_ptr<OsFile>& file);
 // stays, and the result is 5.
 int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path);
 
+// The line for the operator on standard error, beside the board's own
+// report, of a banner that another program held open to the end of the
+// run's wait (now: holds now, as a preview finds it): for how long, and
+// the programs that hold it where the system can name them.
+void ReportHolder(std::string_view path, bool now);
+
 // The status line of a wait: which file, how long so far, and that the
 // wait ends by itself; at most 79 columns, the path shortened at its
 // start when it is long.

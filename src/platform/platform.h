@@ -124,6 +124,10 @@ class Platform {
   // directories (QDL_DRIVE_<X> on POSIX), whether that one is mapped; true
   // where the system has drive letters of its own.
   virtual bool DriveMapped(char letter) = 0;
+  // The programs that hold the file at path open, as the system can name
+  // them ("NODE.EXE (process 1234), ..."); empty where it cannot (the
+  // default: no system here names them).
+  virtual std::string FileHolders(std::string_view /*path*/) { return {}; }
 
   // The process.
   virtual int ArgumentCount() = 0;
@@ -202,6 +206,7 @@ class PlatformWrapper : public Platform {
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
   std::string LocalName(std::string_view path) override { return target_->LocalName(path); }
   bool DriveMapped(char letter) override { return target_->DriveMapped(letter); }
+  std::string FileHolders(std::string_view path) override { return target_->FileHolders(path); }
   int ArgumentCount() override { return target_->ArgumentCount(); }
   std::string Argument(int index) override { return target_->Argument(index); }
   std::string Environment(std::string_view name) override { return target_->Environment(name); }

@@ -143,6 +143,12 @@ int NetworkGone(const wchar_t* name, unsigned long access, unsigned long share,
   return win32::SystemCalls().create_file(name, access, share, creation, flags, handle);
 }
 
+// The Restart Manager's answer for a held banner (wine's names nobody).
+int NodeHolds(const wchar_t*, std::vector<std::wstring>* names) {
+  *names = {L"NODE.EXE (process 7)"};
+  return kOk;
+}
+
 // A whole run in this process, its pauses counted rather than slept:
 // a node that never lets go of area 1's banner while the run waits ten
 // minutes, and a network share that fails it. Either way the run says so
@@ -176,6 +182,7 @@ TEST_F(WindowsHeldBanner, AHoldThatOutlastsTheWaitAndALostShareAreReported) {
     g_network_code = c.network_code;
     win32::Win32Calls calls = win32::SystemCalls();
     if (c.network_code != kOk) calls.create_file = NetworkGone;
+    calls.file_holders = NodeHolds;
     int exit_code = -1;
     {
       const win32::ScopedWin32Calls scoped(calls);
@@ -192,6 +199,18 @@ TEST_F(WindowsHeldBanner, AHoldThatOutlastsTheWaitAndALostShareAreReported) {
     EXPECT_EQ(Output().find("\xE2\x96\xA0 One\n"), std::string::npos) << Output();
     EXPECT_NE(Output().find("\xE2\x96\xA0 Two\n"), std::string::npos) << Output();
     EXPECT_NE(ReadFile(board_.LogPath(1)).find("  " + report), std::string::npos);
+    // Standard error says why, beside the board's words: who held the
+    // banner and for how long.
+    if (c.network_code == kOk) {
+      EXPECT_NE(fake_.error.find("qdlbanr: another program held "), std::string::npos) << fake_.error;
+      EXPECT_NE(fake_.error.find("FL00001.ASC open through the run's wait (600 s), so that it could not be "
+                                 "replaced: yesterday's banner stays; held by NODE.EXE (process 7)"),
+                std::string::npos)
+          << fake_.error;
+    } else {
+      EXPECT_EQ(fake_.error.find("another program"), std::string::npos) << fake_.error;
+    }
+    fake_.error.clear();
     EXPECT_EQ(ReadFile(board_.BannerPath(1)), "old");
     EXPECT_GT(ReadFile(board_.BannerPath(2)).size(), 500u);
     EXPECT_EQ(AreaEntries(), 4);
@@ -236,6 +255,9 @@ TEST_F(WindowsHeldBanner, APreviewSaysAHoldAtOnceAsTheRunReportsIt) {
   InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
   EXPECT_EQ(ExitCodeOf([&] { RunDriver(page); }), 0) << fake_.error;
   EXPECT_EQ(fake_.paused_ms, 0);
+  EXPECT_NE(fake_.error.find("FL00001.ASC open now, so that it cannot be replaced; the run waits for it"),
+            std::string::npos)
+      << fake_.error;
   EXPECT_NE(Output().find("\xE2\x96\xA0 Error 5 opening "), std::string::npos) << Output();
   EXPECT_EQ(Output().find("\xE2\x96\xA0 One\n"), std::string::npos) << Output();
   EXPECT_NE(Output().find("\xE2\x96\xA0 Two\n"), std::string::npos) << Output();

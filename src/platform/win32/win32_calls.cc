@@ -1,6 +1,8 @@
 #include "platform/win32/win32_calls.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <restartmanager.h>
 
 #include "platform/errors.h"
 #include "platform/win32/win32_error.h"
@@ -47,8 +49,39 @@ int SystemMove(const wchar_t* from, const wchar_t* to) {
   return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0 ? kOk : LastErrorCode();
 }
 
+int SystemFileHolders(const wchar_t* name, std::vector<std::wstring>* names) {
+  names->clear();
+  DWORD session = 0;
+  WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+  DWORD code = RmStartSession(&session, 0, key);
+  if (code != ERROR_SUCCESS) return ErrorCode(code);
+  LPCWSTR files[] = {name};
+  code = RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr);
+  std::vector<RM_PROCESS_INFO> found(4);
+  for (int attempt = 0; code == ERROR_SUCCESS && attempt < 3; ++attempt) {
+    UINT needed = 0;
+    UINT count = static_cast<UINT>(found.size());
+    DWORD reasons = 0;
+    code = RmGetList(session, &needed, &count, found.data(), &reasons);
+    if (code == ERROR_MORE_DATA) {
+      found.resize(needed + 4);
+      code = ERROR_SUCCESS;
+      continue;
+    }
+    if (code != ERROR_SUCCESS) break;
+    for (UINT i = 0; i < count; ++i) {
+      names->push_back(std::wstring(found[i].strAppName) + L" (process " +
+                       std::to_wstring(found[i].Process.dwProcessId) + L")");
+    }
+    break;
+  }
+  RmEndSession(session);
+  return code == ERROR_SUCCESS ? kOk : ErrorCode(code);
+}
+
 constexpr Win32Calls kSystemCalls{SystemCreateFile, SystemSetAttributes, SystemGetAttributes,
-                                  SystemDeleteOnClose, SystemFlush, SystemMove};
+                                  SystemDeleteOnClose, SystemFlush, SystemMove,
+                                  SystemFileHolders};
 
 const Win32Calls* g_calls = &kSystemCalls;
 

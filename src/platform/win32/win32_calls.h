@@ -5,6 +5,9 @@
 // (win32_error.h), so that a fake needs no GetLastError of its own.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qdl::win32 {
 
 struct Win32Calls {
@@ -24,6 +27,10 @@ struct Win32Calls {
   int (*flush)(void* file);
   // MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING).
   int (*move)(const wchar_t* from, const wchar_t* to);
+  // The programs that hold the file open, as the Restart Manager names
+  // them (RmGetList), each "NAME (process N)": 0 and *names (empty where
+  // it knows none), or a code.
+  int (*file_holders)(const wchar_t* name, std::vector<std::wstring>* names);
 };
 
 // The calls in use.

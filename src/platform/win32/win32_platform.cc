@@ -4,6 +4,8 @@
 
 #include <string>
 #include <utility>
+#include <vector>
+#include "platform/win32/win32_calls.h"
 
 #include "platform/errors.h"
 #include "platform/common/fixed_time.h"
@@ -96,6 +98,31 @@ bool Win32Platform::DriveMapped(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return false;
   return (GetLogicalDrives() >> (letter - 'A') & 1u) != 0;
+}
+
+namespace {
+
+std::string Utf8FromWide(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+}  // namespace
+
+std::string Win32Platform::FileHolders(std::string_view path) {
+  std::wstring name;
+  std::vector<std::wstring> holders;
+  if (SystemName(path, &name) != kOk || Calls().file_holders(name.c_str(), &holders) != kOk) return {};
+  std::string named;
+  for (const std::wstring& holder : holders) {
+    if (!named.empty()) named += ", ";
+    named += Utf8FromWide(holder);
+  }
+  return named;
 }
 
 int Win32Platform::Search(std::string_view pattern) {

@@ -36,6 +36,7 @@ class Win32Platform final : public Platform {
   // Whether the drive exists for this process (a drive mapped in another
   // logon session, as NET USE and Explorer map them, does not).
   bool DriveMapped(char letter) override;
+  std::string FileHolders(std::string_view path) override;
 
   int ArgumentCount() override;
   std::string Argument(int index) override;
