@@ -49,6 +49,9 @@ TEST_F(WindowsViewRun, WhatCannotBeReadIsRefusedInOneLineWithoutWaiting) {
       {dir_, "is a directory"},
       {dir_ + "\\MISSING.ASC", "file not found"},
       {dir_ + "\\NODIR\\FL00001.ASC", "path not found"},
+      // Wildcards that match nothing, as cmd's DIR says it.
+      {dir_ + "\\NONE*.ASC", "file not found"},
+      {dir_ + "\\NODIR*\\FL?????.ASC", "path not found"},
       {held, "is in use by another program"},
       {pipe, "is a pipe, not a file"},
   };

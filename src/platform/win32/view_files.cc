@@ -115,9 +115,26 @@ std::size_t LeafStart(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Where a wildcard, which no name holds, is left in a path: a pattern
+// that matched nothing (ExpandViewArgument leaves it as it is). The place
+// of the first one, or npos; a \\?\ prefix's question mark is none.
+std::size_t WildcardAt(const std::string& path) {
+  const std::size_t from = path.starts_with("\\\\?\\") ? 4 : 0;
+  return path.find_first_of("*?", from);
+}
+
+}  // namespace
+
 bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
   bytes->clear();
   if (!ValidName(path)) return FailError(why, kInvalidName);
+  if (const std::size_t wildcard = WildcardAt(path); wildcard != std::string::npos) {
+    // Nothing matched: no such file, or no such directory on the way.
+    const bool last = path.find_first_of("\\/", wildcard) == std::string::npos;
+    return FailError(why, last ? kFileNotFound : kPathNotFound);
+  }
   const std::string& name = path;
   // A directory cannot be opened as a file at all: said as it is.
   const DWORD attributes = GetFileAttributesA(name.c_str());
