@@ -58,7 +58,8 @@ never_says() {
   if grep -nF -- "$2" "$scratch/zip/$1"; then fail "$1 says '$2' (above), which does not hold on Windows"; fi
 }
 for word in 'SET QDL=' 'SET TASK=' 'IF ERRORLEVEL' 'QDLBANR.CTL' '10  uploader' 'What differs from Linux' \
-  'qdlbanr-sample-board C:\' 'qdlbanr --preview=C:\'; do
+  'qdlbanr-sample-board C:\' 'qdlbanr --preview=C:\' 'schtasks /Create' 'Start in' 'Unblock-File' \
+  'SHA256SUMS' 'Get-FileHash' 'Windows Vista or later'; do
   says README.TXT "$word"
 done
 for manual in QDLBANR.TXT QDLVIEW.TXT; do
