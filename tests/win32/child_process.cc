@@ -65,7 +65,12 @@ int StartProcess(const ProcessRequest& request) {
   for (const std::string& entry : request.env) block += entry + '\0';
   block += '\0';
 
-  HANDLE in = Inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE in = INVALID_HANDLE_VALUE;
+  if (request.input == nullptr ||
+      DuplicateHandle(GetCurrentProcess(), request.input, GetCurrentProcess(), &in, 0, TRUE,
+                      DUPLICATE_SAME_ACCESS) == 0) {
+    in = Inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+  }
   HANDLE out = Inheritable(request.out_path, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = Inheritable(request.err_path, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOA startup{};

@@ -20,6 +20,9 @@ struct ProcessRequest {
   // (DETACHED_PROCESS, no console, no handles), as a scheduler or a
   // service wrapper may start it.
   std::vector<int> closed_streams;
+  // Standard input from this inheritable handle (a pipe's end) in place
+  // of NUL; the caller keeps and closes it.
+  void* input = nullptr;
 };
 
 // Starts the program, standard input from NUL unless closed; returns its process id, or

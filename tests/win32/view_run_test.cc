@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "child_process.h"
 #include "run_program.h"
 #include "view/display_file.h"
 #include "view/html_preview.h"
@@ -76,6 +77,35 @@ TEST_F(WindowsViewRun, WhatCannotBeReadIsRefusedInOneLineWithoutWaiting) {
   const RunResult plain = View({"--plain", banner});
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.out, "Hello\n");
+}
+
+// "-" reads standard input to its end, also a pipe whose writer takes its
+// time: what it wrote is shown once it ends.
+TEST_F(WindowsViewRun, StandardInputFromAPipeIsShownWhenTheWriterEnds) {
+  const std::string bytes = "\x0B" "b0eHello\r\nfrom the pipe\r\n";
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+  win32::testing::ProcessRequest request;
+  request.program = QDLVIEW_BINARY;
+  request.args = {"-"};
+  request.env = {"SystemRoot=" + win32::testing::ParentVariable("SystemRoot")};
+  request.out_path = dir_ + "\\OUT.TXT";
+  request.err_path = dir_ + "\\ERR.TXT";
+  request.input = reader;
+  const int pid = win32::testing::StartProcess(request);
+  CloseHandle(reader);
+  ASSERT_GE(pid, 0);
+  DWORD put = 0;
+  const std::size_t half = bytes.size() / 2;
+  ASSERT_TRUE(::WriteFile(writer, bytes.data(), static_cast<DWORD>(half), &put, nullptr));
+  Sleep(500);
+  ASSERT_TRUE(::WriteFile(writer, bytes.data() + half, static_cast<DWORD>(bytes.size() - half), &put, nullptr));
+  CloseHandle(writer);
+  const win32::testing::ProcessEnd end = win32::testing::WaitProcess(pid, 20);
+  EXPECT_FALSE(end.timed_out);
+  EXPECT_EQ(end.exit_code, 0) << ReadFile(dir_ + "\\ERR.TXT");
+  EXPECT_EQ(ReadFile(dir_ + "\\OUT.TXT"), RenderDisplayFile(bytes, /*colour=*/false));
 }
 
 TEST_F(WindowsViewRun, PagesButNoPictures) {
