@@ -47,7 +47,7 @@ class AreaBannerTest : public testing::HostTest {
     file.uploader = "Real Name";
     file.alias = "Handle";
     testing::WriteFile(dir_ + "/AREA1/FLH00001.BBS", testing::FileHeaderBytes(file));
-    ASSERT_EQ(ExitCodeOf([] { OpenLog("QHD", "QDLBANR", "WIN32"); }), -1);
+    ASSERT_EQ(ExitCodeOf([&] { OpenLog("QHD", "QDLBANR", "WIN32", reports_); }), -1);
     fake_.events.clear();
   }
   void TearDown() override { CloseLog(); }
@@ -59,12 +59,13 @@ class AreaBannerTest : public testing::HostTest {
     area.AreaName = "Utilities";
     BannerFile banner{std::make_unique<BannerStandIn>(close_code, written), AreaBannerFileName(1)};
     const int exit_code =
-        ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, AreaPathRecord{}, DefaultColourScheme()); });
+        ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, AreaPathRecord{}, DefaultColourScheme(), reports_, events_); });
     EXPECT_EQ(banner.File, nullptr);
     return exit_code;
   }
 
   HostSettings host_;
+  NoAreaEvents events_;
 };
 
 // A banner that could not take the old one's place because another

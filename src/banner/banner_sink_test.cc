@@ -10,6 +10,7 @@
 #include "console/plain_sink.h"
 #include "failure/failure.h"
 #include "failure/run_console.h"
+#include "run/run_reporter.h"
 #include "fake_platform.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
@@ -47,7 +48,9 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
   host.Config.FileBasePath = "C:\\FILES\\";
   host.Config.LogPath = dir + "/QDL.LOG";
   InstallHost(host);
-  OpenLog("QHD", "QDLBANR", "WIN32");
+  RunNews news;
+  RunReporter reports_(news);
+  OpenLog("QHD", "QDLBANR", "WIN32", reports_);
   const std::string name = std::string(AreaBannerFileName(1));
   struct Case {
     int code;
@@ -69,7 +72,7 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
     fake.paused_ms = 0;
     BannerFile banner;
     banner.Name = AreaBannerFileName(1);
-    EXPECT_NE(BoardBanners().StartBanner(1, AreaRecord{}, banner), kOk);
+    EXPECT_NE(BoardBanners().StartBanner(1, AreaRecord{}, banner, reports_), kOk);
     EXPECT_EQ(banner.File, nullptr);
     EXPECT_EQ(fake.paused_ms, c.paused_ms);
     if (c.reported == 0) {

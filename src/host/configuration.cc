@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failure/failure.h"
 #include "failure/run_console.h"
+#include "failure/run_reports.h"
 #include "host/host_state.h"
 #include "host/setup_hints.h"
 #include "host/record_file.h"
@@ -26,15 +28,8 @@ constexpr int kTaskNodeCeiling = 250;
 constexpr int kRetryIntervalMs = 500;
 
 // The console's lines, then what to change on the standard error stream.
-[[noreturn]] void Refuse(std::string_view first, std::string_view second = {},
-                         const std::vector<std::string>& hints = {}) {
-  WriteLine(first);
-  NoteConsoleFailure(first);
-  if (!second.empty()) {
-    WriteLine(second);
-    NoteConsoleFailure(second);
-  }
-  GiveHints(hints);
+[[noreturn]] void Refuse(RunReports& reports, std::vector<Text> lines, std::vector<std::string> hints = {}) {
+  reports.Refused(Refusal{std::move(lines), {}, std::move(hints)});
   EndRun(1);
 }
 
@@ -93,12 +88,12 @@ Text ConfigFileName(std::string_view system_path, std::uint8_t node, std::string
   return Text(system_path) + base + ".QDL";
 }
 
-void LoadConfiguration() {
+void LoadConfiguration(RunReports& reports) {
   ClearScreen();
 
   const std::int64_t free_space = Os().FreeSpace();
   if (free_space >= 0 && free_space < kFreeSpaceMinimum) {
-    Refuse(Join(message::kNoFreeSpace, Os().ExecutablePath()));
+    Refuse(reports, {Join(message::kNoFreeSpace, Os().ExecutablePath())});
   }
 
   Os().IgnoreInterruptKeys();
@@ -112,12 +107,12 @@ void LoadConfiguration() {
     const bool path_invalid = SearchError() == kPathNotFound;
     const std::vector<std::string> hints =
         ConfigurationHints(settings.SystemPath, settings.NodeNumber, path_invalid);
-    if (path_invalid) Refuse(message::kSystemPathInvalid, message::kChangeQdl, hints);
-    Refuse(message::kConfigNotFound, message::kUseQdlset, hints);
+    if (path_invalid) Refuse(reports, {message::kSystemPathInvalid, message::kChangeQdl}, hints);
+    Refuse(reports, {message::kConfigNotFound, message::kUseQdlset}, hints);
   }
   const Text constants_name = settings.SystemPath + "CONSTANT.QDL";
   if (!FileExists(constants_name)) {
-    Refuse(message::kConstantsNotFound, message::kUseQdlset,
+    Refuse(reports, {message::kConstantsNotFound, message::kUseQdlset},
            ConstantsHints(constants_name, SearchError() == kPathNotFound));
   }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "failure/run_reports.h"
 #include "text/short_string.h"
 
 namespace qdl {
@@ -13,7 +14,8 @@ namespace qdl {
 // records, then installs them all for the run (host_state.h). A failed
 // check ends the run with its lines and exit code 1, a failed file
 // operation with the operation's code; either way nothing is installed.
-void LoadConfiguration();
+// A refusal's lines and what to change go to the reports.
+void LoadConfiguration(RunReports& reports);
 
 // The configuration file to use: system_path + base + "." + node when it
 // exists, else base + ".QDL" in the current directory when that exists,

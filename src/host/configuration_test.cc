@@ -28,7 +28,7 @@ class ConfigurationTest : public testing::HostTest {
     fake_.environment = {"QDL=" + dir_ + "/BBS"};
   }
 
-  int Load() { return ExitCodeOf([] { LoadConfiguration(); }); }
+  int Load() { return ExitCodeOf([&] { LoadConfiguration(reports_); }); }
 
   std::string system_;
 };

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/setup_hints.h"
@@ -68,18 +67,14 @@ Text RunLogPath(const ShortString<3>& tag) {
 }
 
 void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition,
-             LogUse use) {
+             RunReports& reports, LogUse use) {
   g_log = OpenedLog{};
   const Text path = RunLogPath(tag);
 
   const bool exists = !path.empty() && FileExists(path);
   if (!exists) {
     if (path.empty() || SearchError() == kPathNotFound) {
-      const Text line = message::kInvalidLogPath + path;
-      WriteLine(line);
-      NoteConsoleFailure(line);
-      ReportLocalName(line, path);
-      GiveHints(LogPathHints(path));
+      reports.Refused(Refusal{{message::kInvalidLogPath + path}, path, LogPathHints(path)});
       EndRun(1);
     }
     if (use == LogUse::kNone) return;

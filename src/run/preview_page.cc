@@ -13,11 +13,11 @@
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "log/activity_log.h"
-#include "log/open_data_file.h"
 #include "platform/errors.h"
 #include "platform/held_file.h"
 #include "platform/platform.h"
 #include "platform/view_files.h"
+#include "run/run_reporter.h"
 #include "text/base64.h"
 #include "text/date_text.h"
 #include "text/file_exists.h"
@@ -46,11 +46,12 @@ class PageBanner final : public HeldFile {
   PreviewPage* page_;
 };
 
-class PreviewPage final : public BannerSink, public OpenReportListener {
+class PreviewPage final : public BannerSink, public PageReports {
  public:
   PreviewPage(std::string path, std::string_view log_path);
 
-  int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) override;
+  int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner,
+                  RunReports& reports) override;
   bool ListsAreasFirst() const override { return true; }
   void AreaListed(std::int32_t area, const AreaRecord& record) override;
   void ListEnded() override;
@@ -202,7 +203,8 @@ void PreviewPage::ListEnded() {
   listed_ = true;
 }
 
-int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) {
+int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner,
+                             RunReports& reports) {
   EndArea();
   in_area_ = true;
   area_ = area;
@@ -210,7 +212,7 @@ int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, Banner
   banner_name_ = banner.Name;
   // The banner's place opened and checked as the run opens it, nothing
   // made: where the run cannot start the banner it passes the area over.
-  passed_over_ = ProbeBoardBanner(banner.Name, &passed_over_reported_);
+  passed_over_ = ProbeBoardBanner(banner.Name, reports, &passed_over_reported_);
   if (passed_over_ != kOk) {
     banner_there_ = FileExists(banner.Name);
     return passed_over_;
@@ -290,24 +292,12 @@ void PreviewPage::Finish(bool walked) {
   if (code != kOk) FailedFileOperation(code, path_);
 }
 
-// The page listens to the reports of the area run, and only then.
-class Listening {
- public:
-  explicit Listening(OpenReportListener* listener) { ListenToOpenReports(listener); }
-  ~Listening() { ListenToOpenReports(nullptr); }
-  Listening(const Listening&) = delete;
-  Listening& operator=(const Listening&) = delete;
-};
-
 }  // namespace
 
-bool PreviewAreas(const std::string& path, std::string_view log_path) {
+bool PreviewAreas(const std::string& path, std::string_view log_path, RunNews& news, AreaEvents& events) {
   PreviewPage page(path, log_path);
-  bool walked = false;
-  {
-    const Listening listening(&page);
-    walked = ProcessAreas(page);
-  }
+  RunReporter reports(news, &page);
+  const bool walked = ProcessAreas(page, reports, events);
   page.Finish(walked);
   return walked;
 }

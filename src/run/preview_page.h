@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "banner/area_events.h"
+
 namespace qdl {
 
 // The area run of ProcessAreas, the banners going to the page at path (a
@@ -25,7 +27,8 @@ namespace qdl {
 // written or created. The page is written as the run goes, the index
 // first, so that its size is no memory's; one that cannot be written ends
 // the run with the failed operation's code, and a run that ends on the
-// way leaves path as it was.
-bool PreviewAreas(const std::string& path, std::string_view log_path);
+// way leaves path as it was. The run's reports go to the page as well.
+struct RunNews;
+bool PreviewAreas(const std::string& path, std::string_view log_path, RunNews& news, AreaEvents& events);
 
 }  // namespace qdl

@@ -5,6 +5,7 @@
 
 namespace qdl {
 
+struct RunNews;
 class RunStats;
 
 // Never returns: the run ends with its exit code (RunEnd), 0 after the
@@ -18,6 +19,11 @@ class RunStats;
 //
 // With stats (run/run_stats.h), the run's figures go into that document
 // as it goes; the caller finishes it with the exit code.
-[[noreturn]] void RunDriver(const std::string& preview_page = {}, RunStats* stats = nullptr);
+//
+// The run's reports leave news for its end (run/run_reporter.h): the
+// lines held back while the console shows its screen, which the caller
+// writes once the console is restored, and the words of a failure. A
+// failed file operation is reported here (ReportFailedOperation).
+[[noreturn]] void RunDriver(RunNews& news, const std::string& preview_page = {}, RunStats* stats = nullptr);
 
 }  // namespace qdl

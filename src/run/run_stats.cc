@@ -162,7 +162,7 @@ void RunStats::EndArea(std::string_view outcome, int code) {
   Put();
 }
 
-int RunStats::Finish(int exit_code) {
+int RunStats::Finish(int exit_code, std::string_view failure) {
   if (in_area_) {
     ++failed_areas_;
     EndArea("failed", exit_code);
@@ -195,10 +195,10 @@ int RunStats::Finish(int exit_code) {
     json_.BeginObject();
     json_.Member("code", exit_code);
     json_.Key("report");
-    if (RunFailure().empty()) {
+    if (failure.empty()) {
       json_.Null();
     } else {
-      json_.String(RunFailure());
+      json_.String(failure);
     }
     json_.EndObject();
   } else {

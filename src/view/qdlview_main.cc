@@ -246,12 +246,6 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
   return -1;
 }
 
-// The console being drawn on, restored before a failure is reported.
-qdl::Console* g_drawn = nullptr;
-void RestoreDrawn() {
-  if (g_drawn != nullptr) g_drawn->Restore();
-}
-
 // A console that takes cells itself (Windows): the files' rows written
 // through the console model from the cursor on, line after line, the
 // console scrolling as a terminal does (plain lines on a console smaller
@@ -261,8 +255,6 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
   const bool colour = UseColour(request.colour, /*terminal=*/true);
   const std::unique_ptr<qdl::ConsoleSink> sink = qdl::ViewerSink(surface);
   qdl::Console console(*sink);
-  g_drawn = &console;
-  qdl::SetBeforeReport(RestoreDrawn);
   std::vector<std::pair<std::string, std::string>> refused;
   int status = 0;
   try {
@@ -276,11 +268,13 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
       const int code = qdl::ShowOnConsole(console, bytes, colour);
       if (code != qdl::kOk) qdl::FailedFileOperation(code, "standard output");
     }
-  } catch (const qdl::RunEnd&) {
+  } catch (const qdl::FileOperationFailure& failure) {
+    // Said below what the console shows, once it is restored.
+    console.Restore();
+    qdl::Os().WriteError(qdl::FailureReportLine(failure.Code, failure.File));
     status = kOutputFailed;
   }
   console.Restore();
-  g_drawn = nullptr;
   for (const auto& [path, why] : refused) FileError(path, why);
   return status;
 }
