@@ -12,16 +12,11 @@
 #include "log/open_data_file.h"
 #include "platform/errors.h"
 #include "text/file_exists.h"
-#include "text/params.h"
 #include "text/text.h"
 
 namespace qdl {
 
 namespace {
-
-// The area number a -FROM or -TO argument gives; a rest that is not a
-// number counts as 0.
-std::int64_t RangeValue(std::string_view key) { return ParseNumber(ParamValue(key)).Value; }
 
 constexpr int kWhite = 15;
 // Area numbers are 16-bit in the names of the area's files; the walk ends
@@ -59,7 +54,7 @@ void ListAreas(RecordFile& areas, std::int64_t first, std::int64_t last, BannerS
 
 }  // namespace
 
-bool ProcessAreas(BannerSink& sink, RunReports& reports, AreaEvents& events) {
+bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports, AreaEvents& events) {
   const ColourScheme colours = LoadColourScheme();
 
   // An area list that does not open ends the run with its report.
@@ -75,8 +70,8 @@ bool ProcessAreas(BannerSink& sink, RunReports& reports, AreaEvents& events) {
   const Text paths_name = Host().SystemPath + "FILEPATH.QDL";
   if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, paths_name, reports, &code)) return refused(code, paths_name);
 
-  const std::int64_t first = ParamExists("-FROM") ? RangeValue("-FROM") : 1;
-  const std::int64_t last = ParamExists("-TO") ? RangeValue("-TO") : areas.RecordCount();
+  const std::int64_t first = range.First;
+  const std::int64_t last = range.HasLast ? range.Last : areas.RecordCount();
   if (sink.ListsAreasFirst()) ListAreas(areas, first, last, sink);
   areas.SeekRecord(first - 1);
   paths.SeekRecord(first - 1);

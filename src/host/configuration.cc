@@ -16,7 +16,6 @@
 #include "platform/platform.h"
 #include "text/file_exists.h"
 #include "text/messages.h"
-#include "text/params.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -53,16 +52,15 @@ std::uint8_t NodeBits(std::string_view text) {
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(n.Value) & 0xFFu);
 }
 
-std::uint8_t FindNodeNumber() {
+std::uint8_t FindNodeNumber(std::string_view node_argument) {
   std::uint8_t node = 1;
   const Text task = EnvironmentValue("TASK");
   if (!task.empty()) {
     const std::uint8_t b = NodeBits(task);
     node = b == 0 ? 1 : (b > kTaskNodeCeiling ? kTaskNodeCeiling : b);
   }
-  const Text argument = ParamValue("-N");
-  if (!argument.empty()) {
-    const std::uint8_t b = NodeBits(argument);
+  if (!node_argument.empty()) {
+    const std::uint8_t b = NodeBits(node_argument);
     node = b == 0 ? 1 : b;
   }
   return node;
@@ -88,7 +86,7 @@ Text ConfigFileName(std::string_view system_path, std::uint8_t node, std::string
   return Text(system_path) + base + ".QDL";
 }
 
-void LoadConfiguration(RunReports& reports) {
+void LoadConfiguration(std::string_view node_argument, RunReports& reports) {
   ClearScreen();
 
   const std::int64_t free_space = Os().FreeSpace();
@@ -100,7 +98,7 @@ void LoadConfiguration(RunReports& reports) {
 
   HostSettings settings;
   settings.SystemPath = FindSystemPath();
-  settings.NodeNumber = FindNodeNumber();
+  settings.NodeNumber = FindNodeNumber(node_argument);
 
   const Text config_name = ConfigFileName(settings.SystemPath, settings.NodeNumber, "CONFIG");
   if (!FileExists(config_name)) {

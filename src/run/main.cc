@@ -11,11 +11,11 @@
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "run/command_line.h"
 #include "run/long_options.h"
 #include "run/run_driver.h"
 #include "run/run_reporter.h"
 #include "run/run_stats.h"
-#include "text/params.h"
 
 namespace {
 
@@ -52,19 +52,17 @@ int main(int argc, char** argv) {
     qdl::SetCommandName(qdl::kCommandName);
     // --help, --version and unknown --options are answered from the command
     // line alone, before the console or any file is touched.
-    const qdl::LongOptionChoice choice = qdl::ChooseLongOption();
+    const qdl::CommandLine line = qdl::ParseCommandLine(qdl::ProgramArguments());
+    const qdl::LongOptionChoice& choice = line.Options;
     if (choice.Kind != qdl::LongOption::kNone && choice.Kind != qdl::LongOption::kPreview) {
       return qdl::AnswerLongOption(choice);
     }
-    // The page of "--preview PAGE" and the file of "--stats FILE" are no
-    // keys of the board's.
-    qdl::SetOptionValueArguments(choice.PreviewValueIndex, choice.StatsValueIndex);
     qdl::InitConsole();
     news.ConsoleTaken = true;
     if (!choice.StatsFile.empty()) {
       stats = std::make_unique<qdl::RunStats>(choice.StatsFile, choice.Kind == qdl::LongOption::kPreview);
     }
-    qdl::RunDriver(news, choice.PreviewPage, stats.get());
+    qdl::RunDriver(line, news, stats.get());
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
   } catch (const qdl::FileOperationFailure& failure) {

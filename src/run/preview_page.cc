@@ -294,10 +294,11 @@ void PreviewPage::Finish(bool walked) {
 
 }  // namespace
 
-bool PreviewAreas(const std::string& path, std::string_view log_path, RunNews& news, AreaEvents& events) {
+bool PreviewAreas(const AreaRange& range, const std::string& path, std::string_view log_path, RunNews& news,
+                  AreaEvents& events) {
   PreviewPage page(path, log_path);
   RunReporter reports(news, &page);
-  const bool walked = ProcessAreas(page, reports, events);
+  const bool walked = ProcessAreas(range, page, reports, events);
   page.Finish(walked);
   return walked;
 }

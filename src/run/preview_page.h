@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "banner/area_events.h"
+#include "banner/process_areas.h"
 
 namespace qdl {
 
@@ -29,6 +30,7 @@ namespace qdl {
 // the run with the failed operation's code, and a run that ends on the
 // way leaves path as it was. The run's reports go to the page as well.
 struct RunNews;
-bool PreviewAreas(const std::string& path, std::string_view log_path, RunNews& news, AreaEvents& events);
+bool PreviewAreas(const AreaRange& range, const std::string& path, std::string_view log_path, RunNews& news,
+                  AreaEvents& events);
 
 }  // namespace qdl

@@ -5,6 +5,7 @@
 
 namespace qdl {
 
+struct CommandLine;
 struct RunNews;
 class RunStats;
 
@@ -12,7 +13,9 @@ class RunStats;
 // area run or the help, 1 when the configuration, the log path or the area
 // list files fail, the code of a failed file operation otherwise.
 //
-// With a preview page (a file of this system) the run is a preview: it
+// The command line (run/command_line.h) gives the areas, the node and the
+// help. With a preview page (its --preview, a file of this system) the run
+// is a preview: it
 // reads the board as a run does and says on the console what a run says,
 // but it writes no banner and no log entry and changes nothing on the
 // board; the banners go on the page (run/preview_page.h).
@@ -24,6 +27,6 @@ class RunStats;
 // lines held back while the console shows its screen, which the caller
 // writes once the console is restored, and the words of a failure. A
 // failed file operation is reported here (ReportFailedOperation).
-[[noreturn]] void RunDriver(RunNews& news, const std::string& preview_page = {}, RunStats* stats = nullptr);
+[[noreturn]] void RunDriver(const CommandLine& line, RunNews& news, RunStats* stats = nullptr);
 
 }  // namespace qdl

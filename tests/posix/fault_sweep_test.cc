@@ -39,6 +39,7 @@
 #include "log/activity_log.h"
 #include "platform/errors.h"
 #include "platform/system.h"
+#include "run/command_line.h"
 #include "run/run_driver.h"
 #include "test_env.h"
 #include "text/messages.h"
@@ -331,7 +332,7 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
           RunNews news;
           try {
             InitConsole();
-            RunDriver(news);
+            RunDriver(ParseCommandLine({}), news);
           } catch (const RunEnd& end) {
             exit_code = end.Code;
           }
