@@ -155,7 +155,7 @@ bool MayFollowEvery(const std::string& path) {
     if (posix::Sys().lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     if (!posix::MayFollow(at.c_str(), geteuid())) return false;
     char text[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), text, sizeof text);
+    const ssize_t n = posix::Sys().readlink(at.c_str(), text, sizeof text);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return true;
     const std::string_view next(text, static_cast<std::size_t>(n));
     if (next.front() == '/') {
@@ -222,12 +222,12 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
     return Fail(why, "is larger than 16 MiB");
   }
   // A character device (a terminal, /dev/null) is read as it comes.
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
+  const int flags = posix::Sys().fcntl(fd.get(), F_GETFL, 0);
+  if (flags < 0 || posix::Sys().fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
   return ReadToEnd(fd.get(), bytes, why);
 }
 
-bool StandardOutputIsTerminal() { return isatty(1) != 0; }
+bool StandardOutputIsTerminal() { return posix::Sys().isatty(1) != 0; }
 
 bool ReadViewInput(std::string* bytes, std::string* why) {
   bytes->clear();
@@ -253,7 +253,7 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   if (status != 0) return posix::ErrnoCode(status);
   if (!S_ISREG(there.st_mode)) return StartAt(path, there, file);
   // A file is replaced where it is, beside its own name.
-  char* real = realpath(path.c_str(), nullptr);
+  char* real = posix::Sys().realpath(path.c_str(), nullptr);
   if (real == nullptr) return posix::ErrnoCode(errno);
   const std::string target = real;
   std::free(real);
