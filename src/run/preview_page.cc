@@ -16,7 +16,7 @@
 #include "platform/errors.h"
 #include "platform/held_file.h"
 #include "platform/platform.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "run/run_reporter.h"
 #include "text/base64.h"
 #include "text/date_text.h"

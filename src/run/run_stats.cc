@@ -9,7 +9,7 @@
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "platform/errors.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "text/text.h"
 
 namespace qdl {

@@ -20,7 +20,7 @@
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/system.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "view/console_view.h"
 #include "view/display_file.h"
 #include "view/html_preview.h"

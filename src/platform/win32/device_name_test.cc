@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "win32_test_support.h"
 
 namespace qdl::win32 {

@@ -10,7 +10,7 @@
 
 #include "platform/common/fold.h"
 #include "platform/common/wildcard.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 namespace qdl {
 

@@ -1,6 +1,6 @@
 // The viewer's files on Windows: paths as given, shared with every other
 // program while they are read (their wildcards: view_wildcards.cc).
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // written into and stays what it is; a link is followed only under the
 // log's rule; anything else is refused. Device nodes are the test's own,
 // made in its directory.
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

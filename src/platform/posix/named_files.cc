@@ -1,4 +1,4 @@
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
