@@ -135,7 +135,7 @@ std::string_view LeafOf(std::string_view path) {
 }
 
 PreviewPage::PreviewPage(std::string path, std::string_view log_path) : path_(std::move(path)) {
-  const int code = StartViewFile(path_, &file_);
+  const int code = Os().StartNamedFile(path_, &file_);
   if (code != kOk) FailedFileOperation(code, path_);
   const Text board = LTrim(RTrim(Host().Constants.SystemName));
   const std::string title = board.empty() ? std::string("Banners") : Cp437ToUtf8(board);

@@ -22,7 +22,7 @@ namespace qdl {
 
 // The area run of ProcessAreas, the banners going to the page at path (a
 // file of this system), which takes path's place whole once the run is
-// over (or which, a device or a FIFO, it is written into: StartViewFile);
+// over (or which, a device or a FIFO, it is written into: Platform::StartNamedFile);
 // the result is ProcessAreas'. The page names the run's log path
 // (RunLogPath), which the preview leaves alone. Nothing of the board is
 // written or created. The page is written as the run goes, the index

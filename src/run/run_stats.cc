@@ -56,7 +56,7 @@ std::string BoardText(std::string_view cp437) { return Cp437ToUtf8(LTrim(RTrim(c
 }  // namespace
 
 RunStats::RunStats(std::string path, bool preview) : path_(std::move(path)) {
-  const int code = StartViewFile(path_, &file_);
+  const int code = Os().StartNamedFile(path_, &file_);
   if (code != kOk) FailedFileOperation(code, path_);
   started_ = Os().Now();
   json_.BeginObject();

@@ -11,8 +11,9 @@
 // the banners (the area run tells them: banner/area_events.h). The
 // document is written as the run goes, an area a line, so that it costs
 // no memory however many areas the board has, through the file that
-// StartViewFile starts (whole, once the run is over); a run that ends on
-// the way, a failure included, still finishes it as far as it got.
+// Platform::StartNamedFile starts (whole, once the run is over); a run
+// that ends on the way, a failure included, still finishes it as far as
+// it got.
 #pragma once
 
 #include <cstdint>

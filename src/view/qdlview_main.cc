@@ -161,7 +161,7 @@ int WriteLines(std::string_view text) { return qdl::WriteLines(text) == 0 ? 0 : 
 
 // A FILE argument's bytes: "-" is standard input.
 bool ReadInput(const std::string& path, std::string* bytes, std::string* why) {
-  return path == kStandardStream ? qdl::ReadViewInput(bytes, why) : qdl::ReadViewFile(path, bytes, why);
+  return path == kStandardStream ? qdl::Os().ReadViewInput(bytes, why) : qdl::Os().ReadViewFile(path, bytes, why);
 }
 
 // Reads the arguments (argv[1] on) into *request; returns -1 to go on, or
@@ -179,7 +179,7 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
-      for (std::string& file : qdl::ExpandViewArgument(std::string(arg))) {
+      for (std::string& file : qdl::Os().ExpandViewArgument(std::string(arg))) {
         request->files.push_back(std::move(file));
       }
     } else if (arg == "--") {
@@ -281,7 +281,7 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
 
 int ShowOnTerminal(const Request& request) {
   if (qdl::ConsoleSurface* surface = qdl::Os().CellSurface()) return ShowOnSurface(request, *surface);
-  const bool colour = UseColour(request.colour, qdl::StandardOutputIsTerminal());
+  const bool colour = UseColour(request.colour, qdl::Os().OutputIsWatched());
   int status = 0;
   for (const std::string& path : request.files) {
     std::string bytes, why;
@@ -320,7 +320,7 @@ int WritePng(const Request& request) {
 #ifdef QDL_HAVE_PNG
   static_assert(kMaxScale == qdl::kMaxPictureScale);
   const bool to_output = request.png_out == kStandardStream;
-  if (to_output && qdl::StandardOutputIsTerminal()) {
+  if (to_output && qdl::Os().OutputIsWatched()) {
     return UsageError("a picture is not written to a terminal: redirect it, or name a file");
   }
   std::vector<qdl::ShownFile> files;
@@ -334,7 +334,7 @@ int WritePng(const Request& request) {
   }
   if (to_output) return Write(png);
   std::string why;
-  if (!qdl::WriteViewFile(request.png_out, png, &why)) {
+  if (!qdl::WriteNamedFile(request.png_out, png, &why)) {
     FileError(request.png_out, why);
     return kUsageOrFile;
   }

@@ -16,11 +16,12 @@
 #include "platform/posix/error_map.h"
 #include "platform/posix/follow_rule.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/system_calls.h"
 
-namespace qdl {
+namespace qdl::posix {
 
 std::vector<std::string> ExpandViewArgument(const std::string& argument) { return {argument}; }
 
@@ -227,14 +228,12 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
   return ReadToEnd(fd.get(), bytes, why);
 }
 
-bool StandardOutputIsTerminal() { return posix::Sys().isatty(1) != 0; }
-
 bool ReadViewInput(std::string* bytes, std::string* why) {
   bytes->clear();
   return ReadToEnd(0, bytes, why);
 }
 
-int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
+int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (path.find('\0') != std::string::npos) return kInvalidName;
   struct stat there {};
@@ -264,4 +263,4 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   return StartAt(target, at, file);
 }
 
-}  // namespace qdl
+}  // namespace qdl::posix
