@@ -6,13 +6,13 @@
 #include "banner/statistics.h"
 #include "failure/failure.h"
 #include "host/board_files.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "log/open_data_file.h"
 #include "platform/errors.h"
-#include "text/file_exists.h"
 
 namespace qdl {
 

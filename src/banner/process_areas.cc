@@ -5,13 +5,13 @@
 #include "banner/area_banner.h"
 #include "banner/colour_scheme.h"
 #include "failure/run_console.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
 #include "platform/errors.h"
-#include "text/file_exists.h"
 #include "text/text.h"
 
 namespace qdl {

@@ -9,12 +9,12 @@
 #include "failure/failure.h"
 #include "failure/run_console.h"
 #include "failure/run_reports.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
-#include "host/setup_hints.h"
 #include "host/record_file.h"
+#include "host/setup_hints.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "text/file_exists.h"
 #include "text/messages.h"
 #include "text/text.h"
 
@@ -101,17 +101,17 @@ void LoadConfiguration(std::string_view node_argument, RunReports& reports) {
   settings.NodeNumber = FindNodeNumber(node_argument);
 
   const Text config_name = ConfigFileName(settings.SystemPath, settings.NodeNumber, "CONFIG");
-  if (!FileExists(config_name)) {
-    const bool path_invalid = SearchError() == kPathNotFound;
+  if (const int search = SearchFile(config_name); search != kOk) {
+    const bool path_invalid = search == kPathNotFound;
     const std::vector<std::string> hints =
         ConfigurationHints(settings.SystemPath, settings.NodeNumber, path_invalid);
     if (path_invalid) Refuse(reports, {message::kSystemPathInvalid, message::kChangeQdl}, hints);
     Refuse(reports, {message::kConfigNotFound, message::kUseQdlset}, hints);
   }
   const Text constants_name = settings.SystemPath + "CONSTANT.QDL";
-  if (!FileExists(constants_name)) {
+  if (const int search = SearchFile(constants_name); search != kOk) {
     Refuse(reports, {message::kConstantsNotFound, message::kUseQdlset},
-           ConstantsHints(constants_name, SearchError() == kPathNotFound));
+           ConstantsHints(constants_name, search == kPathNotFound));
   }
 
   // The constants are tested for after the configuration but read first.

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "platform/errors.h"
 #include "test_env.h"
-#include "text/file_exists.h"
 #include "text/params.h"
 
 namespace qdl {

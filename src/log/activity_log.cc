@@ -4,12 +4,12 @@
 
 #include "failure/failure.h"
 #include "host/board_files.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/setup_hints.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "text/date_text.h"
-#include "text/file_exists.h"
 #include "text/messages.h"
 #include "text/text.h"
 
@@ -71,9 +71,9 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_
   g_log = OpenedLog{};
   const Text path = RunLogPath(tag);
 
-  const bool exists = !path.empty() && FileExists(path);
-  if (!exists) {
-    if (path.empty() || SearchError() == kPathNotFound) {
+  const int search = path.empty() ? kFileNotFound : SearchFile(path);
+  if (search != kOk) {
+    if (path.empty() || search == kPathNotFound) {
       reports.Refused(Refusal{{message::kInvalidLogPath + path}, path, LogPathHints(path)});
       EndRun(1);
     }
