@@ -11,7 +11,7 @@
 #include "host/names.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -20,7 +20,7 @@ namespace {
 // A banner's new file as the platform hands it out: it takes the writes,
 // and its Close reports what the test says (a Close is where the new
 // banner takes the old one's place).
-class BannerStandIn : public HeldFile {
+class BannerStandIn : public BufferedFile {
  public:
   BannerStandIn(int close_code, std::string* written) : close_code_(close_code), written_(written) {}
   int Close() override {

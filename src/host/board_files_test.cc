@@ -9,7 +9,7 @@
 #include "failure/run_console.h"
 #include "fake_platform.h"
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -64,7 +64,7 @@ TEST(WaitStatus, ShownOnlyWhileAWatchedOpenWaits) {
 // file as it was; a refusal counts as one of `closes`.
 class HeldReplacePlatform : public FakePlatform {
  public:
-  class NewFile : public HeldFile {
+  class NewFile : public BufferedFile {
    public:
     explicit NewFile(HeldReplacePlatform& owner) : owner_(owner) {}
     int Close() override {

@@ -15,7 +15,7 @@
 #include "host/host_state.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 #include "platform/named_files.h"
 #include "platform/platform.h"
 #include "run/run_reporter.h"
@@ -37,7 +37,7 @@ class PreviewPage;
 // A banner on its way to the page: its bytes are kept until Close()
 // hands them over, as a banner file's Close() puts it in the board.
 // Dropped unclosed, it leaves yesterday's banner, as in the board.
-class PageBanner final : public HeldFile {
+class PageBanner final : public BufferedFile {
  public:
   explicit PageBanner(PreviewPage* page) : page_(page) {}
   int Close() override;
