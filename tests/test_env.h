@@ -16,7 +16,7 @@ namespace qdl::testing {
 // The system platform of the test process, made once.
 Platform* SystemPlatform();
 
-// Gives the console of the run (failure/run_console.h) plain lines of its
+// Gives the console of the run (console/run_console.h) plain lines of its
 // own, as into a pipe: a test whose console drew on a terminal or a
 // surface of its own leaves no later test a console that draws there.
 void ParkConsole();

@@ -8,15 +8,15 @@
 
 #include "board_builder.h"
 #include "console/plain_sink.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
-#include "run/run_reporter.h"
 #include "fake_platform.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
+#include "run/run_reporter.h"
 #include "test_env.h"
 
 namespace qdl {

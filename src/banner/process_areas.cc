@@ -4,7 +4,7 @@
 
 #include "banner/area_banner.h"
 #include "banner/colour_scheme.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/names.h"

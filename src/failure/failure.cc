@@ -79,8 +79,4 @@ std::string FailureWords(int code, std::string_view file) {
   return line;
 }
 
-void FailedFileOperation(int code, std::string_view file) {
-  throw FileOperationFailure{ReportedCode(code), std::string(file)};
-}
-
 }  // namespace qdl

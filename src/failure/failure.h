@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace qdl {
 
 struct RunEnd {
@@ -21,19 +23,9 @@ void SetCommandName(std::string_view name);
 // Ends the run with an exit code (0 to 255).
 [[noreturn]] void EndRun(int code);
 
-// A failed file operation the program does not handle itself: the run
-// ends, carrying the code and, when not empty, the file up to the one
-// place that reports it (FileOperationFailure below): one line on the
-// standard error stream, then the code as the exit code.
-[[noreturn]] void FailedFileOperation(int code, std::string_view file);
-
-// What FailedFileOperation throws: the code as the exit code gives it (1
-// to 255) and the file. Whoever catches it reports it and ends the run
-// (FailureReportLine); nothing on the way catches it.
-struct FileOperationFailure {
-  int Code;
-  std::string File;
-};
+// A failed file operation the program does not handle itself ends the run
+// by FailedFileOperation (platform/errors.h); where it is caught it is
+// reported in the line below.
 
 // That line: "qdlbanr: failed file operation, error 112 (disk full): FILE"
 // and LF; the file's code-page-437 name as UTF-8, followed by the local

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/plain_sink.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "fake_platform.h"
 
 namespace qdl {

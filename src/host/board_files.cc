@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 

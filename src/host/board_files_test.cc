@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/plain_sink.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "fake_platform.h"
-#include "platform/errors.h"
 #include "platform/buffered_file.h"
+#include "platform/errors.h"
 #include "test_env.h"
 
 namespace qdl {

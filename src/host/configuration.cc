@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "failure/run_reports.h"
 #include "host/file_exists.h"
 #include "host/host_state.h"

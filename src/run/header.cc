@@ -2,8 +2,8 @@
 
 #include "cli/identity.h"
 #include "cli/version.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "text/text.h"
 
 namespace qdl {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "cli/identity.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/system.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "log/activity_log.h"
 #include "platform/platform.h"
 #include "text/messages.h"

@@ -31,9 +31,8 @@
 #include "child_process.h"
 #include "cli/identity.h"
 #include "console/cp437.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
-#include "run/run_reporter.h"
 #include "fake_platform.h"
 #include "fault_platform.h"
 #include "log/activity_log.h"
@@ -41,6 +40,7 @@
 #include "platform/system.h"
 #include "run/command_line.h"
 #include "run/run_driver.h"
+#include "run/run_reporter.h"
 #include "test_env.h"
 #include "text/messages.h"
 

@@ -1,6 +1,6 @@
 // The console of the run: made on the sink picked for standard output, its
 // operations the model's, and a failed write the end of the run.
-#include "failure/run_console.h"
+#include "console/run_console.h"
 
 #include <gtest/gtest.h>
 
