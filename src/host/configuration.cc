@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/run_console.h"
 #include "failure/failure.h"
 #include "failure/run_reports.h"
 #include "host/file_exists.h"
@@ -87,8 +86,6 @@ Text ConfigFileName(std::string_view system_path, std::uint8_t node, std::string
 }
 
 void LoadConfiguration(std::string_view node_argument, RunReports& reports) {
-  ClearScreen();
-
   const std::int64_t free_space = Os().FreeSpace();
   if (free_space >= 0 && free_space < kFreeSpaceMinimum) {
     Refuse(reports, {Join(message::kNoFreeSpace, Os().ExecutablePath())});

@@ -22,6 +22,7 @@ namespace {
   const bool preview = !preview_page.empty();
   RunReporter reports(news);
   PrepareConsole();
+  ClearScreen();
   LoadConfiguration(line.Node, reports);
   if (stats != nullptr) stats->BoardLoaded();
   ClearScreen();
