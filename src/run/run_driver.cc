@@ -35,9 +35,9 @@ namespace {
   // small for that keeps the whole screen as the window.
   SetWindow(1, 6, 80, 24);
   NoAreaEvents nobody;
-  AreaEvents& events = stats != nullptr ? static_cast<AreaEvents&>(*stats) : nobody;
-  const bool walked = preview ? PreviewAreas(line.Areas, preview_page, RunLogPath(kProgramTag), news, events)
-                              : ProcessAreas(line.Areas, BoardBanners(), reports, events);
+  AreaEvents* const events = stats != nullptr ? static_cast<AreaEvents*>(stats) : &nobody;
+  const bool walked = preview ? PreviewAreas(line.Areas, preview_page, RunLogPath(kProgramTag), news, *events)
+                              : ProcessAreas(line.Areas, BoardBanners(), reports, *events);
   SetWindow(1, 1, 80, 25);
 
   LogLine(Text(kProgramName) + " " + kEdition + " Deactivated");
