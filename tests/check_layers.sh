@@ -8,7 +8,7 @@
 # file of the program includes one that is not the program's (the tests'
 # support is under tests/). Two rules more: text asks the OS nothing (no
 # Os()), and host draws nothing on the console (of console/ it takes the
-# code page only, and board_files.cc the wait's status line).
+# code page only).
 src=${1:-src}
 
 # What each room may include besides itself.
@@ -19,7 +19,7 @@ neighbours() {
     text) echo "platform console" ;;
     cli) echo "platform text" ;;
     failure) echo "platform console text" ;;
-    host) echo "platform console text cli failure" ;;
+    host) echo "platform console text cli failure" ;;  # console: the code page
     log) echo "platform text failure host" ;;
     banner) echo "platform console text failure host log" ;;
     view) echo "platform console host" ;;
@@ -91,7 +91,7 @@ for file in $(find . -name '*.cc' -o -name '*.h' | sed 's#^\./##' | sort); do
     esac
     if [ "$own_dir" = host ] && [ "$their_dir" = console ]; then
       case $file:$included in
-        *:console/cp437.h|host/board_files.cc:console/run_console.h) ;;
+        *:console/cp437.h) ;;
         *)
           echo "layers: $file includes $included, but host draws nothing on the console" >&2
           status=1

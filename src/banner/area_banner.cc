@@ -30,7 +30,7 @@ constexpr char kCheckMark = '\xFB';
 void CloseBanner(BannerFile& banner, RunReports& reports, AreaEvents& events, BannerOutcome outcome,
                  int code = kOk) {
   if (banner.File == nullptr) return;
-  const int closed = CloseReplacement(banner.File, banner.Name);
+  const int closed = CloseReplacement(banner.File, banner.Name, reports);
   if (closed == kAccessDenied) {
     reports.DataFileNotOpened(closed, banner.Name);
     outcome = BannerOutcome::kKept;

@@ -29,7 +29,7 @@ class Board final : public BannerSink {
  public:
   int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner, RunReports& reports) override {
     bool held = false;
-    const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &held);
+    const int code = ReplaceWhole(banner.Name, kBannerMode, reports, &banner.File, &held);
     if (code != kOk) ReportPassedOver(code, held, banner.Name, reports);
     return code;
   }
@@ -44,7 +44,7 @@ BannerSink& BoardBanners() {
 
 int ProbeBoardBanner(std::string_view name, RunReports& reports, bool* reported) {
   bool held = false;
-  const int code = ProbeReplaceWhole(name, kBannerMode, &held);
+  const int code = ProbeReplaceWhole(name, kBannerMode, reports, &held);
   const bool said = code != kOk && ReportPassedOver(code, held, name, reports);
   if (reported != nullptr) *reported = said;
   return code;

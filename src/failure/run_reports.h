@@ -1,6 +1,6 @@
 // The reports of a run, handed down to whatever can fail in the board's
-// own words: the configuration's loading, the log's opening, the area
-// run. Each report is plain codes and texts; one place of the program
+// own words or wait for another program: the configuration's loading, the
+// log's opening, the board's files, the area run. Each report is plain codes and texts; one place of the program
 // (run/run_reporter.h) takes each one to everyone who shows it: the
 // console, the log, the standard error stream, a preview's page and the
 // run's figures.
@@ -45,6 +45,12 @@ class RunReports {
   // DataFileNotOpened: the run ends after the area run, its failure that
   // report and the console's "Exiting" line.
   virtual void AreaListsNotOpened(int code, std::string_view name) = 0;
+
+  // A wait for a file another program holds (host/board_files.h): its
+  // status line, shown again once a second while the wait goes on, and
+  // the wait's end, which takes the line away.
+  virtual void WaitStatus(std::string_view line) = 0;
+  virtual void WaitEnded() = 0;
 };
 
 }  // namespace qdl

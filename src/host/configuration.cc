@@ -67,9 +67,9 @@ std::uint8_t FindNodeNumber(std::string_view node_argument) {
 
 // Reads the first record of a file into bytes, waiting out other programs'
 // share modes.
-void ReadFirstRecord(std::string_view name, int record_size, std::uint8_t* bytes) {
+void ReadFirstRecord(std::string_view name, int record_size, std::uint8_t* bytes, RunReports& reports) {
   RecordFile file;
-  const int code = file.OpenWaiting(name, record_size, kReadShared, kRetryIntervalMs);
+  const int code = file.OpenWaiting(name, record_size, kReadShared, kRetryIntervalMs, reports);
   if (code != kOk) FailedFileOperation(code, name);
   file.ReadRecord(bytes);
   file.Close();
@@ -113,9 +113,9 @@ void LoadConfiguration(std::string_view node_argument, RunReports& reports) {
 
   // The constants are tested for after the configuration but read first.
   std::array<std::uint8_t, kSystemConstantsSize> constants;
-  ReadFirstRecord(constants_name, kSystemConstantsSize, constants.data());
+  ReadFirstRecord(constants_name, kSystemConstantsSize, constants.data(), reports);
   std::array<std::uint8_t, kSystemConfigSize> config;
-  ReadFirstRecord(config_name, kSystemConfigSize, config.data());
+  ReadFirstRecord(config_name, kSystemConfigSize, config.data(), reports);
   settings.Constants = DecodeSystemConstants(constants.data());
   settings.Config = DecodeSystemConfig(config.data());
   InstallHost(settings);

@@ -83,7 +83,7 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_
   if (use == LogUse::kNone) return;
 
   std::unique_ptr<OsFile> log;
-  const int code = OpenFileWaiting(path, kAppendMode, kRetryIntervalMs, &log, OpenKind::kAppend);
+  const int code = OpenFileWaiting(path, kAppendMode, kRetryIntervalMs, reports, &log, OpenKind::kAppend);
   if (code != kOk) FailedFileOperation(code, path);
   g_log = OpenedLog{std::move(log), path};
   std::uint64_t end = 0;

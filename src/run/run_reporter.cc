@@ -61,6 +61,10 @@ void WriteHeld(RunNews& news) {
 }
 }  // namespace
 
+void RunReporter::WaitStatus(std::string_view line) { ShowStatus(line); }
+
+void RunReporter::WaitEnded() { ClearStatus(); }
+
 void RestoreConsole(RunNews& news) {
   try {
     try {

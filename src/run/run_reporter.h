@@ -40,6 +40,8 @@ class RunReporter final : public RunReports {
   void DataFileNotOpened(int code, std::string_view name) override;
   void Refused(const Refusal& refusal) override;
   void AreaListsNotOpened(int code, std::string_view name) override;
+  void WaitStatus(std::string_view line) override;
+  void WaitEnded() override;
 
  private:
   void Note(std::string_view console_line);
