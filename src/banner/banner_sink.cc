@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "host/board_files.h"
-#include "log/open_data_file.h"
 #include "platform/errors.h"
 
 namespace qdl {
@@ -24,10 +23,11 @@ constexpr OpenMode kBannerMode = kWriteShared;
 // open, and passed over. True when reported.
 // A holder is named on standard error too, as holding the banner now
 // where the run has not waited for it (a preview).
-bool ReportPassedOver(int code, ReplaceRefusal refusal, std::string_view name, bool waited = true) {
+bool ReportPassedOver(int code, ReplaceRefusal refusal, std::string_view name, RunReports& reports,
+                      bool waited = true) {
   if (refusal == ReplaceRefusal::kOther && !NetworkShareLost(code)) return false;
-  ReportFailedOpen(code, name);
-  if (refusal == ReplaceRefusal::kHeld) ReportHolder(name, /*now=*/!waited);
+  reports.DataFileNotOpened(code, name);
+  if (refusal == ReplaceRefusal::kHeld) ReportHolder(name, /*now=*/!waited, reports);
   return true;
 }
 
@@ -43,12 +43,12 @@ class Board final : public BannerSink {
     return false;
   }
 
-  int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner) override {
+  int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner, RunReports& reports) override {
     ReplaceRefusal refusal = ReplaceRefusal::kOther;
     const int met = std::exchange(met_, kNotAsked);
     const int code = met != kNotAsked ? ReplaceResult(met, &refusal)
-                                      : ReplaceWhole(banner.Name, kBannerMode, &banner.File, &refusal);
-    if (code != kOk) ReportPassedOver(code, refusal, banner.Name);
+                                      : ReplaceWhole(banner.Name, kBannerMode, reports, &banner.File, &refusal);
+    if (code != kOk) ReportPassedOver(code, refusal, banner.Name, reports);
     return code;
   }
 
@@ -64,10 +64,10 @@ BannerSink& BoardBanners() {
   return board;
 }
 
-int ProbeBoardBanner(std::string_view name, bool* reported, bool* held) {
+int ProbeBoardBanner(std::string_view name, RunReports& reports, bool* reported, bool* held) {
   ReplaceRefusal refusal = ReplaceRefusal::kOther;
   const int code = ProbeReplaceWhole(name, kBannerMode, &refusal);
-  const bool said = code != kOk && ReportPassedOver(code, refusal, name, /*waited=*/false);
+  const bool said = code != kOk && ReportPassedOver(code, refusal, name, reports, /*waited=*/false);
   if (reported != nullptr) *reported = said;
   if (held != nullptr) *held = refusal == ReplaceRefusal::kHeld;
   return code;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "banner/area_banner.h"
+#include "failure/run_reports.h"
 #include "host/records.h"
 
 namespace qdl {
@@ -21,8 +22,9 @@ class BannerSink {
   // place): 0. Otherwise the code of what stood in the way: there is none
   // to be had, and the area is passed over (with the report of a file
   // that does not open where the reason is one the operator should hear
-  // of).
-  virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
+  // of, to the reports).
+  virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner,
+                          RunReports& reports) = 0;
 
   // Asked before StartBanner, before anyone hears of the area: whether
   // another program holds the banner named banner.Name now, so that it
@@ -47,9 +49,10 @@ BannerSink& BoardBanners();
 // What the board's StartBanner would meet at the banner named name now,
 // asked without making or writing anything and without waiting: 0 when
 // it would start the banner, else the code that has it pass the area
-// over, reported as the run reports it (*reported then set) or without a
-// word; *held set where another program holds the banner now (Windows),
-// which the run would wait for.
-int ProbeBoardBanner(std::string_view name, bool* reported = nullptr, bool* held = nullptr);
+// over, reported to the reports as the run reports it (*reported then
+// set) or without a word; *held set where another program holds the
+// banner now (Windows), which the run would wait for.
+int ProbeBoardBanner(std::string_view name, RunReports& reports, bool* reported = nullptr,
+                     bool* held = nullptr);
 
 }  // namespace qdl

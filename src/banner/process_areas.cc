@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "banner/area_banner.h"
-#include "banner/area_watch.h"
 #include "banner/colour_scheme.h"
-#include "failure/failure.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "host/board_files.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/setup_hints.h"
@@ -16,9 +15,6 @@
 #include "host/records.h"
 #include "log/open_data_file.h"
 #include "platform/errors.h"
-#include "text/file_exists.h"
-#include "text/messages.h"
-#include "text/params.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -29,10 +25,6 @@ constexpr int kWhite = 15;
 // Area numbers are 16-bit in the names of the area's files; the walk ends
 // after the last area that can be named.
 constexpr std::int64_t kLastNamedArea = 65535;
-
-// The area number a -FROM or -TO argument gives; a rest that is not a
-// number counts as 0.
-std::int64_t RangeValue(std::string_view key) { return ParseNumber(ParamValue(key)).Value; }
 
 // One step of the walk over FILES.QDL up to the last area: the next area's
 // number and record, or false where the walk ends (at the list's end as
@@ -70,32 +62,31 @@ struct HeldArea {
   AreaPathRecord path;
 };
 
-// The banner of one area: started (the watcher hearing of it), its area
+// The banner of one area: started (the events hearing of it), its area
 // line, written.
 void MakeBanner(BannerSink& sink, BannerFile& banner, std::int32_t number, const AreaRecord& area,
-                const AreaPathRecord& path, const ColourScheme& colours) {
-  AreaRunWatcher* const watch = AreaRunWatch();
-  if (watch != nullptr) watch->AreaBegins(number, area, banner.Name);
-  if (const int refusal = sink.StartBanner(number, area, banner); refusal != kOk) {
+                const AreaPathRecord& path, const ColourScheme& colours, RunReports& reports,
+                AreaEvents& events) {
+  events.AreaBegins(number, area, banner.Name);
+  if (const int refusal = sink.StartBanner(number, area, banner, reports); refusal != kOk) {
     // The console passes the area over without a word; the operator
     // learns of a drive that stands for nothing here.
-    if (refusal == kPathNotFound) HintUnmappedDrive(banner.Name);
+    if (refusal == kPathNotFound) HintUnmappedDrive(banner.Name, reports);
     // Yesterday's banner stays where there is one.
-    if (watch != nullptr) {
-      watch->AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
-    }
+    events.AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
     return;
   }
 
   SetTextColour(kWhite);
   WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));
-  WriteAreaBanner(banner, number, area, path, colours);
+  WriteAreaBanner(banner, number, area, path, colours, reports, events);
 }
 
 // The areas set aside, once the others are done: each tried in turn, every
 // kHeldReplaceIntervalMs while the run's budget for holders lasts; each
 // one still held then is started as any other, which reports it.
-void MakeHeldBanners(BannerSink& sink, std::vector<HeldArea>& held, const ColourScheme& colours) {
+void MakeHeldBanners(BannerSink& sink, std::vector<HeldArea>& held, const ColourScheme& colours,
+                     RunReports& reports, AreaEvents& events) {
   int waited = 0;
   bool paused = false;
   while (!held.empty()) {
@@ -106,45 +97,43 @@ void MakeHeldBanners(BannerSink& sink, std::vector<HeldArea>& held, const Colour
         ++it;
         continue;
       }
-      if (paused) ClearStatus();
+      if (paused) reports.WaitEnded();
       paused = false;
-      MakeBanner(sink, banner, it->number, it->area, it->path, colours);
+      MakeBanner(sink, banner, it->number, it->area, it->path, colours, reports, events);
       it = held.erase(it);
     }
-    if (held.empty() || !PauseForHolders(AreaBannerFileName(held.front().number), waited)) break;
+    if (held.empty() || !PauseForHolders(AreaBannerFileName(held.front().number), waited, reports)) break;
     paused = true;
     waited += kHeldReplaceIntervalMs;
   }
-  if (paused) ClearStatus();
+  if (paused) reports.WaitEnded();
   for (const HeldArea& h : held) {
     BannerFile banner;
     banner.Name = AreaBannerFileName(h.number);
-    MakeBanner(sink, banner, h.number, h.area, h.path, colours);
+    MakeBanner(sink, banner, h.number, h.area, h.path, colours, reports, events);
   }
 }
 
 }  // namespace
 
-bool ProcessAreas(BannerSink& sink) {
+bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports, AreaEvents& events) {
   const ColourScheme colours = LoadColourScheme();
 
   // An area list that does not open ends the run with its report.
-  const auto refused = [](int code, std::string_view name) {
-    NoteConsoleFailure(message::DataFileNotOpened(code, UpperCase(name)).Console);
-    WriteLine(message::kExiting);
-    NoteConsoleFailure(message::kExiting);
+  const auto refused = [&reports](int code, std::string_view name) {
+    reports.AreaListsNotOpened(code, UpperCase(name));
     return false;
   };
   RecordFile areas;
   int code = kOk;
   const Text areas_name = Host().SystemPath + "FILES.QDL";
-  if (!OpenDataFile(areas, kAreaRecordSize, kReadShared, areas_name, &code)) return refused(code, areas_name);
+  if (!OpenDataFile(areas, kAreaRecordSize, kReadShared, areas_name, reports, &code)) return refused(code, areas_name);
   RecordFile paths;
   const Text paths_name = Host().SystemPath + "FILEPATH.QDL";
-  if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, paths_name, &code)) return refused(code, paths_name);
+  if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, paths_name, reports, &code)) return refused(code, paths_name);
 
-  const std::int64_t first = ParamExists("-FROM") ? RangeValue("-FROM") : 1;
-  const std::int64_t last = ParamExists("-TO") ? RangeValue("-TO") : areas.RecordCount();
+  const std::int64_t first = range.First;
+  const std::int64_t last = range.HasLast ? range.Last : areas.RecordCount();
   if (sink.ListsAreasFirst()) ListAreas(areas, first, last, sink);
   areas.SeekRecord(first - 1);
   paths.SeekRecord(first - 1);
@@ -167,12 +156,12 @@ bool ProcessAreas(BannerSink& sink) {
       held.push_back(HeldArea{number, area, path});
       continue;
     }
-    MakeBanner(sink, banner, number, area, path, colours);
+    MakeBanner(sink, banner, number, area, path, colours, reports, events);
   }
 
   areas.Close();
   paths.Close();
-  MakeHeldBanners(sink, held, colours);
+  MakeHeldBanners(sink, held, colours, reports, events);
   return true;
 }
 

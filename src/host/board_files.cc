@@ -7,8 +7,6 @@
 
 #include "cli/identity.h"
 #include "console/cp437.h"
-#include "failure/failure.h"
-#include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 
@@ -45,7 +43,7 @@ int WaitedMs(std::chrono::steady_clock::time_point since, int paused_ms) {
 // wait took.
 template <class Attempt>
 int Waiting(std::string_view path, int wait_code, int interval_ms, int limit_ms, int* waited_ms,
-            Attempt attempt) {
+            RunReports& reports, Attempt attempt) {
   const auto start = std::chrono::steady_clock::now();
   int paused = 0;
   int shown_seconds = -1;
@@ -53,13 +51,13 @@ int Waiting(std::string_view path, int wait_code, int interval_ms, int limit_ms,
     const int code = attempt();
     const int waited = WaitedMs(start, paused);
     if (code != wait_code || waited >= limit_ms) {
-      if (shown_seconds >= 0) ClearStatus();
+      if (shown_seconds >= 0) reports.WaitEnded();
       *waited_ms = waited;
       return code;
     }
     if (waited / 1000 != shown_seconds) {
       shown_seconds = waited / 1000;
-      ShowStatus(WaitStatusText(path, waited));
+      reports.WaitStatus(WaitStatusText(path, waited));
     }
     Os().Pause(interval_ms);
     paused += interval_ms;
@@ -67,16 +65,17 @@ int Waiting(std::string_view path, int wait_code, int interval_ms, int limit_ms,
 }
 
 template <class Attempt>
-int Waiting(std::string_view path, int wait_code, int interval_ms, Attempt attempt) {
+int Waiting(std::string_view path, int wait_code, int interval_ms, RunReports& reports, Attempt attempt) {
   int waited = 0;
-  return Waiting(path, wait_code, interval_ms, kShareWaitLimitMs, &waited, attempt);
+  return Waiting(path, wait_code, interval_ms, kShareWaitLimitMs, &waited, reports, attempt);
 }
 
 // A wait for a holder of a banner, out of what is left of the run's.
 template <class Attempt>
-int WaitingForHolderInBudget(std::string_view path, Attempt attempt) {
+int WaitingForHolderInBudget(std::string_view path, RunReports& reports, Attempt attempt) {
   int waited = 0;
-  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, HolderWaitLeftMs(), &waited, attempt);
+  const int code =
+      Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, HolderWaitLeftMs(), &waited, reports, attempt);
   g_holders_waited_ms = std::min(kShareWaitLimitMs, g_holders_waited_ms + waited);
   return code;
 }
@@ -89,10 +88,10 @@ int HolderWaitLeftMs() { return kShareWaitLimitMs - g_holders_waited_ms; }
 
 int HolderWaitsTakenMs() { return g_holders_waited_ms; }
 
-bool PauseForHolders(std::string_view path, int waited_ms) {
+bool PauseForHolders(std::string_view path, int waited_ms, RunReports& reports) {
   if (HolderWaitLeftMs() <= 0) return false;
   const auto start = std::chrono::steady_clock::now();
-  ShowStatus(WaitStatusText(path, waited_ms));
+  reports.WaitStatus(WaitStatusText(path, waited_ms));
   Os().Pause(kHeldReplaceIntervalMs);
   g_holders_waited_ms = std::min(kShareWaitLimitMs, g_holders_waited_ms + WaitedMs(start, kHeldReplaceIntervalMs));
   return true;
@@ -116,9 +115,9 @@ int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
   return ReportedCode(RawOpen(path, mode, file, kind));
 }
 
-int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
+int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms, RunReports& reports,
                     std::unique_ptr<OsFile>* file, OpenKind kind) {
-  return ReportedCode(Waiting(path, kSharingViolation, interval_ms,
+  return ReportedCode(Waiting(path, kSharingViolation, interval_ms, reports,
                               [&] { return RawOpen(path, mode, file, kind); }));
 }
 
@@ -132,8 +131,8 @@ namespace {
 // the holder keeps the file to the end of the wait, kUnwritable for a
 // file that can be neither replaced nor written.
 template <class Attempt>
-int WaitingForHolder(std::string_view path, ReplaceRefusal* refusal, Attempt attempt) {
-  return ReplaceResult(WaitingForHolderInBudget(path, attempt), refusal);
+int WaitingForHolder(std::string_view path, ReplaceRefusal* refusal, RunReports& reports, Attempt attempt) {
+  return ReplaceResult(WaitingForHolderInBudget(path, reports, attempt), refusal);
 }
 
 }  // namespace
@@ -147,11 +146,11 @@ int ReplaceResult(int raw, ReplaceRefusal* refusal) {
   return ReportedCode(raw);
 }
 
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
+int ReplaceWhole(std::string_view path, OpenMode mode, RunReports& reports, std::unique_ptr<OsFile>* file,
                  ReplaceRefusal* refusal) {
   ReplaceRefusal why = ReplaceRefusal::kOther;
   const int code =
-      WaitingForHolder(path, &why, [&] { return Os().Replace(path, mode, file); });
+      WaitingForHolder(path, &why, reports, [&] { return Os().Replace(path, mode, file); });
   if (code != kOk) file->reset();
   if (refusal != nullptr) *refusal = why;
   return code;
@@ -173,14 +172,14 @@ int CloseFile(std::unique_ptr<OsFile>& file) {
   return ReportedCode(code);
 }
 
-int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path) {
-  const int code = WaitingForHolderInBudget(path, [&] { return file->Close(); });
+int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path, RunReports& reports) {
+  const int code = WaitingForHolderInBudget(path, reports, [&] { return file->Close(); });
   file.reset();
-  if (code == kHeldByAnother) ReportHolder(path, /*now=*/false);
+  if (code == kHeldByAnother) ReportHolder(path, /*now=*/false, reports);
   return ReportedCode(code);
 }
 
-void ReportHolder(std::string_view path, bool now) {
+void ReportHolder(std::string_view path, bool now, RunReports& reports) {
   std::string line(kCommandName);
   const std::string name = Cp437ToUtf8(path);
   if (now) {
@@ -194,7 +193,7 @@ void ReportHolder(std::string_view path, bool now) {
   const std::string holders = Os().FileHolders(path);
   line += holders.empty() ? " (the system does not say which program)" : "; held by " + holders;
   line += '\n';
-  ReportToOperator(line);
+  reports.OperatorNote(line);
 }
 
 }  // namespace qdl

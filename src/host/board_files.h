@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure/run_reports.h"
 #include "platform/platform.h"
 
 namespace qdl {
@@ -31,9 +32,11 @@ int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
              OpenKind kind = OpenKind::kRead);
 
 // Tries again every interval_ms while a sharing conflict refuses the open,
-// for at most kShareWaitLimitMs; then, or at once for any other failure,
-// returns the failure's code (5 for both kinds of refusal).
-int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
+// for at most kShareWaitLimitMs, the wait's status line going to the
+// reports (RunReports::WaitStatus) once a second; then, or at once for any
+// other failure, returns the failure's code (5 for both kinds of refusal).
+// Every wait below tells the reports so.
+int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms, RunReports& reports,
                     std::unique_ptr<OsFile>* file, OpenKind kind = OpenKind::kRead);
 
 // Platform::Create and Platform::Replace, reporting as the opens above
@@ -56,17 +59,17 @@ void StartHolderWaits();
 int HolderWaitLeftMs();
 int HolderWaitsTakenMs();
 // One pause of kHeldReplaceIntervalMs out of the budget, the status line
-// saying that path has been waited for waited_ms; false, without a pause,
-// once the budget is spent.
-bool PauseForHolders(std::string_view path, int waited_ms);
+// (to the reports) saying that path has been waited for waited_ms; false,
+// without a pause, once the budget is spent.
+bool PauseForHolders(std::string_view path, int waited_ms, RunReports& reports);
 
 // A file that another program holds open so that it cannot be replaced
 // (kHeldByAnother, which only Windows gives) is tried again every
-// kHeldReplaceIntervalMs, with the status line, while the budget lasts;
-// still held then, the result is 5 and *refusal (when given) kHeld. A
-// file that can be neither replaced nor written in place
+// kHeldReplaceIntervalMs, the status line going to the reports, while the
+// budget lasts; still held then, the result is 5 and *refusal (when
+// given) kHeld. A file that can be neither replaced nor written in place
 // (kNotReplaceable, Windows) is 5 and kUnwritable.
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
+int ReplaceWhole(std::string_view path, OpenMode mode, RunReports& reports, std::unique_ptr<OsFile>* file,
                  ReplaceRefusal* refusal = nullptr);
 // One attempt of Platform::Replace, its raw code (kHeldByAnother among
 // them): *file empty unless 0.
@@ -88,13 +91,14 @@ int CloseFile(std::unique_ptr<OsFile>& file);
 // (kHeldByAnother), Close is tried again as ReplaceWhole tries, out of the
 // same budget; still held then, the new file is dropped, the old one
 // stays, and the result is 5.
-int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path);
+int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path, RunReports& reports);
 
-// The line for the operator on standard error, beside the board's own
-// report, of a banner that another program held open to the end of the
-// run's wait (now: holds now, as a preview finds it): for how long, and
-// the programs that hold it where the system can name them.
-void ReportHolder(std::string_view path, bool now);
+// The line for the operator on standard error (RunReports::OperatorNote),
+// beside the board's own report, of a banner that another program held
+// open to the end of the run's wait (now: holds now, as a preview finds
+// it): for how long, and the programs that hold it where the system can
+// name them.
+void ReportHolder(std::string_view path, bool now, RunReports& reports);
 
 // The status line of a wait: which file, how long so far, and that the
 // wait ends by itself; at most 79 columns, the path shortened at its

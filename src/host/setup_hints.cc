@@ -118,7 +118,7 @@ std::vector<std::string> LogPathHints(std::string_view path) {
                " does not exist: make it, or set another log path in the configuration with QDLSET.EXE")};
 }
 
-void HintUnmappedDrive(std::string_view path) {
+void HintUnmappedDrive(std::string_view path, RunReports& reports) {
   static std::vector<std::string> said_shares;
   if (const std::string_view share = ShareOf(path); !share.empty()) {
     const std::string upper(UpperCase(share).view());
@@ -126,7 +126,7 @@ void HintUnmappedDrive(std::string_view path) {
     const std::string line = UnreachableShare(path);
     if (line.empty()) return;
     said_shares.push_back(upper);
-    ReportToOperator(line);
+    reports.OperatorNote(line);
     return;
   }
   static std::bitset<26> said;  // the drives, A to Z
@@ -135,11 +135,7 @@ void HintUnmappedDrive(std::string_view path) {
   const int drive = UpperCase(path.substr(0, 1)).view()[0] - 'A';
   if (drive < 0 || drive >= 26 || said.test(static_cast<std::size_t>(drive))) return;
   said.set(static_cast<std::size_t>(drive));
-  ReportToOperator(line);
-}
-
-void GiveHints(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) ReportToOperator(line);
+  reports.OperatorNote(line);
 }
 
 }  // namespace qdl

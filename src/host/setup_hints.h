@@ -5,13 +5,16 @@
 // directory that is not there, and the files the configuration was looked
 // for as, in order, each with the file it stands for on this machine.
 // Each line begins "qdlbanr: "; while the console shows its screen they
-// wait until it has given the terminal back (ReportToOperator).
+// wait until it has given the terminal back (the refusal's Hints,
+// failure/run_reports.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "failure/run_reports.h"
 
 namespace qdl {
 
@@ -27,10 +30,8 @@ std::vector<std::string> LogPathHints(std::string_view path);
 // Where a file of an area cannot be made (path not found): the line for
 // its drive when that stands for no directory here (on Windows: does not
 // exist for the run), once per drive and run; on Windows the line for
-// its share (\\server\share) when that cannot be reached, once per share.
-void HintUnmappedDrive(std::string_view path);
-
-// Writes the lines for the operator.
-void GiveHints(const std::vector<std::string>& lines);
+// its share (\\server\share) when that cannot be reached, once per share;
+// to the reports (RunReports::OperatorNote).
+void HintUnmappedDrive(std::string_view path, RunReports& reports);
 
 }  // namespace qdl

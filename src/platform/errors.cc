@@ -53,4 +53,8 @@ bool NetworkShareLost(int code) {
   }
 }
 
+void FailedFileOperation(int code, std::string_view file) {
+  throw FileOperationFailure{code <= 0 || code > 255 ? kGeneralFailure : code, std::string(file)};
+}
+
 }  // namespace qdl

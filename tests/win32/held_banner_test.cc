@@ -18,12 +18,14 @@
 #include "board_builder.h"
 #include "child_process.h"
 #include "console/plain_sink.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "host/board_files.h"
 #include "platform/errors.h"
 #include "platform/win32/win32_calls.h"
+#include "run/command_line.h"
 #include "run/run_driver.h"
+#include "run/run_reporter.h"
 #include "run_program.h"
 #include "test_env.h"
 
@@ -187,7 +189,7 @@ TEST_F(WindowsHeldBanner, AHoldThatOutlastsTheWaitAndALostShareAreReported) {
     {
       const win32::ScopedWin32Calls scoped(calls);
       InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
-      exit_code = ExitCodeOf([] { RunDriver(); });
+      exit_code = ExitCodeOf([&] { RunDriver(ParseCommandLine({}), news_); });
     }
     holder.reset();
     EXPECT_EQ(exit_code, 0) << fake_.error;
@@ -228,7 +230,7 @@ TEST_F(WindowsHeldBanner, TwoHoldsShareOneBudgetAndAreBothReported) {
   const Holder two(board_.BannerPath(2), FILE_SHARE_READ, 600000);
   ASSERT_TRUE(one.holding() && two.holding()) << one.output() << two.output();
   InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
-  EXPECT_EQ(ExitCodeOf([] { RunDriver(); }), 0) << fake_.error;
+  EXPECT_EQ(ExitCodeOf([&] { RunDriver(ParseCommandLine({}), news_); }), 0) << fake_.error;
   EXPECT_EQ(fake_.paused_ms, kShareWaitLimitMs);
   for (const int n : {1, 2}) {
     const std::string name = "FL0000" + std::to_string(n) + ".ASC";
@@ -253,7 +255,7 @@ TEST_F(WindowsHeldBanner, APreviewSaysAHoldAtOnceAsTheRunReportsIt) {
   const Holder holder(board_.BannerPath(1), FILE_SHARE_READ | FILE_SHARE_WRITE, 600000);
   ASSERT_TRUE(holder.holding()) << holder.output();
   InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
-  EXPECT_EQ(ExitCodeOf([&] { RunDriver(page); }), 0) << fake_.error;
+  EXPECT_EQ(ExitCodeOf([&] { RunDriver(ParseCommandLine({"--preview=" + page}), news_); }), 0) << fake_.error;
   EXPECT_EQ(fake_.paused_ms, 0);
   EXPECT_NE(fake_.error.find("FL00001.ASC open now, so that it cannot be replaced; the run waits for it"),
             std::string::npos)

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 #include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
@@ -208,7 +208,7 @@ class ReplacementFile final : public Win32File {
 // new length and flushed, its attributes as they were; or, where there is
 // none, a new file made at the name. Dropped unclosed, the old file stays
 // as it was, and a made one goes where the directory lets it.
-class InPlaceFile final : public HeldFile {
+class InPlaceFile final : public BufferedFile {
  public:
   InPlaceFile(HANDLE handle, std::wstring made) : handle_(handle), made_(std::move(made)) {}
   ~InPlaceFile() override {
