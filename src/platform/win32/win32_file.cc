@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/errors.h"
+#include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_error.h"
 
 namespace qdl::win32 {
@@ -113,8 +114,12 @@ int Win32File::Close() {
   if (handle_ == nullptr) return kInvalidHandle;
   HANDLE handle = handle_;
   handle_ = nullptr;
-  if (CloseHandle(handle) == 0) return LastFileErrorCode();
-  return kOk;
+  // What was appended (the shared activity log's lines) is on the disk
+  // when the file is closed: one flush at the end, none a line. A device
+  // or a pipe takes none.
+  const int flushed = append_ && GetFileType(handle) == FILE_TYPE_DISK ? Calls().flush(handle) : kOk;
+  if (CloseHandle(handle) == 0) return flushed != kOk ? flushed : LastFileErrorCode();
+  return flushed;
 }
 
 }  // namespace qdl::win32

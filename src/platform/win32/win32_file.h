@@ -12,7 +12,8 @@ namespace qdl::win32 {
 class Win32File : public OsFile {
  public:
   // Owns handle. Every write of an appending file lands at the end of the
-  // file, wherever the position stands.
+  // file, wherever the position stands, and Close puts what was written
+  // on the disk (FlushFileBuffers) before the handle goes.
   Win32File(void* handle, bool append) : handle_(handle), append_(append) {}
   ~Win32File() override;
   Win32File(const Win32File&) = delete;

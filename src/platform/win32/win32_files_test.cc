@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_error.h"
 #include "win32_test_support.h"
 
@@ -17,6 +19,38 @@ using qdl::testing::ReadFile;
 using qdl::testing::WriteFile;
 
 using Win32Files = Win32Test;
+
+// The handles flushed, in order.
+std::vector<void*>* g_flushed = nullptr;
+int CountedFlush(void* file) {
+  g_flushed->push_back(file);
+  return SystemCalls().flush(file);
+}
+
+// A file appended to (the activity log) is on the disk once it is
+// closed: one flush at its close, not one a write; a file only read or
+// written in place is closed without one.
+TEST_F(Win32Files, AnAppendedFileIsFlushedOnceAtItsClose) {
+  std::vector<void*> flushed;
+  g_flushed = &flushed;
+  Win32Calls calls = SystemCalls();
+  calls.flush = CountedFlush;
+  const ScopedWin32Calls scoped(calls);
+  const std::string path = Path("QDL1.LOG");
+  WriteFile(path, "yesterday\r\n");
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(platform_->OpenAppend(path, 0x21, &file), kOk);
+  std::size_t put = 0;
+  for (int line = 0; line < 3; ++line) ASSERT_EQ(file->Write("tonight\r\n", 9, &put), kOk);
+  EXPECT_TRUE(flushed.empty());
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(flushed.size(), 1u);
+  EXPECT_EQ(ReadFile(path), "yesterday\r\ntonight\r\ntonight\r\ntonight\r\n");
+  ASSERT_EQ(platform_->Open(path, kReadShared, &file), kOk);
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(flushed.size(), 1u);
+  g_flushed = nullptr;
+}
 
 TEST_F(Win32Files, ReadWriteSeekSizeTruncateClose) {
   const std::string path = Path("DATA.DAT");
