@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/win32/device_name.h"
+#include "platform/win32/win32_calls.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
 
@@ -92,8 +93,12 @@ class NewViewFile final : public win32::Win32File {
   NewViewFile(const NewViewFile&) = delete;
   NewViewFile& operator=(const NewViewFile&) = delete;
 
+  // Its bytes on the disk before it takes the path's place, so that a
+  // power cut leaves the old file or the new one there, whole.
   int Close() override {
-    int code = Win32File::Close();
+    int code = handle() != nullptr ? win32::Calls().flush(handle()) : kOk;
+    const int closed = Win32File::Close();
+    if (code == kOk) code = closed;
     if (code == kOk && MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
       code = win32::LastErrorCode();
     }

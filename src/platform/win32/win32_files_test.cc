@@ -28,8 +28,8 @@ int CountedFlush(void* file) {
 }
 
 // A file appended to (the activity log) is on the disk once it is
-// closed: one flush at its close, not one a write; a file only read or
-// written in place is closed without one.
+// closed: one flush at its close, not one a write; a file only read is
+// closed without one.
 TEST_F(Win32Files, AnAppendedFileIsFlushedOnceAtItsClose) {
   std::vector<void*> flushed;
   g_flushed = &flushed;
@@ -49,6 +49,15 @@ TEST_F(Win32Files, AnAppendedFileIsFlushedOnceAtItsClose) {
   ASSERT_EQ(platform_->Open(path, kReadShared, &file), kOk);
   ASSERT_EQ(file->Close(), kOk);
   EXPECT_EQ(flushed.size(), 1u);
+  // An output the operator names (a preview's page, the figures) is on
+  // the disk before it takes its name's place.
+  const std::string page = Path("TONIGHT.HTM");
+  WriteFile(page, "yesterday's page");
+  ASSERT_EQ(platform_->StartNamedFile(page, &file), kOk);
+  ASSERT_EQ(file->Write("tonight's page", 14, &put), kOk);
+  ASSERT_EQ(file->Close(), kOk);
+  EXPECT_EQ(flushed.size(), 2u);
+  EXPECT_EQ(ReadFile(page), "tonight's page");
   g_flushed = nullptr;
 }
 
