@@ -1,5 +1,8 @@
 #include "banner/banner_sink.h"
 
+#include <string>
+
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "log/open_data_file.h"
 #include "platform/errors.h"
@@ -33,6 +36,13 @@ class Board final : public BannerSink {
     const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &held);
     if (code != kOk) ReportPassedOver(code, held, banner.Name);
     return code;
+  }
+
+  // The banners that wait for their barrier go in place and on the disk.
+  void Finish() override {
+    std::string failed;
+    const int code = Os().FinishReplacements(&failed);
+    if (code != kOk) FailedFileOperation(code, failed);
   }
 };
 

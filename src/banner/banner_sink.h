@@ -24,6 +24,10 @@ class BannerSink {
   // of).
   virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
 
+  // The walk is over: every banner started is in its place (and on the
+  // disk) when this returns, or the run ends with the failure's report.
+  virtual void Finish() {}
+
   // A sink that shows the areas before their banners (a preview's index)
   // says so; it then hears of every area the walk will start a banner
   // for, in order, before the first banner, and of the list's end.

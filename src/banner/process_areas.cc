@@ -109,6 +109,7 @@ bool ProcessAreas(BannerSink& sink) {
     WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));
     WriteAreaBanner(banner, number, area, path, colours);
   }
+  sink.Finish();
 
   areas.Close();
   paths.Close();

@@ -126,8 +126,9 @@ int OutputLines(const RunningProgram& running) {
 
 // Killed at several points of the walk, by SIGKILL or SIGTERM: every
 // banner is yesterday's or today's, whole. SIGTERM leaves nothing behind;
-// a SIGKILL at most one hidden file (a whole banner, when the kill falls
-// between its link and its rename), which the next run removes.
+// a SIGKILL the hidden files of the banners that waited for their barrier
+// (whole banners, each at the hidden name the next run looks for, and one
+// in the making), which the next run removes.
 TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
   // The header lines come first: an area line is output line 5 on.
   for (const int signal_number : {SIGKILL, SIGTERM}) {
@@ -147,7 +148,7 @@ TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
         EXPECT_EQ(r.signal, signal_number);
       }
       ExpectEveryBannerWhole();
-      EXPECT_LE(HiddenFiles(), signal_number == SIGKILL ? 1 : 0);
+      EXPECT_LE(HiddenFiles(), signal_number == SIGKILL ? kAreas : 0);
     }
   }
   // What the last kill left goes with the next run.

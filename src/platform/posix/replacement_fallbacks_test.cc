@@ -78,6 +78,8 @@ struct Faults {
   int write = 0;
   int truncate = 0;
   int allocate = 0;
+  int unnamed = 0;              // making an unnamed file (O_TMPFILE)
+  int link = 0;                 // linking it at its name
 };
 Faults g_faults;
 
@@ -97,6 +99,7 @@ constexpr ssize_t kAttributeSize = sizeof kAttributeValue - 1;
 
 void FakeCalls(ScopedSystemCalls& calls) {
   calls->open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE && g_faults.unnamed != 0) return Fail(g_faults.unnamed);
     if (!IsHidden(path)) return RealSystemCalls().open(path, flags, mode);
     if ((flags & O_CREAT) != 0) {
       if (g_faults.make_hidden != 0) return Fail(g_faults.make_hidden);
@@ -152,6 +155,9 @@ void FakeCalls(ScopedSystemCalls& calls) {
   };
   calls->rename = [](const char* from, const char* to) {
     return g_faults.rename != 0 ? Fail(g_faults.rename) : RealSystemCalls().rename(from, to);
+  };
+  calls->linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    return g_faults.link != 0 ? Fail(g_faults.link) : RealSystemCalls().linkat(from_dir, from, to_dir, to, flags);
   };
   calls->unlink = [](const char* path) {
     if (IsHidden(path) && g_faults.unlink_hidden != 0) return Fail(g_faults.unlink_hidden);
@@ -226,8 +232,11 @@ class Fallbacks : public ::testing::Test {
   // that fails.
   int Replace(const std::string& path) {
     std::unique_ptr<OsFile> file;
-    const int code = platform_->Replace(path, 0x41, &file);
-    return code == kOk ? WriteToday(*file) : code;
+    int code = platform_->Replace(path, 0x41, &file);
+    if (code == kOk) code = WriteToday(*file);
+    std::string failed;
+    const int finished = platform_->FinishReplacements(&failed);
+    return code != kOk ? code : finished;
   }
 
   static int WriteToday(OsFile& file) {
@@ -328,6 +337,10 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
       {"no hidden name: a directory that takes no new names", {.make_hidden = EACCES}, {Outcome::kInPlace},
        {Outcome::kNone, kAccessDenied}},
       {"no hidden name: a full disk", {.make_hidden = ENOSPC}, {Outcome::kInPlace}, {Outcome::kNone, kDiskFull}},
+      {"no hidden name, no unnamed file", {.make_hidden = ENAMETOOLONG, .unnamed = EOPNOTSUPP},
+       {Outcome::kInPlace}, {Outcome::kMade}},
+      {"no hidden name, no link to the unnamed file", {.make_hidden = ENAMETOOLONG, .link = ENOENT},
+       {Outcome::kInPlace}, {Outcome::kMade}},
       {"every new hidden file locked by another at once", {.lock_whole = EAGAIN}, {Outcome::kInPlace},
        {Outcome::kMade}, Leftover::kNone, kHidden | kOwnHidden},
       {"a new hidden file given another name meanwhile", {.linked_twice = 1}, {Outcome::kWhole}, {Outcome::kWhole}},
@@ -506,34 +519,62 @@ TEST_F(Fallbacks, WhatANewFileCouldNotKeepIsWrittenInPlace) {
   EXPECT_EQ(Listing(dir_.path()), ".FL00001.ASC.tmp FL00001.ASC");
 }
 
-// A file made at the banner's name goes again when the run drops it or
-// cannot write it; a file closed twice says so; a rename refused where the
+// A file made at the banner's name is made when its bytes are ready:
+// until then there is none, and the run that drops it or cannot write it
+// leaves none; a file closed twice says so; a rename refused where the
 // name can take no file either keeps the rename's code and nothing else.
 TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
-  g_faults.make_hidden = ENAMETOOLONG;
-  std::unique_ptr<OsFile> file;
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_TRUE(Exists(banner_));
-  file.reset();
-  EXPECT_EQ(Listing(dir_.path()), "");
+  std::string failed;
+  for (const int unnamed : {0, EOPNOTSUPP}) {
+    SCOPED_TRACE(unnamed == 0 ? "made unnamed, then linked" : "made at the name");
+    Clear();
+    g_faults = {};
+    g_faults.make_hidden = ENAMETOOLONG;
+    g_faults.unnamed = unnamed;
+    std::unique_ptr<OsFile> file;
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(file->Write(kToday.data(), kToday.size(), &put), kOk);
+    EXPECT_FALSE(Exists(banner_));
+    file.reset();
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(Listing(dir_.path()), "");
 
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_EQ(WriteToday(*file), kOk);
-  EXPECT_EQ(file->Close(), kInvalidHandle);
-  WriteFile(banner_, kYesterday);
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_EQ(WriteToday(*file), kOk);
-  EXPECT_EQ(file->Close(), kInvalidHandle);
-  g_faults = {};
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_EQ(WriteToday(*file), kOk);
-  EXPECT_EQ(file->Close(), kInvalidHandle);
-  EXPECT_EQ(ReadFile(banner_), kToday);
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(file->Close(), kInvalidHandle);
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(ReadFile(banner_), kToday);
+    WriteFile(banner_, kYesterday);
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(file->Close(), kInvalidHandle);
+    g_faults = {};
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(file->Close(), kInvalidHandle);
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(ReadFile(banner_), kToday);
+  }
+
+  // Another node that made a banner of the name meanwhile keeps it.
+  Clear();
+  g_faults.make_hidden = ENAMETOOLONG;
+  {
+    std::unique_ptr<OsFile> file;
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    WriteFile(banner_, "another node's");
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(ReadFile(banner_), "another node's");
+  }
 
   // Another node that opened the file made at the name at once, with a
   // share mode that excludes writing, has it.
   Clear();
+  std::unique_ptr<OsFile> file;
   g_faults.make_hidden = ENAMETOOLONG;
+  g_faults.unnamed = EOPNOTSUPP;
   g_faults.marked = true;
   EXPECT_EQ(Replace(banner_), kAccessDenied);
   EXPECT_EQ(ReadFile(banner_), "");
@@ -543,6 +584,7 @@ TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
   // and stays where it cannot be removed.
   Clear();
   ASSERT_EQ(mkfifo(banner_.c_str(), 0644), 0);
+  g_faults = {};
   g_faults.make_hidden = ENAMETOOLONG;
   g_faults.unlink_target = EPERM;
   EXPECT_EQ(Replace(banner_), kAccessDenied);

@@ -30,12 +30,16 @@ constexpr SystemCalls kRealCalls = {
     .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
     .lock = [](int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); },
     .rename = ::rename,
+    .linkat = ::linkat,
     .unlink = ::unlink,
     .flistxattr = ::flistxattr,
     .fgetxattr = ::fgetxattr,
     .fsetxattr = ::fsetxattr,
     .fchown = ::fchown,
     .fchmod = ::fchmod,
+    .fdatasync = ::fdatasync,
+    .fsync = ::fsync,
+    .syncfs = ::syncfs,
 };
 
 }  // namespace

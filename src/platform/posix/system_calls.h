@@ -33,12 +33,18 @@ struct SystemCalls {
   int (*fcntl)(int fd, int command, int argument);  // F_GETFD, F_GETFL, F_SETFL
   int (*lock)(int fd, int command, struct flock* lock);  // fcntl's F_OFD_SETLK, F_OFD_GETLK
   int (*rename)(const char* from, const char* to);
+  int (*linkat)(int from_dir, const char* from, int to_dir, const char* to, int flags);
   int (*unlink)(const char* path);
   ssize_t (*flistxattr)(int fd, char* names, size_t size);
   ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
   int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
   int (*fchown)(int fd, uid_t uid, gid_t gid);
   int (*fchmod)(int fd, mode_t mode);
+  // The barriers: a file's bytes (fdatasync), a file whole, a directory's
+  // names among it (fsync), everything of one file system (syncfs).
+  int (*fdatasync)(int fd);
+  int (*fsync)(int fd);
+  int (*syncfs)(int fd);
 };
 
 namespace detail {

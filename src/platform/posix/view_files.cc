@@ -46,13 +46,22 @@ constexpr mode_t kPermissionBits = 0777;
 // Links followed before the system says ELOOP.
 constexpr int kMostLinks = 40;
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The page under its hidden name beside the target, renamed over the
-// target by Close(); its bytes reach the file as they are written.
+// target by Close() once its bytes are on the disk, and the rename put
+// there too: a power cut leaves the old file or the new one, whole.
 // Dropped unclosed, it is removed.
 class NewViewFile final : public OsFile {
  public:
-  NewViewFile(int fd, std::string hidden, std::string target)
-      : file_(fd, /*can_read=*/false, /*can_write=*/true), hidden_(std::move(hidden)), target_(std::move(target)) {}
+  NewViewFile(int fd, std::string hidden, std::string target, posix::SignalTemp temp)
+      : file_(fd, /*can_read=*/false, /*can_write=*/true),
+        hidden_(std::move(hidden)),
+        target_(std::move(target)),
+        temp_(std::move(temp)) {}
   ~NewViewFile() override { Discard(); }
   NewViewFile(const NewViewFile&) = delete;
   NewViewFile& operator=(const NewViewFile&) = delete;
@@ -66,21 +75,31 @@ class NewViewFile final : public OsFile {
 
   int Close() override {
     if (done_) return kInvalidHandle;
-    if (posix::Sys().rename(hidden_.c_str(), target_.c_str()) != 0) {
+    if (posix::Sys().fdatasync(file_.fd()) != 0 ||
+        posix::Sys().rename(hidden_.c_str(), target_.c_str()) != 0) {
       const int error = errno;
       Discard();
       return posix::ErrnoCode(error);
     }
     done_ = true;
-    posix::ClearSignalTempPath();  // the name is the page's now
-    return file_.Close();
+    temp_.Clear();  // the name is the page's now
+    const int closed = file_.Close();
+    // The new name on the disk: the directory synced (a file system that
+    // cannot sync a directory, EINVAL, keeps its names as it does).
+    const int dir = posix::Sys().open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    int synced = 0;
+    if (dir >= 0) {
+      if (posix::Sys().fsync(dir) != 0 && errno != EINVAL) synced = errno;
+      posix::Sys().close(dir);
+    }
+    return closed != kOk ? closed : synced != 0 ? posix::ErrnoCode(synced) : kOk;
   }
 
  private:
   void Discard() {
     if (done_) return;
     done_ = true;
-    posix::ClearSignalTempPath();
+    temp_.Clear();
     posix::Sys().unlink(hidden_.c_str());
     static_cast<void>(file_.Close());
   }
@@ -88,13 +107,9 @@ class NewViewFile final : public OsFile {
   posix::PosixFile file_;
   std::string hidden_;
   std::string target_;
+  posix::SignalTemp temp_;
   bool done_ = false;
 };
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A new page at target, the running user's own: made under a hidden name
 // beside it, with the mode the umask gives (an old page of the user's own
@@ -108,16 +123,20 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
     if (posix::Sys().stat(DirectoryOf(target).c_str(), &dir) != 0) return posix::ErrnoCode(errno, posix::Missing::kPath);
     if ((dir.st_mode & S_ISVTX) != 0) return kAccessDenied;
   }
+  // A directory that gives up no name (append-only, immutable) would keep
+  // the hidden file, which could not take the page's place either.
+  if (posix::DirectoryKeepsNames(DirectoryOf(target))) return kAccessDenied;
   const mode_t mask = umask(0);
   umask(mask);
   const mode_t perms = own ? (old->st_mode & kPermissionBits) : (kNewFileMode & ~mask);
   std::string hidden;
   int fd = -1;
-  const int error = posix::CreateHiddenFile(target, perms, euid, &hidden, &fd);
+  posix::SignalTemp temp;
+  const int error = posix::CreateHiddenFile(target, perms, euid, &hidden, &fd, &temp);
   if (error != 0) return posix::ErrnoCode(error, posix::Missing::kPath);
   // The umask took bits the old page had: they go back.
   if ((perms & mask) != 0) static_cast<void>(posix::Sys().fchmod(fd, perms));
-  *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target);
+  *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target, std::move(temp));
   return kOk;
 }
 
