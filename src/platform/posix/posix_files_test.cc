@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "device_node.h"
 #include "platform/errors.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system.h"
 #include "posix_test_support.h"
 
@@ -95,6 +97,49 @@ TEST_F(PosixFiles, OpenNeverCreatesAndAppendLandsAtTheEnd) {
   ASSERT_EQ(log->Seek(0), kOk);
   ASSERT_EQ(log->Write("three\n", 6, &put), kOk);
   EXPECT_EQ(ReadFile(path), "one\ntwo\nthree\n");
+}
+
+// What is appended (the log) is on the disk when the file is closed, or
+// dropped on the way out of a failed run: one barrier after the last
+// write, none per write; a read or a file opened otherwise takes none.
+TEST_F(PosixFiles, WhatIsAppendedIsOnTheDiskAtItsClose) {
+  static std::vector<std::string> calls;
+  ScopedSystemCalls seam;
+  seam->write = [](int fd, const void* bytes, size_t n) {
+    calls.emplace_back("write");
+    return RealSystemCalls().write(fd, bytes, n);
+  };
+  seam->fdatasync = [](int fd) {
+    calls.emplace_back("fdatasync");
+    return RealSystemCalls().fdatasync(fd);
+  };
+  seam->close = [](int fd) {
+    calls.emplace_back("close");
+    return RealSystemCalls().close(fd);
+  };
+  const std::string path = dir_ / "ACTIVITY.LOG";
+  WriteFile(path, "");
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "dropped");
+    std::unique_ptr<OsFile> log;
+    ASSERT_EQ(platform_->OpenAppend(path, 0x21, &log), kOk);
+    calls.clear();
+    std::size_t put = 0;
+    ASSERT_EQ(log->Write("one\r\n", 5, &put), kOk);
+    ASSERT_EQ(log->Write("two\r\n", 5, &put), kOk);
+    if (closed) {
+      EXPECT_EQ(log->Close(), kOk);
+    }
+    log.reset();
+    EXPECT_EQ(calls, (std::vector<std::string>{"write", "write", "fdatasync", "close"}));
+  }
+  std::unique_ptr<OsFile> other;
+  ASSERT_EQ(platform_->Open(path, 0x42, &other), kOk);
+  calls.clear();
+  std::size_t put = 0;
+  ASSERT_EQ(other->Write("x", 1, &put), kOk);
+  EXPECT_EQ(other->Close(), kOk);
+  EXPECT_EQ(calls, (std::vector<std::string>{"write", "close"}));
 }
 
 TEST_F(PosixFiles, NewOnlyLeavesAnExistingFileAlone) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/errors.h"
 #include "posix_test_support.h"
@@ -197,6 +198,119 @@ void FakeCalls(ScopedSystemCalls& calls) {
   };
 }
 
+// What the calls did to the disk, in order, for the barriers' check: a
+// file's bytes written (or cut), a barrier (one file's bytes, or a whole
+// file system's), a file given a name.
+struct DiskEvent {
+  enum Kind { kWrite, kSyncFile, kSyncAll, kName } kind;
+  dev_t device = 0;
+  ino_t inode = 0;  // the file written, synced or named; 0 for kSyncAll
+};
+std::vector<DiskEvent> g_disk;
+bool g_drop_barriers = false;  // a fault: every barrier answers 0 and does nothing
+
+void RecordFd(DiskEvent::Kind kind, int fd) {
+  struct stat st {};
+  if (RealSystemCalls().fstat(fd, &st) == 0) g_disk.push_back({kind, st.st_dev, kind == DiskEvent::kSyncAll ? 0 : st.st_ino});
+}
+
+void RecordPath(const char* path) {
+  struct stat st {};
+  if (stat(path, &st) == 0) g_disk.push_back({DiskEvent::kName, st.st_dev, st.st_ino});
+}
+
+// The calls that reach the disk recorded, on top of the faked ones.
+void RecordDisk(ScopedSystemCalls& calls) {
+  static SystemCalls faked;
+  faked = *calls.operator->();
+  calls->write = [](int fd, const void* bytes, size_t n) -> ssize_t {
+    const ssize_t w = faked.write(fd, bytes, n);
+    if (w > 0) RecordFd(DiskEvent::kWrite, fd);
+    return w;
+  };
+  calls->ftruncate = [](int fd, off_t length) {
+    const int r = faked.ftruncate(fd, length);
+    if (r == 0) RecordFd(DiskEvent::kWrite, fd);
+    return r;
+  };
+  calls->fdatasync = [](int fd) {
+    if (g_drop_barriers) return 0;
+    const int r = faked.fdatasync(fd);
+    if (r == 0) RecordFd(DiskEvent::kSyncFile, fd);
+    return r;
+  };
+  calls->fsync = [](int fd) {
+    if (g_drop_barriers) return 0;
+    const int r = faked.fsync(fd);
+    if (r == 0) RecordFd(DiskEvent::kSyncFile, fd);
+    return r;
+  };
+  calls->syncfs = [](int fd) {
+    if (g_drop_barriers) return 0;
+    const int r = faked.syncfs(fd);
+    if (r == 0) RecordFd(DiskEvent::kSyncAll, fd);
+    return r;
+  };
+  calls->rename = [](const char* from, const char* to) {
+    const int r = faked.rename(from, to);
+    if (r == 0) RecordPath(to);
+    return r;
+  };
+  calls->linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    const int r = faked.linkat(from_dir, from, to_dir, to, flags);
+    if (r == 0) RecordPath(to);
+    return r;
+  };
+}
+
+// Whether what the disk was told keeps every file whole through a power
+// cut at any moment: each file named (renamed over the banner, or linked
+// at its name) after a barrier that covers its last write; each file
+// written and not named (in place) covered after its last write; and the
+// last name followed by a barrier of its file system. Empty when so, else
+// what is wrong.
+std::string BarrierFault() {
+  const auto covered = [](std::size_t from, std::size_t to, const DiskEvent& file) {
+    for (std::size_t i = from; i < to; ++i) {
+      const DiskEvent& e = g_disk[i];
+      if (e.device != file.device) continue;
+      if (e.kind == DiskEvent::kSyncAll || (e.kind == DiskEvent::kSyncFile && e.inode == file.inode)) return true;
+    }
+    return false;
+  };
+  std::size_t last_name = g_disk.size();
+  for (std::size_t i = 0; i < g_disk.size(); ++i) {
+    const DiskEvent& e = g_disk[i];
+    if (e.kind != DiskEvent::kWrite) {
+      if (e.kind == DiskEvent::kName) last_name = i;
+      continue;
+    }
+    // Its next write, or its name, whichever comes first.
+    std::size_t end = g_disk.size();
+    for (std::size_t j = i + 1; j < g_disk.size(); ++j) {
+      const DiskEvent& later = g_disk[j];
+      if (later.inode != e.inode || later.device != e.device) continue;
+      if (later.kind == DiskEvent::kWrite) {
+        end = 0;  // not the last write: the next one answers for it
+        break;
+      }
+      if (later.kind == DiskEvent::kName) {
+        end = j;
+        break;
+      }
+    }
+    if (end == 0) continue;
+    if (!covered(i + 1, end, e)) {
+      return end == g_disk.size() ? "a file written in place with no barrier after it"
+                                  : "a file named before a barrier covered its bytes";
+    }
+  }
+  if (last_name < g_disk.size() && !covered(last_name + 1, g_disk.size(), g_disk[last_name])) {
+    return "the last name with no barrier after it";
+  }
+  return {};
+}
+
 ino_t Inode(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -225,7 +339,10 @@ class Fallbacks : public ::testing::Test {
   Fallbacks() {
     g_faults = {};
     g_counts = {};
+    g_disk.clear();
+    g_drop_barriers = false;
     FakeCalls(calls_);
+    RecordDisk(calls_);
   }
 
   // Replaces the target through the platform; the code of the first step
@@ -414,8 +531,13 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
       g_counts = {};
       g_faults = c.faults;
       platform_ = testing::MakeTestPlatform();  // a run of its own: nothing learnt before
+      g_disk.clear();
       EXPECT_EQ(Replace(banner_), expected.code);
       g_faults = {};
+      // Done, it is on the disk (a failure ends the run, which says so).
+      if (expected.code == kOk) {
+        EXPECT_EQ(BarrierFault(), "");
+      }
       ExpectOutcome(banner_, before, expected.outcome);
       EXPECT_EQ(Listing(dir_.path()),
                 Expected(c.left | (old ? c.left_with_old : kNothing), expected.outcome != Outcome::kNone));
@@ -427,6 +549,24 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
         EXPECT_EQ(g_counts.attributes_set, c.attributes_given ? 1 : 0);
       }
       Clear();
+    }
+  }
+}
+
+// The check above sees a barrier that is left out: the same ways with
+// every barrier answering 0 and doing nothing.
+TEST_F(Fallbacks, ABannerWithoutItsBarrierIsSeen) {
+  g_drop_barriers = true;
+  for (const Faults& faults : {Faults{}, Faults{.make_hidden = ENAMETOOLONG}}) {
+    for (const bool old : {true, false}) {
+      Clear();
+      if (old) WriteFile(banner_, kYesterday);
+      g_faults = faults;
+      platform_ = testing::MakeTestPlatform();
+      g_disk.clear();
+      EXPECT_EQ(Replace(banner_), kOk);
+      EXPECT_NE(BarrierFault(), "");
+      EXPECT_EQ(ReadFile(banner_), kToday);
     }
   }
 }

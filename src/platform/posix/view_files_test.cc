@@ -16,11 +16,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/posix/system_calls.h"
 #include "posix_test_support.h"
 
 namespace qdl::posix {
@@ -102,6 +105,53 @@ TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
 
 // A FIFO's reader gets the page; a directory or a socket takes none.
 // Each stays what it was, and nothing is left beside it.
+// The new file takes the old one's name only once its bytes are on the
+// disk, and its name is put there before Close() returns: a power cut
+// leaves the old page or the new one, never one of NULs.
+TEST_F(ViewFiles, TheNewFileIsOnTheDiskBeforeItsRenameAndItsNameAfter) {
+  static std::vector<std::string> calls;
+  ScopedSystemCalls seam;
+  seam->write = [](int fd, const void* bytes, size_t n) {
+    calls.emplace_back("write");
+    return RealSystemCalls().write(fd, bytes, n);
+  };
+  seam->fdatasync = [](int fd) {
+    calls.emplace_back("fdatasync");
+    return RealSystemCalls().fdatasync(fd);
+  };
+  seam->fsync = [](int fd) {
+    struct stat st {};
+    calls.emplace_back(fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "fsync of the directory" : "fsync");
+    return RealSystemCalls().fsync(fd);
+  };
+  seam->rename = [](const char* from, const char* to) {
+    calls.emplace_back("rename");
+    return RealSystemCalls().rename(from, to);
+  };
+  const std::string page = dir_ / "page.html";
+  WriteFile(page, "old");
+  calls.clear();
+  ASSERT_EQ(WriteWhole(page, "new"), kOk);
+  EXPECT_EQ(calls, (std::vector<std::string>{"write", "fdatasync", "rename", "fsync of the directory"}));
+  EXPECT_EQ(ReadFile(page), "new");
+}
+
+// A directory that gives up no name (append-only) takes no page: nothing
+// is made there that could neither take the page's place nor go.
+TEST_F(ViewFiles, AnAppendOnlyDirectoryTakesNoHiddenFile) {
+  const std::string kept = dir_ / "kept";
+  MakeDir(kept);
+  const std::string command = "chattr +a '" + kept + "' 2>/dev/null";
+  if (geteuid() != 0 || std::system(command.c_str()) != 0) {
+    GTEST_SKIP() << "needs root and a file system with chattr +a";
+  }
+  EXPECT_EQ(WriteWhole(kept + "/p.html", "page"), kAccessDenied);
+  EXPECT_EQ(Listing(kept), "");
+  EXPECT_EQ(WriteWhole(kept + "/p.html", "page"), kAccessDenied);
+  EXPECT_EQ(Listing(kept), "");
+  EXPECT_EQ(std::system(("chattr -a '" + kept + "'").c_str()), 0);
+}
+
 TEST_F(ViewFiles, AFifoIsWrittenIntoAndWhatTakesNoPageIsRefused) {
   const std::string fifo = dir_ / "fifo", socket_path = dir_ / "socket", directory = dir_ / "directory";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
