@@ -158,6 +158,35 @@ TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
   EXPECT_EQ(HiddenFiles(), 0);
 }
 
+// SIGTERM or SIGHUP at any point of a run with its figures: every hidden
+// file of the run goes (the document's, and each banner's waiting for
+// its barrier), and yesterday's banners stay where today's did not take
+// their place.
+TEST_F(BannerSafety, EveryHiddenFileOfTheRunGoesWithTheSignal) {
+  const std::string out = root_ + "/out";
+  fs::create_directories(out);
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    for (const int after_lines : {5, 60, 140}) {
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " + std::to_string(after_lines) + " lines");
+      PutBackYesterday();
+      RunOptions options = Options();
+      options.args = {"--stats=" + out + "/stats.json"};
+      const RunningProgram run = StartProgram(options);
+      while (OutputLines(run) < after_lines && waitpid(run.pid, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      kill(run.pid, signal_number);
+      const RunResult r = FinishProgram(run, kHangSeconds);
+      ASSERT_FALSE(r.timed_out);
+      ExpectEveryBannerWhole();
+      EXPECT_EQ(HiddenFiles(), 0);
+      for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_EQ(entry.path().filename().string(), "stats.json");
+      }
+    }
+  }
+}
+
 // `qdlbanr | head -5`: the reader goes, the run ends with 109 and its one
 // report, and the banner it was on stays yesterday's.
 TEST_F(BannerSafety, AReaderThatGoesCostsNoBanner) {
