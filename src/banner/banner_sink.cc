@@ -39,7 +39,7 @@ class Board final : public BannerSink {
   }
 
   // The banners that wait for their barrier go in place and on the disk.
-  void Finish() override {
+  void WalkEnded() override {
     std::string failed;
     const int code = Os().FinishReplacements(&failed);
     if (code != kOk) FailedFileOperation(code, failed);

@@ -26,7 +26,7 @@ class BannerSink {
 
   // The walk is over: every banner started is in its place (and on the
   // disk) when this returns, or the run ends with the failure's report.
-  virtual void Finish() {}
+  virtual void WalkEnded() {}
 
   // A sink that shows the areas before their banners (a preview's index)
   // says so; it then hears of every area the walk will start a banner

@@ -109,7 +109,7 @@ bool ProcessAreas(BannerSink& sink) {
     WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));
     WriteAreaBanner(banner, number, area, path, colours);
   }
-  sink.Finish();
+  sink.WalkEnded();
 
   areas.Close();
   paths.Close();
