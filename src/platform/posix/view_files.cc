@@ -75,8 +75,7 @@ class NewViewFile final : public OsFile {
 
   int Close() override {
     if (done_) return kInvalidHandle;
-    if (posix::Sys().fdatasync(file_.fd()) != 0 ||
-        posix::Sys().rename(hidden_.c_str(), target_.c_str()) != 0) {
+    if (posix::Sys().fdatasync(file_.fd()) != 0 || !TakeName()) {
       const int error = errno;
       Discard();
       return posix::ErrnoCode(error);
@@ -96,11 +95,19 @@ class NewViewFile final : public OsFile {
   }
 
  private:
+  // Renamed over the target; an unnamed file (no hidden name) is linked
+  // at it, where nothing else took the name meanwhile.
+  bool TakeName() {
+    if (!hidden_.empty()) return posix::Sys().rename(hidden_.c_str(), target_.c_str()) == 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
+    return posix::Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+
   void Discard() {
     if (done_) return;
     done_ = true;
     temp_.Clear();
-    posix::Sys().unlink(hidden_.c_str());
+    if (!hidden_.empty()) posix::Sys().unlink(hidden_.c_str());
     static_cast<void>(file_.Close());
   }
 
@@ -123,12 +130,20 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
     if (posix::Sys().stat(DirectoryOf(target).c_str(), &dir) != 0) return posix::ErrnoCode(errno, posix::Missing::kPath);
     if ((dir.st_mode & S_ISVTX) != 0) return kAccessDenied;
   }
-  // A directory that gives up no name (append-only, immutable) would keep
-  // the hidden file, which could not take the page's place either.
-  if (posix::DirectoryKeepsNames(DirectoryOf(target))) return kAccessDenied;
   const mode_t mask = umask(0);
   umask(mask);
   const mode_t perms = own ? (old->st_mode & kPermissionBits) : (kNewFileMode & ~mask);
+  // A directory that gives up no name (append-only, immutable) would keep
+  // a hidden file, which could not take an old page's place either: a new
+  // page is made there without a name (O_TMPFILE) and linked at its own
+  // when whole, and an old one is refused.
+  if (posix::DirectoryKeepsNames(DirectoryOf(target))) {
+    if (old != nullptr) return kAccessDenied;
+    const int fd = posix::Sys().open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
+    if (fd < 0) return posix::ErrnoCode(errno == EOPNOTSUPP || errno == EISDIR ? EACCES : errno, posix::Missing::kPath);
+    *file = std::make_unique<NewViewFile>(fd, std::string(), target, posix::SignalTemp());
+    return kOk;
+  }
   std::string hidden;
   int fd = -1;
   posix::SignalTemp temp;

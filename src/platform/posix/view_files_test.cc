@@ -136,8 +136,10 @@ TEST_F(ViewFiles, TheNewFileIsOnTheDiskBeforeItsRenameAndItsNameAfter) {
   EXPECT_EQ(ReadFile(page), "new");
 }
 
-// A directory that gives up no name (append-only) takes no page: nothing
-// is made there that could neither take the page's place nor go.
+// A directory that gives up no name (append-only) takes no hidden file,
+// which could neither take the page's place nor go: a new page is made
+// there whole, at its name, or not at all; an old one, which could not be
+// replaced, is refused.
 TEST_F(ViewFiles, AnAppendOnlyDirectoryTakesNoHiddenFile) {
   const std::string kept = dir_ / "kept";
   MakeDir(kept);
@@ -145,10 +147,17 @@ TEST_F(ViewFiles, AnAppendOnlyDirectoryTakesNoHiddenFile) {
   if (geteuid() != 0 || std::system(command.c_str()) != 0) {
     GTEST_SKIP() << "needs root and a file system with chattr +a";
   }
-  EXPECT_EQ(WriteWhole(kept + "/p.html", "page"), kAccessDenied);
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(StartViewFile(kept + "/p.html", &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("page", 4, &put), kOk);
   EXPECT_EQ(Listing(kept), "");
-  EXPECT_EQ(WriteWhole(kept + "/p.html", "page"), kAccessDenied);
+  file.reset();
   EXPECT_EQ(Listing(kept), "");
+  EXPECT_EQ(WriteWhole(kept + "/p.html", "page"), kOk);
+  EXPECT_EQ(ReadFile(kept + "/p.html"), "page");
+  EXPECT_EQ(WriteWhole(kept + "/p.html", "again"), kAccessDenied);
+  EXPECT_EQ(Listing(kept), "p.html");
   EXPECT_EQ(std::system(("chattr -a '" + kept + "'").c_str()), 0);
 }
 
