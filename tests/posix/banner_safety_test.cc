@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -185,6 +186,45 @@ TEST_F(BannerSafety, EveryHiddenFileOfTheRunGoesWithTheSignal) {
       }
     }
   }
+}
+
+// An append-only directory, where a banner that had none is made at its
+// name: a kill at any point of the walk, SIGKILL or SIGTERM, leaves each
+// such banner not there or whole, never an empty one made when its area
+// started.
+TEST_F(BannerSafety, ANewBannerMadeAtItsNameIsWholeOrNotThere) {
+  const std::string area1 = root_ + "/FILES/AREA1";
+  const auto attribute = [&area1](const char* change) {
+    return std::system(("chattr " + std::string(change) + " '" + area1 + "' 2>/dev/null").c_str()) == 0;
+  };
+  if (geteuid() != 0 || !attribute("+a") || !attribute("-a")) {
+    GTEST_SKIP() << "needs root and a file system with chattr +a";
+  }
+  for (const int signal_number : {SIGKILL, SIGTERM}) {
+    for (const int after_lines : {8, 30, 60, 95}) {
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " + std::to_string(after_lines) + " lines");
+      ASSERT_TRUE(attribute("-a"));
+      for (const auto& entry : fs::directory_iterator(area1)) fs::remove(entry.path());
+      ASSERT_TRUE(attribute("+a"));
+      const RunningProgram run = StartProgram(Options());
+      while (OutputLines(run) < after_lines && waitpid(run.pid, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      kill(run.pid, signal_number);
+      const RunResult r = FinishProgram(run, kHangSeconds);
+      ASSERT_FALSE(r.timed_out);
+      for (int n = 1; n <= 100; ++n) {
+        const std::string banner = board_.BannerPath(n);
+        if (fs::exists(banner)) {
+          EXPECT_EQ(ReadFile(banner), today_[n]) << "area " << n;
+        }
+      }
+      for (const auto& entry : fs::directory_iterator(area1)) {
+        EXPECT_EQ(entry.path().filename().string().rfind("FL", 0), 0u) << entry.path();
+      }
+    }
+  }
+  EXPECT_TRUE(attribute("-a"));
 }
 
 // `qdlbanr | head -5`: the reader goes, the run ends with 109 and its one
