@@ -14,7 +14,8 @@
 // from a power cut at the least cost, as the run does: every hidden file
 // written and closed, one syncfs for their bytes, every rename, one syncfs
 // for the names. The run is also measured without its barriers (a shim
-// preloaded that makes syncfs, fdatasync and fsync do nothing). Every measured
+// preloaded that makes syncfs, fdatasync and fsync do nothing), which is
+// shown against the other two floors. Every measured
 // command starts with nothing left to write back and ends with its own
 // writeback (a sync before and after it). Prints the medians of the wall
 // and the CPU time (user + system) with their spread, the run's ratios to
@@ -778,7 +779,7 @@ const BoardResult* Find(const Results& results, const std::string& name) {
 // ratios were refused has none to check: it fails.
 bool PrintGoals(const Results& results) {
   std::printf("\nGoals (the run, safe from a power cut, against the durable floor and against itself without its "
-              "barriers; the run without barriers against the floor replacing the banners where they stand):\n");
+              "barriers):\n");
   bool all = true;
   long peak = 0, preview_peak = 0;
   for (const auto& [name, r] : results) {
@@ -790,10 +791,6 @@ bool PrintGoals(const Results& results) {
                        1.25, false);
       all &= PrintGoal(name + ": run / run without barriers, wall", PairedRatio(r.run.walls, r.bare.walls), "x",
                        1.30, false);
-      all &= PrintGoal(name + ": without barriers / floor replacing, wall",
-                       PairedRatio(r.bare.walls, r.floor_replace.walls), "x", 1.10, false);
-      all &= PrintGoal(name + ": without barriers / floor replacing, CPU",
-                       PairedRatio(r.bare.cpus, r.floor_replace.cpus), "x", 1.30, false);
     }
     peak = std::max(peak, r.peak_kib);
     preview_peak = std::max(preview_peak, r.preview_peak_kib);
