@@ -78,7 +78,6 @@ struct Faults {
   int chown = 0;
   int write = 0;
   int truncate = 0;
-  int allocate = 0;
   int unnamed = 0;              // making an unnamed file (O_TMPFILE)
   int link = 0;                 // linking it at its name
 };
@@ -192,9 +191,6 @@ void FakeCalls(ScopedSystemCalls& calls) {
   };
   calls->ftruncate = [](int fd, off_t length) {
     return g_faults.truncate != 0 ? Fail(g_faults.truncate) : RealSystemCalls().ftruncate(fd, length);
-  };
-  calls->fallocate = [](int fd, int mode, off_t offset, off_t length) {
-    return g_faults.allocate != 0 ? Fail(g_faults.allocate) : RealSystemCalls().fallocate(fd, mode, offset, length);
   };
 }
 
@@ -442,7 +438,6 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
     unsigned left_with_old = kNothing;  // and where yesterday's banner was there
   } cases[] = {
       {"nothing in the way", {}, {Outcome::kWhole}, {Outcome::kWhole}},
-      {"no room allocated ahead", {.allocate = EOPNOTSUPP}, {Outcome::kWhole}, {Outcome::kWhole}},
       {"a file system that cannot say what a directory lets go", {.statx = ENOSYS}, {Outcome::kWhole},
        {Outcome::kWhole}},
       {"an append-only directory", {.keeps_names = true}, {Outcome::kInPlace}, {Outcome::kMade}},

@@ -26,7 +26,6 @@ constexpr SystemCalls kRealCalls = {
       return ::statx(dir_fd, path, flags, mask, st);
     },
     .ftruncate = ::ftruncate,
-    .fallocate = ::fallocate,
     .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
     .lock = [](int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); },
     .rename = ::rename,

@@ -29,7 +29,6 @@ struct SystemCalls {
   int (*faccessat)(int dir_fd, const char* path, int mode, int flags);
   int (*statx)(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st);
   int (*ftruncate)(int fd, off_t length);
-  int (*fallocate)(int fd, int mode, off_t offset, off_t length);
   int (*fcntl)(int fd, int command, int argument);  // F_GETFD, F_GETFL, F_SETFL
   int (*lock)(int fd, int command, struct flock* lock);  // fcntl's F_OFD_SETLK, F_OFD_GETLK
   int (*rename)(const char* from, const char* to);
