@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 #include "platform/posix/error_map.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/posix_file.h"
@@ -359,7 +359,7 @@ int MakeNew(const ReplaceTarget& target, std::string_view bytes) {
 // holds its share locks; or, without one, a new file made at the name
 // when its bytes are ready. Dropped unclosed, it leaves the old file as
 // it was, and no new one.
-class InPlaceFile final : public HeldFile {
+class InPlaceFile final : public BufferedFile {
  public:
   // old_fd: the old file (owned); or -1 and the target of a new one.
   InPlaceFile(int old_fd, ReplaceTarget target) : fd_(old_fd), target_(std::move(target)) {}
@@ -383,7 +383,7 @@ class InPlaceFile final : public HeldFile {
 
 // The new file under its hidden name, renamed over the target once its
 // bytes are on the disk.
-class ReplacementFile final : public HeldFile {
+class ReplacementFile final : public BufferedFile {
  public:
   ReplacementFile(ReplaceTarget target, std::string hidden, int fd, SignalTemp temp, dev_t device)
       : target_(std::move(target)), hidden_(std::move(hidden)), fd_(fd), temp_(std::move(temp)), device_(device) {}
