@@ -24,7 +24,6 @@
 
 #include "platform/errors.h"
 #include "platform/posix/posix_platform.h"
-#include "platform/posix/system_calls.h"
 #include "posix_test_support.h"
 
 namespace qdl::posix {
@@ -110,30 +109,12 @@ TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
 // disk, and its name is put there before Close() returns: a power cut
 // leaves the old page or the new one, never one of NULs.
 TEST_F(ViewFiles, TheNewFileIsOnTheDiskBeforeItsRenameAndItsNameAfter) {
-  static std::vector<std::string> calls;
-  ScopedSystemCalls seam;
-  seam->write = [](int fd, const void* bytes, size_t n) {
-    calls.emplace_back("write");
-    return RealSystemCalls().write(fd, bytes, n);
-  };
-  seam->fdatasync = [](int fd) {
-    calls.emplace_back("fdatasync");
-    return RealSystemCalls().fdatasync(fd);
-  };
-  seam->fsync = [](int fd) {
-    struct stat st {};
-    calls.emplace_back(fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "fsync of the directory" : "fsync");
-    return RealSystemCalls().fsync(fd);
-  };
-  seam->rename = [](const char* from, const char* to) {
-    calls.emplace_back("rename");
-    return RealSystemCalls().rename(from, to);
-  };
   const std::string page = dir_ / "page.html";
   WriteFile(page, "old");
-  calls.clear();
+  testing::DiskCalls calls;
   ASSERT_EQ(WriteWhole(page, "new"), kOk);
-  EXPECT_EQ(calls, (std::vector<std::string>{"write", "fdatasync", "rename", "fsync of the directory"}));
+  EXPECT_EQ(calls.Made(/*closes=*/false),
+            (std::vector<std::string>{"write", "fdatasync", "rename", "fsync of the directory"}));
   EXPECT_EQ(ReadFile(page), "new");
 }
 

@@ -15,7 +15,6 @@
 #include "child_process.h"
 #include "device_node.h"
 #include "platform/errors.h"
-#include "platform/posix/system_calls.h"
 #include "platform/system.h"
 #include "posix_test_support.h"
 
@@ -103,27 +102,14 @@ TEST_F(PosixFiles, OpenNeverCreatesAndAppendLandsAtTheEnd) {
 // dropped on the way out of a failed run: one barrier after the last
 // write, none per write; a read or a file opened otherwise takes none.
 TEST_F(PosixFiles, WhatIsAppendedIsOnTheDiskAtItsClose) {
-  static std::vector<std::string> calls;
-  ScopedSystemCalls seam;
-  seam->write = [](int fd, const void* bytes, size_t n) {
-    calls.emplace_back("write");
-    return RealSystemCalls().write(fd, bytes, n);
-  };
-  seam->fdatasync = [](int fd) {
-    calls.emplace_back("fdatasync");
-    return RealSystemCalls().fdatasync(fd);
-  };
-  seam->close = [](int fd) {
-    calls.emplace_back("close");
-    return RealSystemCalls().close(fd);
-  };
+  testing::DiskCalls calls;
   const std::string path = dir_ / "ACTIVITY.LOG";
   WriteFile(path, "");
   for (const bool closed : {true, false}) {
     SCOPED_TRACE(closed ? "closed" : "dropped");
     std::unique_ptr<OsFile> log;
     ASSERT_EQ(platform_->OpenAppend(path, 0x21, &log), kOk);
-    calls.clear();
+    calls.Clear();
     std::size_t put = 0;
     ASSERT_EQ(log->Write("one\r\n", 5, &put), kOk);
     ASSERT_EQ(log->Write("two\r\n", 5, &put), kOk);
@@ -131,15 +117,15 @@ TEST_F(PosixFiles, WhatIsAppendedIsOnTheDiskAtItsClose) {
       EXPECT_EQ(log->Close(), kOk);
     }
     log.reset();
-    EXPECT_EQ(calls, (std::vector<std::string>{"write", "write", "fdatasync", "close"}));
+    EXPECT_EQ(calls.Made(), (std::vector<std::string>{"write", "write", "fdatasync", "close"}));
   }
   std::unique_ptr<OsFile> other;
   ASSERT_EQ(platform_->Open(path, 0x42, &other), kOk);
-  calls.clear();
+  calls.Clear();
   std::size_t put = 0;
   ASSERT_EQ(other->Write("x", 1, &put), kOk);
   EXPECT_EQ(other->Close(), kOk);
-  EXPECT_EQ(calls, (std::vector<std::string>{"write", "close"}));
+  EXPECT_EQ(calls.Made(), (std::vector<std::string>{"write", "close"}));
 }
 
 TEST_F(PosixFiles, NewOnlyLeavesAnExistingFileAlone) {
