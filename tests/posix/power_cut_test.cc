@@ -53,7 +53,9 @@ std::string OldBanner(int area) { return "yesterday's banner of area " + std::to
 std::string WhySkipped() {
   if (geteuid() != 0) return "needs root, to mount a FUSE file system";
   if (access("/dev/fuse", R_OK | W_OK) != 0) return "needs /dev/fuse";
-  if (std::string(kFileSystem).empty()) return "the test's FUSE file system is not built (libfuse3-dev missing)";
+  if (std::string(kFileSystem).empty()) {
+    return "the test's FUSE file system is not built (libfuse3-dev missing, or a build for another machine)";
+  }
   if (std::system("command -v fusermount3 >/dev/null 2>&1") != 0) return "needs fusermount3 (fuse3)";
   return {};
 }
