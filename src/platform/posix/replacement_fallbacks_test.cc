@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/errors.h"
 #include "posix_test_support.h"
 #include "platform/posix/monotonic.h"
@@ -80,6 +82,9 @@ struct Faults {
   int truncate = 0;
   int unnamed = 0;              // making an unnamed file (O_TMPFILE)
   int link = 0;                 // linking it at its name
+  // The open that makes this file at its name finds another node's banner
+  // made there the moment before, and a SIGTERM comes.
+  const char* another_first = nullptr;
 };
 Faults g_faults;
 
@@ -100,6 +105,10 @@ constexpr ssize_t kAttributeSize = sizeof kAttributeValue - 1;
 void FakeCalls(ScopedSystemCalls& calls) {
   calls->open = [](const char* path, int flags, mode_t mode) {
     if ((flags & O_TMPFILE) == O_TMPFILE && g_faults.unnamed != 0) return Fail(g_faults.unnamed);
+    if (g_faults.another_first != nullptr && (flags & O_CREAT) != 0 && std::strcmp(path, g_faults.another_first) == 0) {
+      WriteFile(path, "another node's");
+      raise(SIGTERM);
+    }
     if (!IsHidden(path)) return RealSystemCalls().open(path, flags, mode);
     if ((flags & O_CREAT) != 0) {
       if (g_faults.make_hidden != 0) return Fail(g_faults.make_hidden);
@@ -738,6 +747,24 @@ TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
   ASSERT_EQ(StartReplacement(std::move(target), &file), kOk);
   EXPECT_EQ(WriteToday(*file), kAccessDenied);
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+}
+
+// A signal that ends the run while a banner is made at its name removes
+// only a file the run made: another node's banner that took the name the
+// moment before stays.
+TEST_F(Fallbacks, ASignalNeverRemovesAnotherNodesBannerOfTheName) {
+  const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(
+      [this] {
+        g_faults.make_hidden = ENAMETOOLONG;
+        g_faults.unnamed = EOPNOTSUPP;  // made at the name
+        g_faults.another_first = banner_.c_str();
+        platform_ = testing::MakeTestPlatform();  // the signal handlers
+        Replace(banner_);
+        return 0;
+      },
+      30);
+  EXPECT_EQ(child.status.signal, SIGTERM) << qdl::testing::Describe(child.status);
+  EXPECT_EQ(ReadFile(banner_), "another node's");
 }
 
 // A target named without its directory lies in the current one.
