@@ -1,7 +1,9 @@
 #include "banner/banner_sink.h"
 
+#include <string>
 #include <utility>
 
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "platform/errors.h"
 
@@ -50,6 +52,13 @@ class Board final : public BannerSink {
                                       : ReplaceWhole(banner.Name, kBannerMode, reports, &banner.File, &refusal);
     if (code != kOk) ReportPassedOver(code, refusal, banner.Name, reports);
     return code;
+  }
+
+  // The banners that wait for their barrier go in place and on the disk.
+  void WalkEnded() override {
+    std::string failed;
+    const int code = Os().FinishReplacements(&failed);
+    if (code != kOk) FailedFileOperation(code, failed);
   }
 
  private:

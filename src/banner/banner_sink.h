@@ -34,6 +34,11 @@ class BannerSink {
   // follows.
   virtual bool HeldNow(BannerFile& /*banner*/) { return false; }
 
+  // The walk is over (the areas set aside done too): every banner started
+  // is in its place (and on the disk) when this returns, or the run ends
+  // with the failure's report.
+  virtual void WalkEnded() {}
+
   // A sink that shows the areas before their banners (a preview's index)
   // says so; it then hears of every area the walk will start a banner
   // for, in order, before the first banner, and of the list's end.

@@ -162,6 +162,7 @@ bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports,
   areas.Close();
   paths.Close();
   MakeHeldBanners(sink, held, colours, reports, events);
+  sink.WalkEnded();
   return true;
 }
 
