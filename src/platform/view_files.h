@@ -37,8 +37,16 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
 // too, which is what it is for).
 bool ReadViewInput(std::string* bytes, std::string* why);
 
+// The name of standard output as an output's name, as GNU tools take it.
+inline constexpr std::string_view kStandardOutputName = "-";
+
 // The file the operator names for an output (a page, a picture). Never
 // replaces what is not a regular file:
+// - "-", and on Linux a name that stands for one of the descriptors the
+//   program was started with (/dev/stdout, /dev/stderr, /dev/fd/N,
+//   /proc/self/fd/N): written into that descriptor as it stands (where
+//   it was opened to append, appended to), never replaced; closing it
+//   closes only the program's own copy.
 // - A regular file, or nothing, at path: the new file is written beside
 //   it (on Linux under a hidden name, locked as a banner's is) as its
 //   bytes come, and Close() puts it in path's place whole. Until then path
@@ -52,10 +60,17 @@ bool ReadViewInput(std::string* bytes, std::string* why);
 //   output is: it stays what it is, and a FIFO waits for its reader.
 // - A link is followed where the log's rule lets it (nobody else may
 //   write its directory, or the link is the running user's, root's or
-//   the directory owner's), and refused elsewhere.
+//   the directory owner's), and refused elsewhere: every link on the
+//   way, those that stand for the path's directories among them.
 // - A directory, a socket or a block device is refused (access denied).
 // 0, or the code of the failure (errors.h).
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file);
+
+// Whether two names of outputs name one file: the same descriptor, the
+// same file (device and inode), or, where nothing is there yet, the same
+// path once the links of its directory are resolved. Two names of one
+// character device (/dev/null) are no one file: each is written into.
+bool SameOutputFile(const std::string& a, const std::string& b);
 
 // Makes bytes the whole of the file path, as StartViewFile does. On
 // failure *why says what stood in the way.

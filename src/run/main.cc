@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
   RestoreConsole();
   if (stats != nullptr) {
     try {
-      const int written = stats->Finish(code);
-      if (code == 0) code = written;
+      // The banners and the log are done: a code of its own says that only
+      // the document is missing.
+      if (stats->Finish(code) != qdl::kOk && code == 0) code = qdl::kOutputFailed;
     } catch (...) {
       code = Escaped(platform.get(), "the figures could not be written", qdl::kGeneralFailure);
     }

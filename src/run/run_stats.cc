@@ -56,8 +56,13 @@ std::string BoardText(std::string_view cp437) { return Cp437ToUtf8(LTrim(RTrim(c
 }  // namespace
 
 RunStats::RunStats(std::string path, bool preview) : path_(std::move(path)) {
+  // A document that cannot be started keeps no banner from being written:
+  // said now, and in the exit code at the end.
   const int code = StartViewFile(path_, &file_);
-  if (code != kOk) FailedFileOperation(code, path_);
+  if (code != kOk) {
+    failed_ = code;
+    ReportToOperator(FailureReportLine(code, path_));
+  }
   started_ = Os().Now();
   json_.BeginObject();
   json_.Member("document", kDocumentName);
@@ -205,6 +210,7 @@ int RunStats::Finish(int exit_code) {
     json_.Null();
   }
   json_.EndObject();
+  if (file_ == nullptr) return failed_;  // said when it failed to start
   if (failed_ == kOk) failed_ = Flush();
   if (failed_ == kOk) failed_ = CloseFile(file_);
   if (failed_ != kOk) {

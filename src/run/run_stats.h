@@ -26,10 +26,15 @@
 
 namespace qdl {
 
+// The exit code of a run that wrote every banner and its log, but not a
+// document the operator named (--stats): which, and why, is said on the
+// standard error stream. A run that failed keeps its own code.
+inline constexpr int kOutputFailed = 73;
+
 class RunStats final : public AreaRunWatcher {
  public:
   // Starts the document at path (a file of this system); one that cannot
-  // be started ends the run with the failed operation's code. preview:
+  // be started is reported, and the run goes on without it. preview:
   // the run is a preview, whose outcomes are those the run would have.
   RunStats(std::string path, bool preview);
   ~RunStats() override;
@@ -45,8 +50,8 @@ class RunStats final : public AreaRunWatcher {
 
   // The run ends with exit_code: the rest of the document, which then
   // takes its path's place. 0, or the code of the failed file operation,
-  // already reported on the standard error stream; never ends the run
-  // itself.
+  // already reported on the standard error stream (also one that kept the
+  // document from being started); never ends the run itself.
   int Finish(int exit_code);
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/view_files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <utility>
 
@@ -43,8 +45,6 @@ class Descriptor {
 
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 constexpr mode_t kPermissionBits = 0777;
-// Links followed before the system says ELOOP.
-constexpr int kMostLinks = 40;
 
 // The page under its hidden name beside the target, renamed over the
 // target by Close(); its bytes reach the file as they are written.
@@ -96,6 +96,62 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Letters of a hidden name's random part: 12 of them, 60 bits, make a
+// name nobody can make ready in the output's directory beforehand.
+constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz234567";
+constexpr std::size_t kRandomLetters = 12;
+// Names tried before the directory is taken to refuse new ones.
+constexpr int kNameAttempts = 16;
+// The longest name a directory takes (NAME_MAX of Linux's file systems).
+constexpr std::size_t kLongestName = 255;
+
+// 60 bits from the kernel's generator; where it has none to give, bits of
+// the clock, the process and a count, mixed (splitmix64).
+std::uint64_t RandomBits() {
+  std::uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+  static std::uint64_t count = 0;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t z = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                    (static_cast<std::uint64_t>(getpid()) << 16) ^ (++count * 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// ".<name>.<12 random letters>.tmp" beside target; of a name too long for
+// that, as much as fits.
+std::string RandomHiddenName(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+  std::uint64_t bits = RandomBits();
+  std::string random;
+  for (std::size_t i = 0; i < kRandomLetters; ++i, bits >>= 5) random += kNameLetters[bits & 31];
+  const std::size_t room = kLongestName - 1 - (1 + kRandomLetters) - 4;
+  return target.substr(0, leaf) + "." + target.substr(leaf, room) + "." + random + ".tmp";
+}
+
+// The hidden file beside target, made exclusively under a name of its own
+// that nobody could know before (a name that is taken is left as it is,
+// and another one tried), and removed by SIGTERM and SIGHUP until the
+// signal path is cleared. 0 or the errno.
+int CreateHiddenOutput(const std::string& target, mode_t perms, std::string* hidden, int* fd) {
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+    *hidden = RandomHiddenName(target);
+    posix::SetSignalTempPath(hidden->c_str());
+    *fd = posix::Sys().open(hidden->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
+    if (*fd >= 0) {
+      posix::SetSignalTempFd(*fd);
+      return 0;
+    }
+    error = errno;
+    posix::ClearSignalTempPath();
+  }
+  return error;
+}
+
 // A new page at target, the running user's own: made under a hidden name
 // beside it, with the mode the umask gives (an old page of the user's own
 // keeps its permission bits). Another user's file is never reused, and in
@@ -113,11 +169,32 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
   const mode_t perms = own ? (old->st_mode & kPermissionBits) : (kNewFileMode & ~mask);
   std::string hidden;
   int fd = -1;
-  const int error = posix::CreateHiddenFile(target, perms, euid, &hidden, &fd);
+  const int error = CreateHiddenOutput(target, perms, &hidden, &fd);
   if (error != 0) return posix::ErrnoCode(error, posix::Missing::kPath);
   // The umask took bits the old page had: they go back.
   if ((perms & mask) != 0) static_cast<void>(posix::Sys().fchmod(fd, perms));
   *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target);
+  return kOk;
+}
+
+// One of the program's own descriptors, named by the operator (-,
+// /dev/stdout, /dev/fd/N): written into as it stands, where it stands
+// (appending where it was opened to append), never replaced. Only one
+// the process was started with: every file the program opens itself is
+// closed on exec, which no descriptor handed down can be.
+int WriteIntoDescriptor(int fd, std::unique_ptr<OsFile>* file) {
+  const int fd_flags = posix::Sys().fcntl(fd, F_GETFD, 0);
+  if (fd_flags < 0) return posix::ErrnoCode(errno);
+  if ((fd_flags & FD_CLOEXEC) != 0) return kAccessDenied;
+  const int flags = posix::Sys().fcntl(fd, F_GETFL, 0);
+  if (flags < 0) return posix::ErrnoCode(errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) return kAccessDenied;
+  struct stat st {};
+  if (posix::Sys().fstat(fd, &st) != 0) return posix::ErrnoCode(errno);
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  const int copy = posix::Sys().fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return posix::ErrnoCode(errno);
+  *file = std::make_unique<posix::PosixFile>(copy, /*can_read=*/false, /*can_write=*/true);
   return kOk;
 }
 
@@ -143,28 +220,6 @@ int StartAt(const std::string& path, const struct stat& there, std::unique_ptr<O
   if (S_ISREG(there.st_mode)) return StartNewFile(path, &there, file);
   if (S_ISCHR(there.st_mode) || S_ISFIFO(there.st_mode)) return WriteInto(path, there, file);
   return kAccessDenied;
-}
-
-// Whether every link on the way from path to what it leads to may be
-// followed (follow_rule.h). A link whose text names nothing (one of /proc
-// to a pipe) ends the walk; the open that follows judges it.
-bool MayFollowEvery(const std::string& path) {
-  std::string at = path;
-  for (int followed = 0; followed < kMostLinks; ++followed) {
-    struct stat st {};
-    if (posix::Sys().lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    if (!posix::MayFollow(at.c_str(), geteuid())) return false;
-    char text[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), text, sizeof text);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return true;
-    const std::string_view next(text, static_cast<std::size_t>(n));
-    if (next.front() == '/') {
-      at = next;
-    } else {
-      at = DirectoryOf(at).append("/").append(next);
-    }
-  }
-  return true;  // the open says ELOOP
 }
 
 bool Fail(std::string* why, const char* text) {
@@ -237,13 +292,17 @@ bool ReadViewInput(std::string* bytes, std::string* why) {
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (path.find('\0') != std::string::npos) return kInvalidName;
+  if (path == kStandardOutputName) return WriteIntoDescriptor(1, file);
+  // Every link on the way, the directories' too, under the log's rule.
+  const posix::LinkWalk walk = posix::WalkLinks(path, geteuid(), /*directories=*/true);
+  if (!walk.allowed) return kAccessDenied;
+  if (walk.descriptor >= 0) return WriteIntoDescriptor(walk.descriptor, file);
   struct stat there {};
   if (posix::Sys().lstat(path.c_str(), &there) != 0) {
     if (errno != ENOENT) return posix::ErrnoCode(errno, posix::Missing::kPath);
     return StartNewFile(path, nullptr, file);
   }
   if (!S_ISLNK(there.st_mode)) return StartAt(path, there, file);
-  if (!MayFollowEvery(path)) return kAccessDenied;
   // What the link leads to, found as an open finds it (a link of /proc to
   // a pipe too), without opening it.
   const int leads_to = posix::Sys().open(path.c_str(), O_PATH | O_CLOEXEC, 0);
@@ -262,6 +321,57 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
     return kAccessDenied;  // changed meanwhile
   }
   return StartAt(target, at, file);
+}
+
+namespace {
+
+// What an output's name stands for: a descriptor, or a file (device and
+// inode), or the path where a file would be made.
+struct OutputIdentity {
+  bool file = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool device = false;  // a character device: written into, by any name
+  std::string path;
+};
+
+OutputIdentity IdentityOf(std::string name) {
+  OutputIdentity id;
+  struct stat st {};
+  const posix::LinkWalk walk = posix::WalkLinks(name, geteuid(), /*directories=*/true);
+  const int fd = name == kStandardOutputName ? 1 : walk.descriptor;
+  if (fd >= 0 ? posix::Sys().fstat(fd, &st) == 0 : posix::Sys().stat(name.c_str(), &st) == 0) {
+    id.file = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.device = S_ISCHR(st.st_mode);
+    return id;
+  }
+  // Nothing there yet: where a link to nothing would have it made.
+  char text[PATH_MAX];
+  for (int followed = 0; followed < 40 && posix::Sys().lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+       ++followed) {
+    const ssize_t n = readlink(name.c_str(), text, sizeof text);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) break;
+    const std::string next(text, static_cast<std::size_t>(n));
+    name = next.front() == '/' ? next : DirectoryOf(name) + "/" + next;
+  }
+  const std::size_t slash = name.rfind('/');
+  char* real = realpath(DirectoryOf(name).c_str(), nullptr);
+  id.path = real != nullptr ? std::string(real) : DirectoryOf(name);
+  std::free(real);
+  id.path += "/" + name.substr(slash == std::string::npos ? 0 : slash + 1);
+  return id;
+}
+
+}  // namespace
+
+bool SameOutputFile(const std::string& a, const std::string& b) {
+  const OutputIdentity x = IdentityOf(a);
+  const OutputIdentity y = IdentityOf(b);
+  if (x.file != y.file) return false;
+  if (!x.file) return x.path == y.path;
+  return x.dev == y.dev && x.ino == y.ino && !(x.device && y.device);
 }
 
 }  // namespace qdl
