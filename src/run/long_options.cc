@@ -10,6 +10,7 @@
 #include "cli/version.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "platform/view_files.h"
 #include "text/params.h"
 
 namespace qdl {
@@ -137,6 +138,14 @@ LongOptionChoice ChooseLongOption() {
       const bool preview = name == "--preview";
       std::string& file = preview ? run.PreviewPage : run.StatsFile;
       if (!file.empty()) return choose(LongOption::kRefused, argument, std::string(name) + " is given twice");
+      // "--stats -N2": the board's key, or a file of that name; neither is
+      // taken on a guess.
+      if (!value.HasValue && i + 1 < arguments.size() && arguments[i + 1].starts_with('-') &&
+          !arguments[i + 1].starts_with("--")) {
+        return choose(LongOption::kRefused, argument,
+                      std::string(name) + " takes no value that begins with '-' (" + std::string(name) + "=./" +
+                          ShownArgument(arguments[i + 1]) + " names such a file)");
+      }
       if (value.Value.empty()) {
         return choose(LongOption::kRefused, argument,
                       std::string(name) + (preview ? " needs the name of the page to write"
@@ -151,7 +160,7 @@ LongOptionChoice ChooseLongOption() {
     }
     if (!matched) return choose(LongOption::kRefused, argument);
   }
-  if (!run.StatsFile.empty() && run.StatsFile == run.PreviewPage) {
+  if (!run.StatsFile.empty() && !run.PreviewPage.empty() && SameOutputFile(run.StatsFile, run.PreviewPage)) {
     return choose(LongOption::kRefused, Text("--stats"), "--stats and --preview name the same file");
   }
   return run;

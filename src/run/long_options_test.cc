@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_platform.h"
@@ -88,33 +89,46 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
   }
 }
 
-// The page of "--preview PAGE" is the option's, not a key of the board's,
-// whatever it begins with.
+// The page of "--preview PAGE" is the option's, not a key of the board's;
+// a separate value that begins with "-" is neither taken nor left to the
+// board on a guess ("--stats -N2" meant the node as often as a file), and
+// "-" alone is standard output.
 TEST(LongOptionsTest, APreviewNamesItsPage) {
   FakePlatform fake;
-  fake.arguments = {"--preview", "-TO5.html", "-TO3"};
+  fake.arguments = {"--preview", "tonight.html", "-TO3"};
   ScopedPlatform scoped(&fake);
   const LongOptionChoice choice = ChooseLongOption();
   EXPECT_EQ(choice.Kind, LongOption::kPreview);
-  EXPECT_EQ(choice.PreviewPage, "-TO5.html");
+  EXPECT_EQ(choice.PreviewPage, "tonight.html");
   EXPECT_EQ(choice.PreviewValueIndex, 2);
   SetOptionValueArguments(choice.PreviewValueIndex);
   EXPECT_EQ(ParamValue("-TO"), "3");
-  SetOptionValueArguments(0);
-  EXPECT_EQ(ParamValue("-TO"), "5.html");
   fake.arguments = {"--preview=-TO5.html"};
   EXPECT_EQ(ChooseLongOption().PreviewPage, "-TO5.html");
   EXPECT_EQ(ChooseLongOption().PreviewValueIndex, 0);
-  // The figures' file too, beside the page.
-  fake.arguments = {"--stats", "-FROM9.json", "-FROM2", "--preview", "-TO5.html", "-TO3"};
+  // The figures' file too, beside the page, and standard output.
+  fake.arguments = {"--stats", "-", "-FROM2", "--preview", "p.html", "-TO3"};
   const LongOptionChoice both = ChooseLongOption();
-  EXPECT_EQ(both.StatsFile, "-FROM9.json");
+  EXPECT_EQ(both.StatsFile, "-");
   EXPECT_EQ(both.StatsValueIndex, 2);
   EXPECT_EQ(both.PreviewValueIndex, 5);
   SetOptionValueArguments(both.PreviewValueIndex, both.StatsValueIndex);
   EXPECT_EQ(ParamValue("-FROM"), "2");
   EXPECT_EQ(ParamValue("-TO"), "3");
   SetOptionValueArguments(0);
+  for (const auto& [args, err] : {
+           std::pair<std::vector<std::string>, std::string>{
+               {"--stats", "-N2"},
+               "qdlbanr: --stats takes no value that begins with '-' (--stats=./-N2 names such a file); "
+               "see 'qdlbanr --help'\n"},
+           {{"--preview", "-FROM3"},
+            "qdlbanr: --preview takes no value that begins with '-' (--preview=./-FROM3 names such a file); "
+            "see 'qdlbanr --help'\n"},
+       }) {
+    const Answer a = Answered(args);
+    EXPECT_EQ(a.code, kRefusedOption) << args[1];
+    EXPECT_EQ(a.err, err);
+  }
 }
 
 // The version as GNU programs give it: the build, the system it is for,
