@@ -9,6 +9,7 @@
 #include "failure/run_console.h"
 #include "host/host_state.h"
 #include "host/names.h"
+#include "host/setup_hints.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
@@ -98,6 +99,9 @@ bool ProcessAreas(BannerSink& sink) {
     AreaRunWatcher* const watch = AreaRunWatch();
     if (watch != nullptr) watch->AreaBegins(number, area, banner.Name);
     if (const int refusal = sink.StartBanner(number, area, banner); refusal != kOk) {
+      // The console passes the area over without a word; the operator
+      // learns of a drive that stands for nothing here.
+      if (refusal == kPathNotFound) HintUnmappedDrive(banner.Name);
       // Yesterday's banner stays where there is one.
       if (watch != nullptr) {
         watch->AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);

@@ -24,6 +24,11 @@ std::vector<std::string> ConstantsHints(std::string_view name, bool path_invalid
 // After "Invalid Log Path : " and the path.
 std::vector<std::string> LogPathHints(std::string_view path);
 
+// Where a file of an area cannot be made (path not found): the line for
+// its drive when that stands for no directory here, once per drive and
+// run.
+void HintUnmappedDrive(std::string_view path);
+
 // Writes the lines for the operator.
 void GiveHints(const std::vector<std::string>& lines);
 

@@ -75,6 +75,26 @@ TEST(FirstMistakes, TheLogIsOnADriveThatIsNotMapped) {
   RemoveTree(root);
 }
 
+// The file base on a drive that stands for nothing here: the console
+// passes each area over without a word, as the board's words do, and
+// standard error names the drive and its variable once.
+TEST(FirstMistakes, TheFileBaseIsOnADriveThatIsNotMapped) {
+  const std::string root = MakeTempDir("qdl-first");
+  BoardPlan plan;
+  plan.file_base = "D:\\FILES\\";
+  AreaEntry area;
+  area.name = "One";
+  plan.areas = {area, area, area};
+  const Board board = WriteBoard(root, plan);
+  const RunResult r = RunIn(root, {"QDL=" + root + "/QDL"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.find("\xE2\x96\xA0 One"), std::string::npos) << r.out;
+  EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                              "qdlbanr: the board's drive D: stands for no directory of this system: set "
+                              "QDL_DRIVE_D to the directory that is its D:\\, e.g. QDL_DRIVE_D=/srv/bbs"}));
+  RemoveTree(root);
+}
+
 TEST(FirstMistakes, NoBoardAtAll) {
   const std::string dir = MakeTempDir("qdl-first");
   const RunResult r = RunIn(dir, {});
