@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,41 @@ inline constexpr std::string_view kStandardOutputName = "-";
 // - A directory, a socket or a block device is refused (access denied).
 // 0, or the code of the failure (errors.h).
 int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file);
+
+// What an output gets when the process is ended by a signal that the
+// program handles (on Linux SIGTERM and SIGHUP, SIGINT and SIGQUIT while
+// they end the run) before Close(): after the bytes written to it so far,
+// pending_size bytes at pending, then end_size bytes that the writer put
+// into its end buffer; then the output takes its name's place as Close()
+// would have it. The writer runs in the signal handler, given the signal
+// and the nanoseconds since FinishOnSignal: it must be async-signal-safe
+// (no allocation, no lock, no stdio).
+struct SignalEnding {
+  const char* pending = nullptr;
+  std::size_t pending_size = 0;
+  std::size_t end_size = 0;
+};
+using SignalEndingWriter = SignalEnding (*)(int signal, std::int64_t elapsed_ns, char* end, std::size_t room);
+// The room of the end buffer.
+inline constexpr std::size_t kSignalEndingRoom = 8192;
+// Arms an output that StartViewFile started (at most four at a time);
+// nothing where the system has no such signals.
+void FinishOnSignal(OsFile* file, SignalEndingWriter writer);
+// Holds back the signals that FinishOnSignal's outputs are finished at,
+// for as long as it lives (while the text their writer gives changes).
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  unsigned char saved_[256];  // the system's signal mask, as it was
+};
+
+// The signal's name, "SIGTERM"; nullptr for one that is not such a signal.
+const char* EndingSignalName(int signal);
 
 // Whether two names of outputs name one file: the same descriptor, the
 // same file (device and inode), or, where nothing is there yet, the same

@@ -1,6 +1,7 @@
 #include "run/long_options.h"
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -17,12 +18,12 @@ namespace qdl {
 
 namespace {
 
-constexpr std::string_view kOptionNames[] = {"--help", "--version", "--preview", "--stats"};
+constexpr std::string_view kOptionNames[] = {"--help", "--version", "--preview", "--stats", "--metrics"};
 // What other tools call them.
 constexpr OptionAlias kOptionAliases[] = {
     {"--dry-run", "--preview"}, {"--dryrun", "--preview"},    {"--simulate", "--preview"},
     {"--no-act", "--preview"},  {"--statistics", "--stats"}, {"--json", "--stats"},
-    {"--usage", "--help"},
+    {"--usage", "--help"},      {"--prometheus", "--metrics"},
 };
 constexpr KnownOptions kKnownOptions{kOptionNames, kOptionAliases};
 
@@ -132,11 +133,12 @@ LongOptionChoice ChooseLongOption() {
     // The next argument names the file, unless it is another option.
     const std::size_t at = i;
     bool matched = false;
-    for (const std::string_view name : {std::string_view("--preview"), std::string_view("--stats")}) {
+    for (const std::string_view name : {std::string_view("--preview"), std::string_view("--stats"),
+                                        std::string_view("--metrics")}) {
       const LongOptionMatch value = MatchLongOption(arguments, &i, name, OptionValue::kNextNonOption);
       if (!value.Matched) continue;
       const bool preview = name == "--preview";
-      std::string& file = preview ? run.PreviewPage : run.StatsFile;
+      std::string& file = preview ? run.PreviewPage : name == "--stats" ? run.StatsFile : run.MetricsFile;
       if (!file.empty()) return choose(LongOption::kRefused, argument, std::string(name) + " is given twice");
       // "--stats -N2": the board's key, or a file of that name; neither is
       // taken on a guess.
@@ -148,20 +150,30 @@ LongOptionChoice ChooseLongOption() {
       }
       if (value.Value.empty()) {
         return choose(LongOption::kRefused, argument,
-                      std::string(name) + (preview ? " needs the name of the page to write"
-                                                   : " needs the name of the document to write"));
+                      std::string(name) + (preview            ? " needs the name of the page to write"
+                                           : name == "--stats" ? " needs the name of the document to write"
+                                                               : " needs the name of the file to write"));
       }
       file = std::string(value.Value);
       // 1-based, as the board's keys count arguments.
-      (preview ? run.PreviewValueIndex : run.StatsValueIndex) = i != at ? static_cast<int>(i) + 1 : 0;
+      const int index = i != at ? static_cast<int>(i) + 1 : 0;
+      (preview ? run.PreviewValueIndex : name == "--stats" ? run.StatsValueIndex : run.MetricsValueIndex) = index;
       if (preview) run.Kind = LongOption::kPreview;
       matched = true;
       break;
     }
     if (!matched) return choose(LongOption::kRefused, argument);
   }
-  if (!run.StatsFile.empty() && !run.PreviewPage.empty() && SameOutputFile(run.StatsFile, run.PreviewPage)) {
-    return choose(LongOption::kRefused, Text("--stats"), "--stats and --preview name the same file");
+  // Two outputs at one file: one would be lost.
+  const std::pair<std::string_view, const std::string*> outputs[] = {
+      {"--preview", &run.PreviewPage}, {"--stats", &run.StatsFile}, {"--metrics", &run.MetricsFile}};
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+      if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
+      if (!SameOutputFile(*outputs[a].second, *outputs[b].second)) continue;
+      return choose(LongOption::kRefused, Text(outputs[b].first),
+                    std::string(outputs[b].first) + " and " + std::string(outputs[a].first) + " name the same file");
+    }
   }
   return run;
 }

@@ -70,14 +70,15 @@ int main(int argc, char** argv) {
     if (choice.Kind != qdl::LongOption::kNone && choice.Kind != qdl::LongOption::kPreview) {
       return qdl::AnswerLongOption(choice);
     }
-    // The page of "--preview PAGE" and the file of "--stats FILE" are no
-    // keys of the board's.
-    qdl::SetOptionValueArguments(choice.PreviewValueIndex, choice.StatsValueIndex);
+    // The page of "--preview PAGE" and the files of "--stats FILE" and
+    // "--metrics FILE" are no keys of the board's.
+    qdl::SetOptionValueArguments(choice.PreviewValueIndex, choice.StatsValueIndex, choice.MetricsValueIndex);
     qdl::InitConsole();
     g_console_taken = true;
     qdl::SetBeforeReport(RestoreConsole);
-    if (!choice.StatsFile.empty()) {
-      stats = std::make_unique<qdl::RunStats>(choice.StatsFile, choice.Kind == qdl::LongOption::kPreview);
+    if (!choice.StatsFile.empty() || !choice.MetricsFile.empty()) {
+      stats = std::make_unique<qdl::RunStats>(choice.StatsFile, choice.MetricsFile,
+                                              choice.Kind == qdl::LongOption::kPreview);
     }
     qdl::RunDriver(choice.PreviewPage, stats.get());
   } catch (const qdl::RunEnd& end) {

@@ -7,14 +7,14 @@ namespace qdl {
 
 namespace {
 
-int g_option_values[2] = {0, 0};
+int g_option_values[3] = {0, 0, 0};
 
 // The index of the first argument that begins with key, 0 for none.
 int FindParam(std::string_view key) {
   if (key.empty()) return 0;
   const int count = Os().ArgumentCount();
   for (int i = 1; i <= count; ++i) {
-    if (i == g_option_values[0] || i == g_option_values[1]) continue;
+    if (i == g_option_values[0] || i == g_option_values[1] || i == g_option_values[2]) continue;
     if (UpperCase(CommandLineArgument(i)).view().starts_with(key)) return i;
   }
   return 0;
@@ -22,9 +22,10 @@ int FindParam(std::string_view key) {
 
 }  // namespace
 
-void SetOptionValueArguments(int first, int second) {
+void SetOptionValueArguments(int first, int second, int third) {
   g_option_values[0] = first;
   g_option_values[1] = second;
+  g_option_values[2] = third;
 }
 
 Text CommandLineArgument(int index) { return Text(Os().Argument(index)); }

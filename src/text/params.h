@@ -16,10 +16,11 @@ namespace qdl {
 Text CommandLineArgument(int index);
 
 // The arguments (1 to N) that are the values of the program's own
-// options, the page of "--preview PAGE" and the file of "--stats FILE":
+// options, the page of "--preview PAGE" and the files of "--stats FILE"
+// and "--metrics FILE":
 // not keys, whatever they begin with, so the scans pass over them. Set
 // once at start-up, before the first scan; 0 (the default) for none.
-void SetOptionValueArguments(int first, int second = 0);
+void SetOptionValueArguments(int first, int second = 0, int third = 0);
 
 bool ParamExists(std::string_view key);
 

@@ -31,6 +31,7 @@ volatile sig_atomic_t g_temp_fd = kNoTemp;
 char g_temp_path[PATH_MAX];
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+void (*volatile g_finisher)(int) = nullptr;
 
 void WriteRestore() {
   const int row = g_restore_row;
@@ -76,6 +77,7 @@ void RemoveTemp() {
 
 void RestoreAndRaise(int signal_number) {
   WriteRestore();
+  if (void (*finish)(int) = g_finisher) finish(signal_number);
   RemoveTemp();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -178,6 +180,8 @@ void SetSignalTempFd(int fd) {
 }
 
 void ClearSignalTempPath() { g_temp_fd = kNoTemp; }
+
+void SetSignalFinisher(void (*finish)(int signal_number)) { g_finisher = finish; }
 
 bool TakeScreenLost() {
   if (g_screen_lost == 0) return false;

@@ -1,6 +1,8 @@
 #include "platform/view_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,10 +48,104 @@ class Descriptor {
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 constexpr mode_t kPermissionBits = 0777;
 
+// The outputs that a signal ending the process finishes (FinishOnSignal):
+// what the handler needs, in memory it may read.
+constexpr int kEndingSlots = 4;
+struct EndingSlot {
+  volatile sig_atomic_t armed = 0;
+  int fd = -1;
+  bool renamed = false;  // a hidden file, to take the target's place
+  char hidden[PATH_MAX] = {};
+  char target[PATH_MAX] = {};
+  SignalEndingWriter writer = nullptr;
+  struct timespec since {};
+};
+EndingSlot g_ending_slots[kEndingSlots];
+char g_ending_text[kSignalEndingRoom];
+
+// All of n bytes to fd, from a signal handler: a full pipe is waited on.
+void WriteFromHandler(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, bytes, n);
+    if (w > 0) {
+      bytes += w;
+      n -= static_cast<std::size_t>(w);
+    } else if (w < 0 && errno == EAGAIN) {
+      struct pollfd wait {fd, POLLOUT, 0};
+      poll(&wait, 1, 1000);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+// The handler's part: each armed output gets its ending and its name.
+void FinishOutputs(int signal_number) {
+  const int saved_errno = errno;
+  for (EndingSlot& slot : g_ending_slots) {
+    if (slot.armed == 0) continue;
+    slot.armed = 0;
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t elapsed = (static_cast<std::int64_t>(now.tv_sec) - slot.since.tv_sec) * 1000000000 +
+                                 (now.tv_nsec - slot.since.tv_nsec);
+    const SignalEnding ending = slot.writer(signal_number, elapsed, g_ending_text, sizeof g_ending_text);
+    if (ending.pending == nullptr && ending.end_size == 0) {
+      // Nothing whole to give: the hidden file goes.
+      if (slot.renamed) unlink(slot.hidden);
+      continue;
+    }
+    WriteFromHandler(slot.fd, ending.pending, ending.pending_size);
+    WriteFromHandler(slot.fd, g_ending_text, ending.end_size);
+    if (slot.renamed && fsync(slot.fd) == 0) rename(slot.hidden, slot.target);
+  }
+  errno = saved_errno;
+}
+
+// An output that FinishOnSignal may arm.
+class EndableOutput : public OsFile {
+ public:
+  ~EndableOutput() override { Disarm(); }
+  void Arm(SignalEndingWriter writer) {
+    for (int i = 0; i < kEndingSlots && slot_ < 0; ++i) {
+      EndingSlot& slot = g_ending_slots[i];
+      if (slot.armed != 0) continue;
+      slot.fd = fd();
+      slot.renamed = Names(slot.hidden, slot.target);
+      slot.writer = writer;
+      clock_gettime(CLOCK_MONOTONIC, &slot.since);
+      slot_ = i;
+      posix::SetSignalFinisher(FinishOutputs);
+      slot.armed = 1;
+    }
+  }
+
+ protected:
+  void Disarm() {
+    if (slot_ >= 0) g_ending_slots[slot_].armed = 0;
+    slot_ = -1;
+  }
+  virtual int fd() const = 0;
+  // The hidden name and the target, where the output is a new file.
+  virtual bool Names(char* hidden, char* target) const = 0;
+
+ private:
+  int slot_ = -1;
+};
+
+bool CopyName(const std::string& name, char* out) {
+  if (name.size() >= PATH_MAX) return false;
+  name.copy(out, name.size());
+  out[name.size()] = 0;
+  return true;
+}
+
 // The page under its hidden name beside the target, renamed over the
 // target by Close(); its bytes reach the file as they are written.
 // Dropped unclosed, it is removed.
-class NewViewFile final : public OsFile {
+class NewViewFile final : public EndableOutput {
  public:
   NewViewFile(int fd, std::string hidden, std::string target)
       : file_(fd, /*can_read=*/false, /*can_write=*/true), hidden_(std::move(hidden)), target_(std::move(target)) {}
@@ -66,6 +162,7 @@ class NewViewFile final : public OsFile {
 
   int Close() override {
     if (done_) return kInvalidHandle;
+    Disarm();
     if (posix::Sys().rename(hidden_.c_str(), target_.c_str()) != 0) {
       const int error = errno;
       Discard();
@@ -76,8 +173,15 @@ class NewViewFile final : public OsFile {
     return file_.Close();
   }
 
+ protected:
+  int fd() const override { return file_.fd(); }
+  bool Names(char* hidden, char* target) const override {
+    return CopyName(hidden_, hidden) && CopyName(target_, target);
+  }
+
  private:
   void Discard() {
+    Disarm();
     if (done_) return;
     done_ = true;
     posix::ClearSignalTempPath();
@@ -89,6 +193,33 @@ class NewViewFile final : public OsFile {
   std::string hidden_;
   std::string target_;
   bool done_ = false;
+};
+
+// A descriptor, a device or a FIFO, written into.
+class IntoFile final : public EndableOutput {
+ public:
+  explicit IntoFile(int fd) : file_(fd, /*can_read=*/false, /*can_write=*/true) {}
+  ~IntoFile() override { Disarm(); }
+  IntoFile(const IntoFile&) = delete;
+  IntoFile& operator=(const IntoFile&) = delete;
+
+  int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_.Read(buffer, n, got); }
+  int Write(const void* buffer, std::size_t n, std::size_t* put) override { return file_.Write(buffer, n, put); }
+  int Seek(std::uint64_t position) override { return file_.Seek(position); }
+  int SeekEnd(std::uint64_t* position) override { return file_.SeekEnd(position); }
+  int Size(std::uint64_t* size) override { return file_.Size(size); }
+  int Truncate(std::uint64_t size) override { return file_.Truncate(size); }
+  int Close() override {
+    Disarm();
+    return file_.Close();
+  }
+
+ protected:
+  int fd() const override { return file_.fd(); }
+  bool Names(char*, char*) const override { return false; }
+
+ private:
+  posix::PosixFile file_;
 };
 
 std::string DirectoryOf(const std::string& path) {
@@ -194,7 +325,7 @@ int WriteIntoDescriptor(int fd, std::unique_ptr<OsFile>* file) {
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   const int copy = posix::Sys().fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (copy < 0) return posix::ErrnoCode(errno);
-  *file = std::make_unique<posix::PosixFile>(copy, /*can_read=*/false, /*can_write=*/true);
+  *file = std::make_unique<IntoFile>(copy);
   return kOk;
 }
 
@@ -209,7 +340,7 @@ int WriteInto(const std::string& path, const struct stat& there, std::unique_ptr
     posix::Sys().close(fd);
     return kAccessDenied;
   }
-  *file = std::make_unique<posix::PosixFile>(fd, /*can_read=*/false, /*can_write=*/true);
+  *file = std::make_unique<IntoFile>(fd);
   return kOk;
 }
 
@@ -372,6 +503,35 @@ bool SameOutputFile(const std::string& a, const std::string& b) {
   if (x.file != y.file) return false;
   if (!x.file) return x.path == y.path;
   return x.dev == y.dev && x.ino == y.ino && !(x.device && y.device);
+}
+
+void FinishOnSignal(OsFile* file, SignalEndingWriter writer) {
+  if (auto* output = dynamic_cast<EndableOutput*>(file)) output->Arm(writer);
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  static_assert(sizeof(sigset_t) <= sizeof saved_);
+  sigset_t ending, saved;
+  sigemptyset(&ending);
+  for (const int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
+  sigprocmask(SIG_BLOCK, &ending, &saved);
+  std::memcpy(saved_, &saved, sizeof saved);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  sigset_t saved;
+  std::memcpy(&saved, saved_, sizeof saved);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+const char* EndingSignalName(int signal) {
+  switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    default: return nullptr;
+  }
 }
 
 }  // namespace qdl

@@ -217,4 +217,13 @@ bool SameOutputFile(const std::string& a, const std::string& b) {
   return full(a) == full(b);
 }
 
+// A console's Ctrl+C and its closing are no signal that the program
+// finishes its outputs for.
+void FinishOnSignal(OsFile*, SignalEndingWriter) {}
+
+const char* EndingSignalName(int) { return nullptr; }
+
+EndingSignalsHeld::EndingSignalsHeld() : saved_() {}
+EndingSignalsHeld::~EndingSignalsHeld() = default;
+
 }  // namespace qdl
