@@ -64,7 +64,22 @@ void ReportLocalName(std::string_view console_line, std::string_view board_path)
   ReportToOperator(std::move(line));
 }
 
+std::string ShownLine(std::string_view line) {
+  std::string shown;
+  shown.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto b = static_cast<unsigned char>(line[i]);
+    if ((b < 0x20 || b == 0x7F) && !(b == '\n' && i + 1 == line.size())) {
+      AppendHexEscape(shown, b);
+    } else {
+      shown += line[i];
+    }
+  }
+  return shown;
+}
+
 void ReportToOperator(std::string line) {
+  line = ShownLine(line);
   if (TheConsole().ShowsScreen()) {
     g_held_reports.push_back(std::move(line));
   } else {
@@ -85,26 +100,41 @@ void WriteHeldReports() {
   g_held_reports.clear();
 }
 
-std::string FailureReportLine(int code, std::string_view file) {
+namespace {
+
+// "qdlbanr: failed file operation, error 112 (disk full)" and, when not
+// empty, ": " and the file as shown.
+std::string ReportLine(int code, const std::string& shown_file) {
   code = ReportedCode(code);
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
   line += "failed file operation, error ";
   AppendDecimal(line, code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
-  if (!file.empty()) line += ": " + Cp437ToUtf8(file) + LocalNameNote(file);
+  if (!shown_file.empty()) line += ": " + shown_file;
   line += '\n';
-  return line;
+  return ShownLine(line);
 }
 
-void FailedFileOperation(int code, std::string_view file) {
+[[noreturn]] void EndWithReport(int code, const std::string& line) {
   if (g_before_report != nullptr) g_before_report();
   WriteHeldReports();
-  const std::string line = FailureReportLine(code, file);
   Os().WriteError(line);
   g_run_failure = line.substr(g_command_name.empty() ? 0 : g_command_name.size() + 2);
   if (!g_run_failure.empty() && g_run_failure.back() == '\n') g_run_failure.pop_back();
   EndRun(ReportedCode(code));
 }
+
+}  // namespace
+
+std::string FailureReportLine(int code, std::string_view file) {
+  return ReportLine(code, file.empty() ? std::string() : Cp437ToUtf8(file) + LocalNameNote(file));
+}
+
+std::string OutputFailureLine(int code, std::string_view path) { return ReportLine(code, SystemTextToUtf8(path)); }
+
+void FailedFileOperation(int code, std::string_view file) { EndWithReport(code, FailureReportLine(code, file)); }
+
+void FailedOutputOperation(int code, std::string_view path) { EndWithReport(code, OutputFailureLine(code, path)); }
 
 }  // namespace qdl

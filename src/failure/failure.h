@@ -38,6 +38,16 @@ void SetBeforeReport(void (*prepare)());
 // name of the board path (LocalNameNote).
 std::string FailureReportLine(int code, std::string_view file);
 
+// The same for a file of this system that the operator named (an output:
+// the page, the document): the path as the system names it, in UTF-8.
+[[noreturn]] void FailedOutputOperation(int code, std::string_view path);
+std::string OutputFailureLine(int code, std::string_view path);
+
+// A line for the standard error stream as a terminal may be given it:
+// every control byte in it (0x00 to 0x1F, 0x7F) but the line's end shown
+// as "\xNN", as the reports show them.
+std::string ShownLine(std::string_view line);
+
 // " (/srv/bbs/QDL/FILES.QDL)": the file that a board path stands for on
 // this machine (Platform::LocalName), where the two names differ; empty
 // where they do not, and for a name without a directory or a drive.
@@ -57,9 +67,10 @@ void ReportLocalName(std::string_view console_line, std::string_view board_path)
 // back (the program's entry calls it at the end).
 void WriteHeldReports();
 
-// A line for the operator on the standard error stream, held back as
-// ReportLocalName's are while the console shows its screen: what to change
-// where a failure's own words cannot say it (setup_hints.h).
+// A line for the operator on the standard error stream, shown as
+// ShownLine shows it and held back as ReportLocalName's are while the
+// console shows its screen: what to change where a failure's own words
+// cannot say it (setup_hints.h).
 void ReportToOperator(std::string line);
 
 // The words of the failure that ends the run, for the run's figures

@@ -135,7 +135,7 @@ std::string_view LeafOf(std::string_view path) {
 
 PreviewPage::PreviewPage(std::string path, std::string_view log_path) : path_(std::move(path)) {
   const int code = StartViewFile(path_, &file_);
-  if (code != kOk) FailedFileOperation(code, path_);
+  if (code != kOk) FailedOutputOperation(code, path_);
   const Text board = LTrim(RTrim(Host().Constants.SystemName));
   const std::string title = board.empty() ? std::string("Banners") : Cp437ToUtf8(board);
   const LocalTime now = Os().Now();
@@ -167,7 +167,7 @@ void PreviewPage::Flush() {
   std::size_t put = 0;
   int code = file_->Write(pending_.data(), pending_.size(), &put);
   if (code == kOk && put != pending_.size()) code = kShortWrite;
-  if (code != kOk) FailedFileOperation(code, path_);
+  if (code != kOk) FailedOutputOperation(code, path_);
   pending_.clear();
 }
 
@@ -287,7 +287,7 @@ void PreviewPage::Finish(bool walked) {
   Put(kPageEnd);
   Flush();
   const int code = CloseFile(file_);
-  if (code != kOk) FailedFileOperation(code, path_);
+  if (code != kOk) FailedOutputOperation(code, path_);
 }
 
 // The page listens to the reports of the area run, and only then.

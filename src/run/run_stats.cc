@@ -38,7 +38,7 @@ RunStats::RunStats(std::string stats_path, std::string metrics_path, bool previe
     const int code = StartViewFile(path, file);
     if (code == kOk) return;
     *failed = code;
-    ReportToOperator(FailureReportLine(code, path));
+    ReportToOperator(OutputFailureLine(code, path));
   };
   start(path_, &file_, &failed_);
   start(metrics_path_, &metrics_, &metrics_failed_);
@@ -278,7 +278,7 @@ int RunStats::Finish(int exit_code) {
     if (failed_ == kOk) failed_ = CloseFile(file_);
     if (failed_ != kOk) {
       file_.reset();
-      Os().WriteError(FailureReportLine(failed_, path_));
+      Os().WriteError(OutputFailureLine(failed_, path_));
     }
   }
   if (metrics_ != nullptr) {
@@ -290,7 +290,7 @@ int RunStats::Finish(int exit_code) {
     if (metrics_failed_ == kOk) metrics_failed_ = CloseFile(metrics_);
     if (metrics_failed_ != kOk) {
       metrics_.reset();
-      Os().WriteError(FailureReportLine(metrics_failed_, metrics_path_));
+      Os().WriteError(OutputFailureLine(metrics_failed_, metrics_path_));
     }
   }
   first_failure = failed_ != kOk ? failed_ : metrics_failed_;

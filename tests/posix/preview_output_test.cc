@@ -177,10 +177,12 @@ TEST_F(PreviewOutput, AStandardStreamIsWrittenIntoAsTheShellOpenedIt) {
 // standard error, and the exit code (73) tells the night from a failed
 // one.
 TEST_F(PreviewOutput, ADocumentThatCannotBeWrittenLeavesTheBannersDone) {
-  const std::string missing = root_ + "/none/stats.json";
+  // Named as the system names it (UTF-8), its control bytes shown.
+  const std::string missing = root_ + "/none\x1B[2J/\xC3\xA9t\xC3\xA9.json";
   const RunResult r = RunProgram(Options({"--stats=" + missing}));
   EXPECT_EQ(r.exit_code, 73) << r.out << r.err;
-  EXPECT_NE(r.err.find("qdlbanr: failed file operation, error 3 (path not found): " + missing + "\n"),
+  EXPECT_NE(r.err.find("qdlbanr: failed file operation, error 3 (path not found): " + root_ +
+                       "/none\\x1B[2J/\xC3\xA9t\xC3\xA9.json\n"),
             std::string::npos)
       << r.err;
   EXPECT_NE(ReadFile(board_.BannerPath(1)).find("Utilities"), std::string::npos);
