@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/posix/system_calls.h"
 #include "posix_test_support.h"
 
 namespace qdl::posix {
@@ -228,6 +229,64 @@ TEST_F(ViewFiles, ADescriptorIsWrittenIntoAsItStands) {
   close(fd);
   EXPECT_EQ(WriteWhole("/dev/fd/" + n, "x"), kInvalidHandle);
   EXPECT_EQ(ReadFile(log), "old line\n++++!");
+}
+
+// What was looked at is what is written into: a FIFO swapped for another
+// between the look and the open (the open made here swaps it first) is
+// refused, and the other FIFO's reader gets nothing.
+std::string g_swapped;   // the FIFO the open swaps
+int g_swap_reader = -1;  // the reader of the one put in its place
+int OpenAfterSwap(const char* path, int flags, mode_t mode) {
+  if (g_swapped == path && (flags & O_ACCMODE) == O_WRONLY) {
+    unlink(path);
+    mkfifo(path, 0600);
+    g_swap_reader = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  return RealSystemCalls().open(path, flags, mode);
+}
+
+TEST_F(ViewFiles, AFifoSwappedBeforeTheOpenIsRefused) {
+  const std::string fifo = dir_ / "page.html";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  {
+    ScopedSystemCalls calls;
+    calls->open = OpenAfterSwap;
+    g_swapped = fifo;
+    EXPECT_EQ(WriteWhole(fifo, "page"), kAccessDenied);
+    g_swapped.clear();
+  }
+  ASSERT_GE(g_swap_reader, 0);
+  char got[16];
+  EXPECT_LE(read(g_swap_reader, got, sizeof got), 0);
+  close(g_swap_reader);
+  close(reader);
+  EXPECT_EQ(Listing(dir_.path()), "page.html");
+}
+
+// A page that cannot take its name's place at the close (a directory
+// that lets no name go, an append-only one) says so with the code; the
+// old page stays as it was, and nothing is left beside it.
+int RenameRefused(const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
+TEST_F(ViewFiles, ARenameRefusedAtTheCloseIsReported) {
+  const std::string page = dir_ / "page.html";
+  WriteFile(page, "yesterday");
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(StartViewFile(page, &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("tonight", 7, &put), kOk);
+  {
+    ScopedSystemCalls calls;
+    calls->rename = RenameRefused;
+    EXPECT_EQ(file->Close(), kAccessDenied);
+  }
+  EXPECT_EQ(ReadFile(page), "yesterday");
+  EXPECT_EQ(Listing(dir_.path()), "page.html");
 }
 
 // A link leads the page to its file, which is replaced whole where it is;
