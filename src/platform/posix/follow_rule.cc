@@ -94,7 +94,7 @@ LinkWalk WalkLinks(const std::string& path, uid_t euid, bool directories) {
       walk.descriptor = std::stoi(part);
       return walk;
     }
-    const std::string at = done + "/" + part;
+    const std::string at = std::string(done).append("/").append(part);
     struct stat st {};
     if (Sys().lstat(at.c_str(), &st) != 0) return walk;
     if (!S_ISLNK(st.st_mode)) {

@@ -485,7 +485,7 @@ OutputIdentity IdentityOf(std::string name) {
     const ssize_t n = readlink(name.c_str(), text, sizeof text);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) break;
     const std::string next(text, static_cast<std::size_t>(n));
-    name = next.front() == '/' ? next : DirectoryOf(name) + "/" + next;
+    name = next.front() == '/' ? next : DirectoryOf(name).append("/").append(next);
   }
   const std::size_t slash = name.rfind('/');
   char* real = realpath(DirectoryOf(name).c_str(), nullptr);
