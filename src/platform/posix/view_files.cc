@@ -1,5 +1,6 @@
 #include "platform/view_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -253,21 +254,72 @@ std::uint64_t RandomBits() {
 
 // ".<name>.<12 random letters>.tmp" beside target; of a name too long for
 // that, as much as fits.
+// The leaf of a hidden name beside target, up to its random letters:
+// ".<name>." (of a name too long for that, as much as fits).
+std::string HiddenPrefix(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t room = kLongestName - 1 - (1 + kRandomLetters) - 4;
+  return "." + target.substr(leaf, room) + ".";
+}
+
 std::string RandomHiddenName(const std::string& target) {
   const std::size_t slash = target.rfind('/');
   const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
   std::uint64_t bits = RandomBits();
   std::string random;
   for (std::size_t i = 0; i < kRandomLetters; ++i, bits >>= 5) random += kNameLetters[bits & 31];
-  const std::size_t room = kLongestName - 1 - (1 + kRandomLetters) - 4;
-  return target.substr(0, leaf) + "." + target.substr(leaf, room) + "." + random + ".tmp";
+  return target.substr(0, leaf) + HiddenPrefix(target) + random + ".tmp";
 }
 
 // The hidden file beside target, made exclusively under a name of its own
 // that nobody could know before (a name that is taken is left as it is,
 // and another one tried), and removed by SIGTERM and SIGHUP until the
 // signal path is cleared. 0 or the errno.
+// Whether name is a hidden name that prefix begins.
+bool IsHiddenName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kRandomLetters + 4 || !name.ends_with(".tmp")) {
+    return false;
+  }
+  for (const char c : name.substr(prefix.size(), kRandomLetters)) {
+    if (kNameLetters.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// A killed run's hidden file beside target (SIGKILL, a power cut) goes
+// with the next one: one of the running user's that no live run holds
+// (the whole file locked while it is written; where the file system has
+// no locks, one a day old). Another user's, and anything else, stays.
+void ClearLeftovers(const std::string& target, uid_t euid) {
+  constexpr time_t kDay = 24 * 60 * 60;
+  const std::string dir = DirectoryOf(target);
+  const std::string prefix = HiddenPrefix(target);
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  while (const struct dirent* entry = readdir(listing)) {
+    if (!IsHiddenName(entry->d_name, prefix)) continue;
+    const std::string path = std::string(dir).append("/").append(entry->d_name);
+    struct stat st {};
+    if (posix::Sys().lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != euid) continue;
+    const int fd = posix::Sys().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool asked = posix::Sys().lock(fd, F_OFD_GETLK, &lock) == 0;
+    struct stat opened {};
+    const bool same = posix::Sys().fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+    if (same && (asked ? lock.l_type == F_UNLCK : time(nullptr) - st.st_mtime > kDay)) {
+      posix::Sys().unlink(path.c_str());
+    }
+    posix::Sys().close(fd);
+  }
+  closedir(listing);
+}
+
 int CreateHiddenOutput(const std::string& target, mode_t perms, std::string* hidden, int* fd) {
+  ClearLeftovers(target, geteuid());
   int error = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
     *hidden = RandomHiddenName(target);
@@ -275,6 +327,12 @@ int CreateHiddenOutput(const std::string& target, mode_t perms, std::string* hid
     *fd = posix::Sys().open(hidden->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
     if (*fd >= 0) {
       posix::SetSignalTempFd(*fd);
+      // Held for as long as it is written: no other run takes it for a
+      // leftover.
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      static_cast<void>(posix::Sys().lock(*fd, F_OFD_SETLK, &lock));
       return 0;
     }
     error = errno;

@@ -199,6 +199,28 @@ TEST_F(ViewFiles, HiddenNamesCannotBeTakenBeforehand) {
   EXPECT_EQ(Listing(dir_.path()), own + " " + taken + " page.html");
 }
 
+// What a killed run left (SIGKILL: no handler ran) goes with the next:
+// a hidden file of the output's, the running user's, that no live run
+// holds. One that a live run holds, another name, and another user's stay.
+TEST_F(ViewFiles, AKilledRunsHiddenFileGoesWithTheNext) {
+  const std::string page = dir_ / "page.html";
+  const std::string left = ".page.html.killedkilled.tmp", held = ".page.html.heldheldheld.tmp";
+  const std::string other = ".page.html.tmp", theirs = ".page.html.theirstheirs.tmp";
+  for (const std::string& name : {left, held, other, theirs}) WriteFile(dir_ / name, "half");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((dir_ / theirs).c_str(), kOther, kOther), 0);
+  }
+  const int live = open((dir_ / held).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(live, F_OFD_SETLK, &lock), 0);
+  ASSERT_EQ(WriteWhole(page, "page"), kOk);
+  EXPECT_EQ(Listing(dir_.path()), held + (geteuid() == 0 ? " " + theirs : "") + " " + other + " page.html");
+  close(live);
+}
+
 // A name that stands for a descriptor the program was started with
 // (the shell's ">> nightly.txt", "3>&1") is written into as it stands,
 // appended to where it was opened to append, and never replaced; its
