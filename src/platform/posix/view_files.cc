@@ -292,7 +292,7 @@ bool IsHiddenName(std::string_view name, std::string_view prefix) {
 // (the whole file locked while it is written; where the file system has
 // no locks, one a day old). Another user's, and anything else, stays.
 void ClearLeftovers(const std::string& target, uid_t euid) {
-  constexpr time_t kDay = 24 * 60 * 60;
+  constexpr time_t kDay = time_t{24} * 60 * 60;
   const std::string dir = DirectoryOf(target);
   const std::string prefix = HiddenPrefix(target);
   DIR* listing = opendir(dir.c_str());
