@@ -1,11 +1,8 @@
 #include "failure/failure.h"
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "console/cp437.h"
-#include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -15,14 +12,9 @@ namespace qdl {
 
 namespace {
 std::string_view g_command_name;
-void (*g_before_report)() = nullptr;
-std::vector<std::string> g_held_reports;
-std::string g_run_failure;
 }  // namespace
 
 void SetCommandName(std::string_view name) { g_command_name = name; }
-
-void SetBeforeReport(void (*prepare)()) { g_before_report = prepare; }
 
 void EndRun(int code) {
   // An exit status carries one byte; no code of the program is larger, and
@@ -54,14 +46,18 @@ std::string LocalNameNote(std::string_view board_path) {
   return note;
 }
 
-void ReportLocalName(std::string_view console_line, std::string_view board_path) {
-  const std::string note = LocalNameNote(board_path);
-  if (note.empty()) return;
+std::string ConsoleWords(std::string_view console_line) {
   if (console_line.starts_with("\xFE ")) console_line.remove_prefix(2);
+  return Cp437ToUtf8(console_line);
+}
+
+std::string LocalNameReport(std::string_view console_line, std::string_view board_path) {
+  const std::string note = LocalNameNote(board_path);
+  if (note.empty()) return {};
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
-  line += Cp437ToUtf8(console_line) + note + '\n';
-  ReportToOperator(std::move(line));
+  line += ConsoleWords(console_line) + note + '\n';
+  return line;
 }
 
 std::string ShownLine(std::string_view line) {
@@ -76,28 +72,6 @@ std::string ShownLine(std::string_view line) {
     }
   }
   return shown;
-}
-
-void ReportToOperator(std::string line) {
-  line = ShownLine(line);
-  if (TheConsole().ShowsScreen()) {
-    g_held_reports.push_back(std::move(line));
-  } else {
-    Os().WriteError(line);
-  }
-}
-
-const std::string& RunFailure() { return g_run_failure; }
-
-void NoteConsoleFailure(std::string_view console_line) {
-  if (console_line.starts_with("\xFE ")) console_line.remove_prefix(2);
-  if (!g_run_failure.empty()) g_run_failure += ' ';
-  g_run_failure += Cp437ToUtf8(console_line);
-}
-
-void WriteHeldReports() {
-  for (const std::string& line : g_held_reports) Os().WriteError(line);
-  g_held_reports.clear();
 }
 
 namespace {
@@ -116,13 +90,11 @@ std::string ReportLine(int code, const std::string& shown_file) {
   return ShownLine(line);
 }
 
-[[noreturn]] void EndWithReport(int code, const std::string& line) {
-  if (g_before_report != nullptr) g_before_report();
-  WriteHeldReports();
-  Os().WriteError(line);
-  g_run_failure = line.substr(g_command_name.empty() ? 0 : g_command_name.size() + 2);
-  if (!g_run_failure.empty() && g_run_failure.back() == '\n') g_run_failure.pop_back();
-  EndRun(ReportedCode(code));
+// The line without the command and the line end.
+std::string WordsOf(std::string line) {
+  line.erase(0, g_command_name.empty() ? 0 : g_command_name.size() + 2);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
 }
 
 }  // namespace
@@ -133,8 +105,16 @@ std::string FailureReportLine(int code, std::string_view file) {
 
 std::string OutputFailureLine(int code, std::string_view path) { return ReportLine(code, SystemTextToUtf8(path)); }
 
-void FailedFileOperation(int code, std::string_view file) { EndWithReport(code, FailureReportLine(code, file)); }
+std::string FailureWords(int code, std::string_view file) { return WordsOf(FailureReportLine(code, file)); }
 
-void FailedOutputOperation(int code, std::string_view path) { EndWithReport(code, OutputFailureLine(code, path)); }
+std::string OutputFailureWords(int code, std::string_view path) { return WordsOf(OutputFailureLine(code, path)); }
+
+std::string FailureReportLine(const FileOperationFailure& failure) {
+  return failure.Output ? OutputFailureLine(failure.Code, failure.File) : FailureReportLine(failure.Code, failure.File);
+}
+
+std::string FailureWords(const FileOperationFailure& failure) {
+  return failure.Output ? OutputFailureWords(failure.Code, failure.File) : FailureWords(failure.Code, failure.File);
+}
 
 }  // namespace qdl

@@ -89,18 +89,6 @@ std::vector<std::string> LogPathHints(std::string_view path) {
                " does not exist: make it, or set another log path in the configuration with QDLSET.EXE")};
 }
 
-void HintUnmappedDrive(std::string_view path) {
-  static std::bitset<26> said;  // the drives, A to Z
-  const std::string line = UnmappedDrive(path);
-  if (line.empty()) return;
-  const int drive = UpperCase(path.substr(0, 1)).view()[0] - 'A';
-  if (drive < 0 || drive >= 26 || said.test(static_cast<std::size_t>(drive))) return;
-  said.set(static_cast<std::size_t>(drive));
-  ReportToOperator(line);
-}
-
-void GiveHints(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) ReportToOperator(line);
-}
+std::string UnmappedDriveHint(std::string_view path) { return UnmappedDrive(path); }
 
 }  // namespace qdl

@@ -5,7 +5,8 @@
 // directory that is not there, and the files the configuration was looked
 // for as, in order, each with the file it stands for on this machine.
 // Each line begins "qdlbanr: "; while the console shows its screen they
-// wait until it has given the terminal back (ReportToOperator).
+// wait until it has given the terminal back (the refusal's Hints,
+// failure/run_reports.h).
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,8 @@ std::vector<std::string> ConstantsHints(std::string_view name, bool path_invalid
 std::vector<std::string> LogPathHints(std::string_view path);
 
 // Where a file of an area cannot be made (path not found): the line for
-// its drive when that stands for no directory here, once per drive and
-// run.
-void HintUnmappedDrive(std::string_view path);
-
-// Writes the lines for the operator.
-void GiveHints(const std::vector<std::string>& lines);
+// its drive when that stands for no directory here; empty where it is
+// mapped (or the path has no drive).
+std::string UnmappedDriveHint(std::string_view path);
 
 }  // namespace qdl

@@ -11,7 +11,7 @@
 #include "cli/version.h"
 #include "platform/platform.h"
 #include "platform/system.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "text/params.h"
 
 namespace qdl {
@@ -119,7 +119,7 @@ std::string HelpText() {
 
 }  // namespace
 
-LongOptionChoice ChooseLongOption() {
+LongOptionChoice ChooseLongOption(const std::vector<std::string>& arguments) {
   LongOptionChoice run;
   const auto choose = [](LongOption kind, const Text& argument = Text(), std::string why = {}) {
     LongOptionChoice choice;
@@ -128,9 +128,6 @@ LongOptionChoice ChooseLongOption() {
     choice.Why = std::move(why);
     return choice;
   };
-  std::vector<std::string> arguments;
-  const int count = Os().ArgumentCount();
-  for (int i = 1; i <= count; ++i) arguments.push_back(Os().Argument(i));
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view a = arguments[i];
     // "-h" alone is the help, as "--help" is: a reflex that must not run

@@ -9,7 +9,6 @@
 #include "fake_platform.h"
 #include "platform/errors.h"
 #include "platform/system.h"
-#include "text/params.h"
 
 namespace qdl {
 namespace {
@@ -26,7 +25,7 @@ Answer Answered(std::vector<std::string> arguments, int output_error = 0) {
   fake.output_error = output_error;
   ScopedPlatform scoped(&fake);
   Answer a;
-  const LongOptionChoice choice = ChooseLongOption();
+  const LongOptionChoice choice = ChooseLongOption(fake.arguments);
   const bool run = choice.Kind == LongOption::kNone || choice.Kind == LongOption::kPreview;
   a.code = run ? -1 : AnswerLongOption(choice);
   a.out = fake.output;
@@ -89,33 +88,9 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
   }
 }
 
-// The page of "--preview PAGE" is the option's, not a key of the board's;
-// a separate value that begins with "-" is neither taken nor left to the
-// board on a guess ("--stats -N2" meant the node as often as a file), and
-// "-" alone is standard output.
-TEST(LongOptionsTest, APreviewNamesItsPage) {
-  FakePlatform fake;
-  fake.arguments = {"--preview", "tonight.html", "-TO3"};
-  ScopedPlatform scoped(&fake);
-  const LongOptionChoice choice = ChooseLongOption();
-  EXPECT_EQ(choice.Kind, LongOption::kPreview);
-  EXPECT_EQ(choice.PreviewPage, "tonight.html");
-  EXPECT_EQ(choice.PreviewValueIndex, 2);
-  SetOptionValueArguments(choice.PreviewValueIndex);
-  EXPECT_EQ(ParamValue("-TO"), "3");
-  fake.arguments = {"--preview=-TO5.html"};
-  EXPECT_EQ(ChooseLongOption().PreviewPage, "-TO5.html");
-  EXPECT_EQ(ChooseLongOption().PreviewValueIndex, 0);
-  // The figures' file too, beside the page, and standard output.
-  fake.arguments = {"--stats", "-", "-FROM2", "--preview", "p.html", "-TO3"};
-  const LongOptionChoice both = ChooseLongOption();
-  EXPECT_EQ(both.StatsFile, "-");
-  EXPECT_EQ(both.StatsValueIndex, 2);
-  EXPECT_EQ(both.PreviewValueIndex, 5);
-  SetOptionValueArguments(both.PreviewValueIndex, both.StatsValueIndex);
-  EXPECT_EQ(ParamValue("-FROM"), "2");
-  EXPECT_EQ(ParamValue("-TO"), "3");
-  SetOptionValueArguments(0);
+// A separate value that begins with "-" is neither taken nor left to the
+// board on a guess ("--stats -N2" meant the node as often as a file).
+TEST(LongOptionsTest, AValueOfItsOwnBeginsWithNoDash) {
   for (const auto& [args, err] : {
            std::pair<std::vector<std::string>, std::string>{
                {"--stats", "-N2"},

@@ -10,7 +10,7 @@
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "platform/errors.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -34,11 +34,7 @@ RunStats::RunStats(std::string stats_path, std::string metrics_path, bool previe
   // An output that cannot be started keeps no banner from being written:
   // said now, and in the exit code at the end.
   const auto start = [](const std::string& path, std::unique_ptr<OsFile>* file, int* failed) {
-    if (path.empty()) return;
-    const int code = StartViewFile(path, file);
-    if (code == kOk) return;
-    *failed = code;
-    ReportToOperator(OutputFailureLine(code, path));
+    if (!path.empty()) *failed = Os().StartNamedFile(path, file);
   };
   start(path_, &file_, &failed_);
   start(metrics_path_, &metrics_, &metrics_failed_);
@@ -254,8 +250,12 @@ SignalEnding RunStats::MetricsOnSignal(int signal, std::int64_t elapsed_ns, char
   return ending;
 }
 
-int RunStats::Finish(int exit_code) {
+int RunStats::Finish(int exit_code, std::string_view failure) {
   finishing_ = true;
+  // An output that could not be started is said now, with the run's other
+  // lines held back till the end.
+  if (file_ == nullptr && failed_ != kOk) Os().WriteError(OutputFailureLine(failed_, path_));
+  if (metrics_ == nullptr && metrics_failed_ != kOk) Os().WriteError(OutputFailureLine(metrics_failed_, metrics_path_));
   if (in_area_) {
     ++banners_.Failed;
     EndArea("failed", exit_code);
@@ -266,7 +266,7 @@ int RunStats::Finish(int exit_code) {
   run.DurationNs = (run.Ended.UnixSeconds - started_.UnixSeconds) * 1000000000 +
                    (run.Ended.Nanoseconds - started_.Nanoseconds);
   std::string report;
-  if (exit_code != 0 && !RunFailure().empty()) AppendJsonString(report, RunFailure());
+  if (exit_code != 0 && !failure.empty()) AppendJsonString(report, failure);
   run.FailureJson = report;
   std::string end(kSignalEndingRoom + report.size(), '\0');
   int first_failure = kOk;
@@ -281,7 +281,7 @@ int RunStats::Finish(int exit_code) {
       Os().WriteError(OutputFailureLine(failed_, path_));
     }
   }
-  if (metrics_ != nullptr) {
+  if (metrics_ != nullptr && metrics_failed_ == kOk) {
     BoundedText out(end.data(), end.size());
     AppendMetrics(run, out);
     std::size_t put = 0;

@@ -10,12 +10,12 @@
 // node exporter's textfile format.
 //
 // The figures are those of the same single read of the board that makes
-// the banners (the area run tells them: banner/area_watch.h). The
+// the banners (the area run tells them: banner/area_events.h). The
 // document is written as the run goes, an area a line, so that it costs
 // no memory however many areas the board has, through the file that
-// StartViewFile starts (whole, once the run is over); a run that ends on
-// the way, a failure or a signal that the program handles included, still
-// finishes it as far as it got, and the metrics with it.
+// Platform::StartNamedFile starts (whole, once the run is over); a run
+// that ends on the way, a failure or a signal that the program handles
+// included, still finishes it as far as it got, and the metrics with it.
 #pragma once
 
 #include <atomic>
@@ -24,9 +24,9 @@
 #include <string>
 #include <string_view>
 
-#include "banner/area_watch.h"
+#include "banner/area_events.h"
 #include "platform/platform.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "run/run_ending.h"
 #include "text/json_writer.h"
 
@@ -37,11 +37,12 @@ namespace qdl {
 // on the standard error stream. A run that failed keeps its own code.
 inline constexpr int kOutputFailed = 73;
 
-class RunStats final : public AreaRunWatcher {
+class RunStats final : public AreaEvents {
  public:
   // Starts the document at stats_path and the metrics at metrics_path
   // (files of this system; empty for none). One that cannot be started is
-  // reported, and the run goes on without it. preview: the run is a
+  // reported at the end (Finish), and the run goes on without it.
+  // preview: the run is a
   // preview, whose outcomes are those the run would have.
   RunStats(std::string stats_path, std::string metrics_path, bool preview);
   ~RunStats() override;
@@ -57,10 +58,11 @@ class RunStats final : public AreaRunWatcher {
 
   // The run ends with exit_code: the rest of the document, which then
   // takes its path's place, and the metrics. 0, or the code of the first
-  // failed file operation, already reported on the standard error stream
-  // (also one that kept an output from being started); never ends the
-  // run itself.
-  int Finish(int exit_code);
+  // failed file operation, reported on the standard error stream (also
+  // one that kept an output from being started); never ends the run
+  // itself. failure: the words of the failure that ended the run
+  // (RunNews).
+  int Finish(int exit_code, std::string_view failure);
 
  private:
   // What a signal handler finishes the outputs with: the document's text

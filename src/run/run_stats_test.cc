@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "board_builder.h"
@@ -18,13 +19,16 @@ namespace {
 // are those of the local times (here UTC).
 TEST(RunStats, TheDurationIsTheClocksMoveDuringTheRun) {
   testing::TempDir dir;
-  FakePlatform fake;
+  static char arg0[] = "qdlbanr";
+  static char* argv[] = {arg0, nullptr};
+  const std::unique_ptr<Platform> system = MakeSystemPlatform(1, argv);
+  FakePlatform fake(system.get());  // the clock the test's, the files the system's
   ScopedPlatform scoped(&fake);
   fake.now = LocalTime{2027, 1, 2, 11, 0, 4};
   const std::string path = dir / "stats.json";
   RunStats stats(path, "", /*preview=*/false);
   fake.now = LocalTime{2027, 1, 2, 11, 1, 19};
-  ASSERT_EQ(stats.Finish(0), 0);
+  ASSERT_EQ(stats.Finish(0, ""), 0);
   const std::string document = testing::ReadFile(path);
   for (const char* member : {"\"started\": \"2027-01-02T11:00:04+00:00\"", "\"started_unix\": 1798887604",
                              "\"ended\": \"2027-01-02T11:01:19+00:00\"", "\"ended_unix\": 1798887679",

@@ -73,7 +73,7 @@ LinkWalk WalkLinks(const std::string& path, uid_t euid, bool directories) {
   if (directories || path.find('/') == std::string::npos) {
     if (!path.starts_with('/')) {
       char cwd[PATH_MAX];
-      if (getcwd(cwd, sizeof cwd) == nullptr) return walk;
+      if (Sys().getcwd(cwd, sizeof cwd) == nullptr) return walk;
       done = cwd;
     }
     PushComponents(path, &rest);
@@ -107,7 +107,7 @@ LinkWalk WalkLinks(const std::string& path, uid_t euid, bool directories) {
     }
     if (++followed > kMostLinks) return walk;  // the open says ELOOP
     char text[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), text, sizeof text);
+    const ssize_t n = Sys().readlink(at.c_str(), text, sizeof text);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return walk;
     const std::string_view next(text, static_cast<std::size_t>(n));
     if (next.front() == '/') done.clear();

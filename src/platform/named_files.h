@@ -1,7 +1,9 @@
 // Files that the operator names on a command line (the viewer's files,
-// its pictures, a preview's page): paths of this system as given, not the
-// board's (no drive letters, no search without regard to case, no share
-// convention).
+// its pictures, a preview's page, the run's figures): paths of this system
+// as given, not the board's (no drive letters, no search without regard to
+// case, no share convention). The backend's Platform does each operation
+// (Os().StartNamedFile(...)); this says how each behaves, which every
+// backend keeps.
 #pragma once
 
 #include <cstddef>
@@ -26,17 +28,17 @@ inline constexpr std::size_t kViewFileLimit = std::size_t{16} << 20;
 // left out, and directories where a file is named, as cmd's FOR leaves
 // them. An argument that matches no file stays as it is, to be refused as
 // missing. Elsewhere the shell has expanded them: the argument as it is.
-std::vector<std::string> ExpandViewArgument(const std::string& argument);
+//   Platform::ExpandViewArgument(argument)
 
 // Reads the whole of a regular file or a character device, at most
 // kViewFileLimit bytes. Never waits for a writer: a FIFO or a socket is
 // refused without being read, and so is a directory. On failure *why says
 // in a few words what stood in the way ("is a directory").
-bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why);
+//   Platform::ReadViewFile(path, bytes, why)
 
 // The same for standard input, read to its end whatever it is (a pipe
 // too, which is what it is for).
-bool ReadViewInput(std::string* bytes, std::string* why);
+//   Platform::ReadViewInput(bytes, why)
 
 // The name of standard output as an output's name, as GNU tools take it.
 inline constexpr std::string_view kStandardOutputName = "-";
@@ -65,7 +67,7 @@ inline constexpr std::string_view kStandardOutputName = "-";
 //   way, those that stand for the path's directories among them.
 // - A directory, a socket or a block device is refused (access denied).
 // 0, or the code of the failure (errors.h).
-int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file);
+//   Platform::StartNamedFile(path, file)
 
 // What an output gets when the process is ended by a signal that the
 // program handles (on Linux SIGTERM and SIGHUP, SIGINT and SIGQUIT while
@@ -83,7 +85,7 @@ struct SignalEnding {
 using SignalEndingWriter = SignalEnding (*)(int signal, std::int64_t elapsed_ns, char* end, std::size_t room);
 // The room of the end buffer.
 inline constexpr std::size_t kSignalEndingRoom = 8192;
-// Arms an output that StartViewFile started (at most four at a time);
+// Arms an output that Platform::StartNamedFile started (at most four at a time);
 // nothing where the system has no such signals.
 void FinishOnSignal(OsFile* file, SignalEndingWriter writer);
 // Holds back the signals that FinishOnSignal's outputs are finished at,
@@ -108,13 +110,9 @@ const char* EndingSignalName(int signal);
 // character device (/dev/null) are no one file: each is written into.
 bool SameOutputFile(const std::string& a, const std::string& b);
 
-// Makes bytes the whole of the file path, as StartViewFile does. On
+// Makes bytes the whole of the file path, as StartNamedFile does. On
 // failure *why says what stood in the way.
-bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why);
-
-// Whether standard output is a terminal or a console (someone watches
-// it), not a pipe or a file: the viewer's colours follow it.
-bool StandardOutputIsTerminal();
+bool WriteNamedFile(const std::string& path, std::string_view bytes, std::string* why);
 
 // A failure's code in a few words, as *why gives it ("access denied").
 std::string ViewFailureText(int code);

@@ -1,4 +1,4 @@
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,11 +21,12 @@
 #include "platform/posix/error_map.h"
 #include "platform/posix/follow_rule.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/system_calls.h"
 
-namespace qdl {
+namespace qdl::posix {
 
 std::vector<std::string> ExpandViewArgument(const std::string& argument) { return {argument}; }
 
@@ -295,9 +296,14 @@ void ClearLeftovers(const std::string& target, uid_t euid) {
   constexpr time_t kDay = time_t{24} * 60 * 60;
   const std::string dir = DirectoryOf(target);
   const std::string prefix = HiddenPrefix(target);
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return;
-  while (const struct dirent* entry = readdir(listing)) {
+  const int dir_fd = posix::Sys().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir_fd < 0) return;
+  DIR* listing = posix::Sys().fdopendir(dir_fd);
+  if (listing == nullptr) {
+    posix::Sys().close(dir_fd);
+    return;
+  }
+  while (const struct dirent* entry = posix::Sys().readdir(listing)) {
     if (!IsHiddenName(entry->d_name, prefix)) continue;
     const std::string path = std::string(dir).append("/").append(entry->d_name);
     struct stat st {};
@@ -315,7 +321,7 @@ void ClearLeftovers(const std::string& target, uid_t euid) {
     }
     posix::Sys().close(fd);
   }
-  closedir(listing);
+  posix::Sys().closedir(listing);
 }
 
 int CreateHiddenOutput(const std::string& target, mode_t perms, std::string* hidden, int* fd) {
@@ -466,19 +472,17 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
     return Fail(why, "is larger than 16 MiB");
   }
   // A character device (a terminal, /dev/null) is read as it comes.
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
+  const int flags = posix::Sys().fcntl(fd.get(), F_GETFL, 0);
+  if (flags < 0 || posix::Sys().fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
   return ReadToEnd(fd.get(), bytes, why);
 }
-
-bool StandardOutputIsTerminal() { return isatty(1) != 0; }
 
 bool ReadViewInput(std::string* bytes, std::string* why) {
   bytes->clear();
   return ReadToEnd(0, bytes, why);
 }
 
-int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
+int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (path.find('\0') != std::string::npos) return kInvalidName;
   if (path == kStandardOutputName) return WriteIntoDescriptor(1, file);
@@ -501,7 +505,7 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   if (status != 0) return posix::ErrnoCode(status);
   if (!S_ISREG(there.st_mode)) return StartAt(path, there, file);
   // A file is replaced where it is, beside its own name.
-  char* real = realpath(path.c_str(), nullptr);
+  char* real = posix::Sys().realpath(path.c_str(), nullptr);
   if (real == nullptr) return posix::ErrnoCode(errno);
   const std::string target = real;
   std::free(real);
@@ -511,6 +515,13 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   }
   return StartAt(target, at, file);
 }
+
+}  // namespace qdl::posix
+
+namespace qdl {
+
+using posix::DirectoryOf;
+using posix::EndableOutput;
 
 namespace {
 
@@ -540,13 +551,13 @@ OutputIdentity IdentityOf(std::string name) {
   char text[PATH_MAX];
   for (int followed = 0; followed < 40 && posix::Sys().lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
        ++followed) {
-    const ssize_t n = readlink(name.c_str(), text, sizeof text);
+    const ssize_t n = posix::Sys().readlink(name.c_str(), text, sizeof text);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) break;
     const std::string next(text, static_cast<std::size_t>(n));
     name = next.front() == '/' ? next : DirectoryOf(name).append("/").append(next);
   }
   const std::size_t slash = name.rfind('/');
-  char* real = realpath(DirectoryOf(name).c_str(), nullptr);
+  char* real = posix::Sys().realpath(DirectoryOf(name).c_str(), nullptr);
   id.path = real != nullptr ? std::string(real) : DirectoryOf(name);
   std::free(real);
   id.path += "/" + name.substr(slash == std::string::npos ? 0 : slash + 1);
