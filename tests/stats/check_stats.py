@@ -17,9 +17,11 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 import jsonschema
@@ -304,7 +306,14 @@ try:
     child = subprocess.Popen(emulator + [qdlbanr, "--stats=" + killed], env=environment(pipe_env), cwd=board,
                              stdout=writer, stderr=subprocess.DEVNULL)
     os.close(writer)
-    time.sleep(1)  # area 2 done; area 3's line waits for the pipe
+    # Area 2 done once the pipe is full; area 3's line waits for room.
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline and child.poll() is None:
+        waiting = struct.unpack("i", fcntl.ioctl(reader, termios.FIONREAD, b"\0\0\0\0"))[0]
+        if waiting >= 4096:
+            break
+        time.sleep(0.05)
+    time.sleep(0.2)
     child.send_signal(signal.SIGTERM)
     while os.read(reader, 65536):
         pass
