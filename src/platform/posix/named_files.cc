@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/posix/error_map.h"
 #include "platform/posix/follow_rule.h"
@@ -96,12 +97,23 @@ void FinishOutputs(int signal_number) {
     const SignalEnding ending = slot.writer(signal_number, elapsed, g_ending_text, sizeof g_ending_text);
     if (ending.pending == nullptr && ending.end_size == 0) {
       // Nothing whole to give: the hidden file goes.
-      if (slot.renamed) unlink(slot.hidden);
+      if (slot.renamed && slot.hidden[0] != 0) unlink(slot.hidden);
       continue;
     }
     WriteFromHandler(slot.fd, ending.pending, ending.pending_size);
     WriteFromHandler(slot.fd, g_ending_text, ending.end_size);
-    if (slot.renamed && fsync(slot.fd) == 0) rename(slot.hidden, slot.target);
+    if (!slot.renamed || fsync(slot.fd) != 0) continue;
+    if (slot.hidden[0] != 0) {
+      rename(slot.hidden, slot.target);
+    } else {
+      // A file made without a name (a directory that gives up none) is
+      // linked at its own.
+      char self[32] = "/proc/self/fd/";
+      const std::size_t at = std::strlen(self);
+      self[at + FormatDecimal(slot.fd, self + at)] = 0;
+      const int linked = linkat(AT_FDCWD, self, AT_FDCWD, slot.target, AT_SYMLINK_FOLLOW);
+      static_cast<void>(linked);  // refused: the old one stays
+    }
   }
   errno = saved_errno;
 }
@@ -130,7 +142,8 @@ class EndableOutput : public OsFile {
     slot_ = -1;
   }
   virtual int fd() const = 0;
-  // The hidden name and the target, where the output is a new file.
+  // The hidden name (empty for a file made without one) and the target,
+  // where the output is a new file.
   virtual bool Names(char* hidden, char* target) const = 0;
 
  private:
@@ -144,13 +157,22 @@ bool CopyName(const std::string& name, char* out) {
   return true;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The page under its hidden name beside the target, renamed over the
-// target by Close(); its bytes reach the file as they are written.
+// target by Close() once its bytes are on the disk, and the rename put
+// there too: a power cut leaves the old file or the new one, whole.
 // Dropped unclosed, it is removed.
 class NewViewFile final : public EndableOutput {
  public:
-  NewViewFile(int fd, std::string hidden, std::string target)
-      : file_(fd, /*can_read=*/false, /*can_write=*/true), hidden_(std::move(hidden)), target_(std::move(target)) {}
+  NewViewFile(int fd, std::string hidden, std::string target, posix::SignalTemp temp)
+      : file_(fd, /*can_read=*/false, /*can_write=*/true),
+        hidden_(std::move(hidden)),
+        target_(std::move(target)),
+        temp_(std::move(temp)) {}
   ~NewViewFile() override { Discard(); }
   NewViewFile(const NewViewFile&) = delete;
   NewViewFile& operator=(const NewViewFile&) = delete;
@@ -165,14 +187,23 @@ class NewViewFile final : public EndableOutput {
   int Close() override {
     if (done_) return kInvalidHandle;
     Disarm();
-    if (posix::Sys().rename(hidden_.c_str(), target_.c_str()) != 0) {
+    if (posix::Sys().fdatasync(file_.fd()) != 0 || !TakeName()) {
       const int error = errno;
       Discard();
       return posix::ErrnoCode(error);
     }
     done_ = true;
-    posix::ClearSignalTempPath();  // the name is the page's now
-    return file_.Close();
+    temp_.Clear();  // the name is the page's now
+    const int closed = file_.Close();
+    // The new name on the disk: the directory synced (a file system that
+    // cannot sync a directory, EINVAL, keeps its names as it does).
+    const int dir = posix::Sys().open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    int synced = 0;
+    if (dir >= 0) {
+      if (posix::Sys().fsync(dir) != 0 && errno != EINVAL) synced = errno;
+      posix::Sys().close(dir);
+    }
+    return closed != kOk ? closed : synced != 0 ? posix::ErrnoCode(synced) : kOk;
   }
 
  protected:
@@ -182,18 +213,27 @@ class NewViewFile final : public EndableOutput {
   }
 
  private:
+  // Renamed over the target; an unnamed file (no hidden name) is linked
+  // at it, where nothing else took the name meanwhile.
+  bool TakeName() {
+    if (!hidden_.empty()) return posix::Sys().rename(hidden_.c_str(), target_.c_str()) == 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
+    return posix::Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+
   void Discard() {
     Disarm();
     if (done_) return;
     done_ = true;
-    posix::ClearSignalTempPath();
-    posix::Sys().unlink(hidden_.c_str());
+    temp_.Clear();
+    if (!hidden_.empty()) posix::Sys().unlink(hidden_.c_str());
     static_cast<void>(file_.Close());
   }
 
   posix::PosixFile file_;
   std::string hidden_;
   std::string target_;
+  posix::SignalTemp temp_;
   bool done_ = false;
 };
 
@@ -224,11 +264,6 @@ class IntoFile final : public EndableOutput {
   posix::PosixFile file_;
 };
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Letters of a hidden name's random part: 12 of them, 60 bits, make a
 // name nobody can make ready in the output's directory beforehand.
 constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz234567";
@@ -253,8 +288,6 @@ std::uint64_t RandomBits() {
   return z ^ (z >> 31);
 }
 
-// ".<name>.<12 random letters>.tmp" beside target; of a name too long for
-// that, as much as fits.
 // The leaf of a hidden name beside target, up to its random letters:
 // ".<name>." (of a name too long for that, as much as fits).
 std::string HiddenPrefix(const std::string& target) {
@@ -264,6 +297,8 @@ std::string HiddenPrefix(const std::string& target) {
   return "." + target.substr(leaf, room) + ".";
 }
 
+// ".<name>.<12 random letters>.tmp" beside target; of a name too long for
+// that, as much as fits.
 std::string RandomHiddenName(const std::string& target) {
   const std::size_t slash = target.rfind('/');
   const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
@@ -273,10 +308,6 @@ std::string RandomHiddenName(const std::string& target) {
   return target.substr(0, leaf) + HiddenPrefix(target) + random + ".tmp";
 }
 
-// The hidden file beside target, made exclusively under a name of its own
-// that nobody could know before (a name that is taken is left as it is,
-// and another one tried), and removed by SIGTERM and SIGHUP until the
-// signal path is cleared. 0 or the errno.
 // Whether name is a hidden name that prefix begins.
 bool IsHiddenName(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix) || name.size() != prefix.size() + kRandomLetters + 4 || !name.ends_with(".tmp")) {
@@ -324,15 +355,21 @@ void ClearLeftovers(const std::string& target, uid_t euid) {
   posix::Sys().closedir(listing);
 }
 
-int CreateHiddenOutput(const std::string& target, mode_t perms, std::string* hidden, int* fd) {
+// The hidden file beside target, made exclusively under a name of its own
+// that nobody could know before (a name that is taken is left as it is,
+// and another one tried), and removed by SIGTERM and SIGHUP for as long as
+// *temp holds it. 0 or the errno.
+int CreateHiddenOutput(const std::string& target, mode_t perms, std::string* hidden, int* fd,
+                       posix::SignalTemp* temp) {
   ClearLeftovers(target, geteuid());
   int error = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
     *hidden = RandomHiddenName(target);
-    posix::SetSignalTempPath(hidden->c_str());
+    posix::SignalTemp mine(*hidden);
     *fd = posix::Sys().open(hidden->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
     if (*fd >= 0) {
-      posix::SetSignalTempFd(*fd);
+      mine.SetFd(*fd);
+      *temp = std::move(mine);
       // Held for as long as it is written: no other run takes it for a
       // leftover.
       struct flock lock {};
@@ -342,7 +379,6 @@ int CreateHiddenOutput(const std::string& target, mode_t perms, std::string* hid
       return 0;
     }
     error = errno;
-    posix::ClearSignalTempPath();
   }
   return error;
 }
@@ -362,13 +398,25 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
   const mode_t mask = umask(0);
   umask(mask);
   const mode_t perms = own ? (old->st_mode & kPermissionBits) : (kNewFileMode & ~mask);
+  // A directory that gives up no name (append-only, immutable) would keep
+  // a hidden file, which could not take an old page's place either: a new
+  // page is made there without a name (O_TMPFILE) and linked at its own
+  // when whole, and an old one is refused.
+  if (posix::DirectoryKeepsNames(DirectoryOf(target))) {
+    if (old != nullptr) return kAccessDenied;
+    const int fd = posix::Sys().open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
+    if (fd < 0) return posix::ErrnoCode(errno == EOPNOTSUPP || errno == EISDIR ? EACCES : errno, posix::Missing::kPath);
+    *file = std::make_unique<NewViewFile>(fd, std::string(), target, posix::SignalTemp());
+    return kOk;
+  }
   std::string hidden;
   int fd = -1;
-  const int error = CreateHiddenOutput(target, perms, &hidden, &fd);
+  posix::SignalTemp temp;
+  const int error = CreateHiddenOutput(target, perms, &hidden, &fd, &temp);
   if (error != 0) return posix::ErrnoCode(error, posix::Missing::kPath);
   // The umask took bits the old page had: they go back.
   if ((perms & mask) != 0) static_cast<void>(posix::Sys().fchmod(fd, perms));
-  *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target);
+  *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target, std::move(temp));
   return kOk;
 }
 
