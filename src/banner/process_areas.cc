@@ -1,6 +1,8 @@
 #include "banner/process_areas.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "banner/area_banner.h"
@@ -64,14 +66,21 @@ struct HeldArea {
 
 // The banner of one area: started (the events hearing of it), its area
 // line, written.
+// The area run's hints of drives and shares given (each once).
+using HintsGiven = std::set<std::string>;
+
 void MakeBanner(BannerSink& sink, BannerFile& banner, std::int32_t number, const AreaRecord& area,
                 const AreaPathRecord& path, const ColourScheme& colours, RunReports& reports,
-                AreaEvents& events) {
+                AreaEvents& events, HintsGiven& hints) {
   events.AreaBegins(number, area, banner.Name);
   if (const int refusal = sink.StartBanner(number, area, banner, reports); refusal != kOk) {
     // The console passes the area over without a word; the operator
-    // learns of a drive that stands for nothing here.
-    if (refusal == kPathNotFound) HintUnmappedDrive(banner.Name, reports);
+    // learns of a drive that stands for nothing here (or a share out of
+    // reach), once.
+    if (refusal == kPathNotFound) {
+      std::string hint = UnmappedDriveHint(banner.Name);
+      if (!hint.empty() && hints.insert(hint).second) reports.Hint(hint);
+    }
     // Yesterday's banner stays where there is one.
     events.AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
     return;
@@ -86,7 +95,7 @@ void MakeBanner(BannerSink& sink, BannerFile& banner, std::int32_t number, const
 // kHeldReplaceIntervalMs while the run's budget for holders lasts; each
 // one still held then is started as any other, which reports it.
 void MakeHeldBanners(BannerSink& sink, std::vector<HeldArea>& held, const ColourScheme& colours,
-                     RunReports& reports, AreaEvents& events) {
+                     RunReports& reports, AreaEvents& events, HintsGiven& hints) {
   int waited = 0;
   bool paused = false;
   while (!held.empty()) {
@@ -99,7 +108,7 @@ void MakeHeldBanners(BannerSink& sink, std::vector<HeldArea>& held, const Colour
       }
       if (paused) reports.WaitEnded();
       paused = false;
-      MakeBanner(sink, banner, it->number, it->area, it->path, colours, reports, events);
+      MakeBanner(sink, banner, it->number, it->area, it->path, colours, reports, events, hints);
       it = held.erase(it);
     }
     if (held.empty() || !PauseForHolders(AreaBannerFileName(held.front().number), waited, reports)) break;
@@ -110,7 +119,7 @@ void MakeHeldBanners(BannerSink& sink, std::vector<HeldArea>& held, const Colour
   for (const HeldArea& h : held) {
     BannerFile banner;
     banner.Name = AreaBannerFileName(h.number);
-    MakeBanner(sink, banner, h.number, h.area, h.path, colours, reports, events);
+    MakeBanner(sink, banner, h.number, h.area, h.path, colours, reports, events, hints);
   }
 }
 
@@ -138,6 +147,7 @@ bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports,
   areas.SeekRecord(first - 1);
   paths.SeekRecord(first - 1);
   std::int64_t n = first - 1;
+  HintsGiven drives_named;  // the hints of unmapped drives given
 
   // A banner that another program holds (Windows) is set aside and made
   // after the others, so that the wait for it holds up no other area and
@@ -156,12 +166,12 @@ bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports,
       held.push_back(HeldArea{number, area, path});
       continue;
     }
-    MakeBanner(sink, banner, number, area, path, colours, reports, events);
+    MakeBanner(sink, banner, number, area, path, colours, reports, events, drives_named);
   }
 
   areas.Close();
   paths.Close();
-  MakeHeldBanners(sink, held, colours, reports, events);
+  MakeHeldBanners(sink, held, colours, reports, events, drives_named);
   sink.WalkEnded();
   return true;
 }

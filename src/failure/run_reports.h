@@ -52,11 +52,11 @@ class RunReports {
   virtual void WaitStatus(std::string_view line) = 0;
   virtual void WaitEnded() = 0;
 
-  // A line for the operator on the standard error stream, beside the
-  // board's own words, which cannot say it: what to change (a drive that
-  // stands for nothing, a share that cannot be reached) or why (a banner
-  // another program held). The whole line, its end included.
-  virtual void OperatorNote(std::string line) = 0;
+  // What to change, for the standard error stream only, where the console
+  // keeps the board's silence (an area's drive that stands for no
+  // directory here: host/setup_hints.h), or why, beside the board's words
+  // (a banner another program held: host/board_files.h). The whole line.
+  virtual void Hint(const std::string& line) = 0;
 };
 
 }  // namespace qdl

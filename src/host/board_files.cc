@@ -193,7 +193,7 @@ void ReportHolder(std::string_view path, bool now, RunReports& reports) {
   const std::string holders = Os().FileHolders(path);
   line += holders.empty() ? " (the system does not say which program)" : "; held by " + holders;
   line += '\n';
-  reports.OperatorNote(line);
+  reports.Hint(line);
 }
 
 }  // namespace qdl

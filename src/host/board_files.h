@@ -93,7 +93,7 @@ int CloseFile(std::unique_ptr<OsFile>& file);
 // stays, and the result is 5.
 int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path, RunReports& reports);
 
-// The line for the operator on standard error (RunReports::OperatorNote),
+// The line for the operator on standard error (RunReports::Hint),
 // beside the board's own report, of a banner that another program held
 // open to the end of the run's wait (now: holds now, as a preview finds
 // it): for how long, and the programs that hold it where the system can

@@ -1,7 +1,7 @@
 #include "host/setup_hints.h"
 
-#include <algorithm>
 #include <bitset>
+#include <map>
 
 #include "cli/identity.h"
 #include "console/cp437.h"
@@ -118,24 +118,16 @@ std::vector<std::string> LogPathHints(std::string_view path) {
                " does not exist: make it, or set another log path in the configuration with QDLSET.EXE")};
 }
 
-void HintUnmappedDrive(std::string_view path, RunReports& reports) {
-  static std::vector<std::string> said_shares;
+std::string UnmappedDriveHint(std::string_view path) {
+  // A share that cannot be reached may take seconds to say so: asked once.
+  static std::map<std::string, std::string> shares;
   if (const std::string_view share = ShareOf(path); !share.empty()) {
     const std::string upper(UpperCase(share).view());
-    if (std::find(said_shares.begin(), said_shares.end(), upper) != said_shares.end()) return;
-    const std::string line = UnreachableShare(path);
-    if (line.empty()) return;
-    said_shares.push_back(upper);
-    reports.OperatorNote(line);
-    return;
+    const auto known = shares.find(upper);
+    if (known != shares.end()) return known->second;
+    return shares[upper] = UnreachableShare(path);
   }
-  static std::bitset<26> said;  // the drives, A to Z
-  const std::string line = UnmappedDrive(path);
-  if (line.empty()) return;
-  const int drive = UpperCase(path.substr(0, 1)).view()[0] - 'A';
-  if (drive < 0 || drive >= 26 || said.test(static_cast<std::size_t>(drive))) return;
-  said.set(static_cast<std::size_t>(drive));
-  reports.OperatorNote(line);
+  return UnmappedDrive(path);
 }
 
 }  // namespace qdl

@@ -29,9 +29,9 @@ std::vector<std::string> LogPathHints(std::string_view path);
 
 // Where a file of an area cannot be made (path not found): the line for
 // its drive when that stands for no directory here (on Windows: does not
-// exist for the run), once per drive and run; on Windows the line for
-// its share (\\server\share) when that cannot be reached, once per share;
-// to the reports (RunReports::OperatorNote).
-void HintUnmappedDrive(std::string_view path, RunReports& reports);
+// exist for the run), or on Windows the line for its share
+// (\\server\share) when that cannot be reached (asked once a share and
+// run); empty where it is mapped, reached, or the path has neither.
+std::string UnmappedDriveHint(std::string_view path);
 
 }  // namespace qdl

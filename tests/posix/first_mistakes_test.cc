@@ -109,6 +109,15 @@ TEST(FirstMistakes, NoBoardAtAll) {
   EXPECT_EQ(err[4], "qdlbanr: QDL is not set, so the system directory is the current one: set QDL to the board's "
                     "system directory, the one that holds CONFIG.QDL");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+  // A current directory whose name holds control bytes: shown as the
+  // reports show them, never given to the terminal.
+  const std::string odd = dir + "/bbs\x1B]0;owned\x07";
+  std::filesystem::create_directory(odd);
+  const RunResult shown = RunIn(odd, {});
+  EXPECT_EQ(Lines(shown.err)[2], "qdlbanr:   CONFIG.QDL in the current directory, " + dir + "/bbs\\x1B]0;owned\\x07");
+  EXPECT_EQ(shown.err.find('\x1B'), std::string::npos);
+  EXPECT_EQ(shown.err.find('\x07'), std::string::npos);
   RemoveTree(dir);
 }
 
