@@ -251,6 +251,8 @@ void FinishOnSignal(OsFile*, SignalEndingWriter) {}
 const char* EndingSignalName(int) { return nullptr; }
 
 EndingSignalsHeld::EndingSignalsHeld() : saved_() {}
-EndingSignalsHeld::~EndingSignalsHeld() = default;
+// Nothing to give back here; the declaration is the POSIX backend's too,
+// whose destructor restores the signal mask, so it stays user-provided.
+EndingSignalsHeld::~EndingSignalsHeld() {}  // NOLINT(modernize-use-equals-default)
 
 }  // namespace qdl
