@@ -86,9 +86,11 @@ if(NOT QDL_SANITIZE AND NOT QDL_FUZZ)
   set_tests_properties(package.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
 
-# The bash completion of both programs loads in bash and completes.
+# The bash completion of both programs in an interactive bash with
+# bash-completion, typed in tmux (skipped without either), and shellcheck.
 add_test(NAME package.completion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_completion.sh
   ${CMAKE_SOURCE_DIR})
+set_tests_properties(package.completion PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # The run's figures (qdlbanr --stats) against their schema and against the
 # banners of the same run, with python3-jsonschema (skipped without it).
