@@ -13,6 +13,7 @@ install(FILES ${QDL_MAN5_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES ${QDL_README_GZ} doc/README.Debian doc/copyright ${QDL_CHANGELOG_GZ} doc/qdlbanr-stats.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/QDLBANR.CTL doc/examples/qdlbanr.service doc/examples/qdlbanr.timer doc/examples/crontab
+  doc/examples/qdlbanr@.service doc/examples/qdlbanr@.timer doc/examples/qdlbanr-failure@.service
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # Bash completion, where bash-completion looks for it.
 install(FILES doc/bash-completion/qdlbanr doc/bash-completion/qdlview

@@ -38,6 +38,8 @@ for f in usr/bin/qdlbanr usr/bin/qdlview usr/bin/qdlbanr-sample-board \
          usr/share/doc/qdlbanr/qdlbanr-stats.schema.json \
          usr/share/doc/qdlbanr/examples/QDLBANR.CTL usr/share/doc/qdlbanr/examples/qdlbanr.service \
          usr/share/doc/qdlbanr/examples/qdlbanr.timer usr/share/doc/qdlbanr/examples/crontab \
+         usr/share/doc/qdlbanr/examples/qdlbanr@.service usr/share/doc/qdlbanr/examples/qdlbanr@.timer \
+         usr/share/doc/qdlbanr/examples/qdlbanr-failure@.service \
          usr/share/bash-completion/completions/qdlbanr usr/share/bash-completion/completions/qdlview; do
   grep -q " \./$f\$" "$scratch/contents.txt" || fail "$deb lacks /$f"
 done
@@ -92,6 +94,9 @@ banner=$(run "$root/usr/bin/qdlview" --plain "$sample/FILES/AREA1/FL00001.ASC")
 if run "$root/usr/bin/qdlbanr-sample-board" "$sample" > /dev/null 2>&1; then
   fail "qdlbanr-sample-board wrote over a board"
 fi
+
+# The systemd units of the examples, verified, scored and run restricted.
+bash "$(dirname "$0")/check_units.sh" "$root" "${emulator[@]}"
 
 lintian --fail-on error,warning "$deb"
 echo "check_deb: $deb checked"
