@@ -28,12 +28,18 @@ set(CPACK_PACKAGE_VERSION ${QDL_VERSION})
 set(CPACK_PACKAGE_CONTACT ${QDL_PACKAGE_CONTACT})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Then without the compilers' .comment sections, as Debian strips them
+# (cmake/deb_strip.cmake, on the staged files).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_strip.cmake)
+set(CPACK_QDL_STRIP ${CMAKE_STRIP})
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file area banners for a Quendle bulletin board")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The manuals' examples read the run's figures with jq.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS jq)
 if(CMAKE_CROSSCOMPILING)
   # Another machine's package (cmake/linux-<arch>.cmake): its architecture,
   # and its dependencies as the target's packages are named
@@ -71,8 +77,11 @@ include(CPack)
 
 # make package: the programs and pages, then the .deb (QDL_DEB).
 set(QDL_DEB ${CMAKE_BINARY_DIR}/package/qdlbanr_${QDL_VERSION}_${QDL_DEB_ARCH}.deb)
+# Every file of it dated SOURCE_DATE_EPOCH (cmake/source_date.sh): the
+# same sources make the same package.
 add_custom_target(qdl_deb
-  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/source_date.sh ${CMAKE_SOURCE_DIR}
+    ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
   COMMAND ${CMAKE_COMMAND} -E echo "Wrote ${QDL_DEB}"
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
@@ -85,6 +94,17 @@ if(NOT QDL_SANITIZE AND NOT QDL_FUZZ)
   add_test(NAME package.deb COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_deb.sh
     ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${QDL_DEB} ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(package.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
+
+# Two clean builds of the package from clones at different paths are the
+# same bytes, and so are two of the Windows zip (skipped where the
+# sources are no clone); a build of each, with the test's own JOBS.
+if(NOT CMAKE_CROSSCOMPILING AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
+  set(QDL_REPRODUCIBLE_JOBS 4)
+  add_test(NAME package.reproducible COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_reproducible.sh
+    ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${QDL_REPRODUCIBLE_JOBS})
+  set_tests_properties(package.reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800
+    PROCESSORS ${QDL_REPRODUCIBLE_JOBS})
 endif()
 
 # The bash completion of both programs in an interactive bash with
@@ -115,15 +135,47 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
     PROCESSORS ${QDL_ZIP_JOBS})
 endif()
 
-# The hardening Debian builds its packages with: fortified libc calls and
-# all symbols bound at start-up (not in the sanitizer and fuzz builds,
-# whose runtimes replace those calls).
+# The flags Debian builds its packages with, as dpkg-buildflags gives
+# them (for the target's architecture in a cross build): the hardening
+# (fortified libc calls, the stack protector, all symbols bound at
+# start-up) and the build's paths mapped to "." (reproducible builds). Their -O and -g are left out: the build type chooses those,
+# and the package is stripped. Without dpkg-buildflags, the same
+# hardening by hand. Not in the sanitizer and fuzz builds, whose
+# runtimes replace those calls.
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
-  foreach(target qdlcore qdlbanr qdlview qdl_sample_board)
-    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
-    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
-  endforeach()
-  if(TARGET qdlpng)
-    target_compile_definitions(qdlpng PRIVATE _FORTIFY_SOURCE=2)
+  find_program(QDL_DPKG_BUILDFLAGS dpkg-buildflags)
+  if(QDL_DPKG_BUILDFLAGS)
+    # All of dpkg's hardening (bound at start-up too), unless the
+    # packager's environment chooses.
+    set(options)
+    if(NOT DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
+      set(options DEB_BUILD_MAINT_OPTIONS=hardening=+all)
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+      list(APPEND options DEB_HOST_ARCH=${QDL_DEBIAN_ARCH})
+    endif()
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env ${options} ${QDL_DPKG_BUILDFLAGS} --get ${kind}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed (${status})")
+      endif()
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      list(FILTER flags EXCLUDE REGEX "^-(O.*|g.*)$")
+      set(QDL_DEB_${kind} ${flags})
+    endforeach()
+  else()
+    set(QDL_DEB_CPPFLAGS -D_FORTIFY_SOURCE=2)
+    set(QDL_DEB_CXXFLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -fstack-protector-strong -Wformat
+      -Werror=format-security)
+    set(QDL_DEB_LDFLAGS -Wl,-z,relro -Wl,-z,now)
   endif()
+  message(STATUS "The package's flags: ${QDL_DEB_CPPFLAGS} ${QDL_DEB_CXXFLAGS} ${QDL_DEB_LDFLAGS}")
+  foreach(target qdlcore qdlbanr qdlview qdl_sample_board qdlpng)
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE ${QDL_DEB_CPPFLAGS} ${QDL_DEB_CXXFLAGS})
+      target_link_options(${target} PRIVATE ${QDL_DEB_LDFLAGS})
+    endif()
+  endforeach()
 endif()
