@@ -107,6 +107,14 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
     PROCESSORS ${QDL_REPRODUCIBLE_JOBS})
 endif()
 
+# --version and --help as help2man reads them (skipped without it; not
+# under another machine's emulator, which help2man cannot start).
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME package.help2man COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_help2man.sh
+    ${QDL_VERSION} $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdlview> $<TARGET_FILE:qdl_sample_board>)
+  set_tests_properties(package.help2man PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
 # The bash completion of both programs in an interactive bash with
 # bash-completion, typed in tmux (skipped without either), and shellcheck.
 add_test(NAME package.completion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_completion.sh

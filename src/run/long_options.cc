@@ -54,8 +54,10 @@ constexpr std::string_view kHelpHead =
     "                  when the run fails, as far as it got\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
+    "A long option may be shortened to a beginning that no other has (--prev).\n"
     "Any other argument that begins with \"--\" is refused (exit code 2) before\n"
-    "anything is read or written; other arguments are ignored.\n"
+    "anything is read or written; other arguments are ignored. \"--\" ends the\n"
+    "options: no argument after it is taken for one.\n"
     "\n"
     "Environment:\n"
     "  QDL             the board's system directory (default: the current one)\n"
@@ -102,6 +104,7 @@ std::string HelpText() {
   if (!kSystemHasDriveLetters) help += kHelpTerminal;
   help += kHelpTail;
   help += kSystemHasDriveLetters ? "QDLBANR.TXT)\n" : "qdlbanr(1))\n";
+  help += kBugReportLine;
   return help;
 }
 
@@ -120,12 +123,16 @@ LongOptionChoice ChooseLongOption() {
   const int count = Os().ArgumentCount();
   for (int i = 1; i <= count; ++i) arguments.push_back(Os().Argument(i));
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view a = arguments[i];
+    // "--" ends the options: no argument after it is taken for one.
+    if (arguments[i] == "--") break;
     // "-h" alone is the help, as "--help" is: a reflex that must not run
     // the night's work.
-    if (a == "-h") return choose(LongOption::kShowHelp);
-    if (!a.starts_with("--")) continue;
-    const Text argument(a);
+    if (arguments[i] == "-h") return choose(LongOption::kShowHelp);
+    if (!std::string_view(arguments[i]).starts_with("--")) continue;
+    // As written, for a refusal; read with its name in full ("--prev").
+    const Text argument(arguments[i]);
+    arguments[i] = FullLongOption(arguments[i], kOptionNames);
+    const std::string_view a = arguments[i];
     if (a == "--help") return choose(LongOption::kShowHelp);
     if (a == "--version") return choose(LongOption::kShowVersion);
     // The next argument names the file, unless it is another option.

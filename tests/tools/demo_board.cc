@@ -18,6 +18,8 @@
 #include <system_error>
 
 #include "board_builder.h"
+#include "cli/identity.h"
+#include "cli/long_option.h"
 #include "cli/usage.h"
 #include "cli/version.h"
 #include "platform/system.h"
@@ -61,13 +63,16 @@ int main(int argc, char** argv) {
   const std::unique_ptr<qdl::Platform> platform = qdl::MakeSystemPlatform(argc, argv);
   qdl::SetPlatform(platform.get());
   for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") return qdl::WriteLines(kHelp) == 0 ? 0 : 1;
+    const std::string full = qdl::FullLongOption(argv[i], kOptionNames);  // "--he" for "--help"
+    const std::string_view a = full;
+    if (a == "--help" || a == "-h") {
+      return qdl::WriteLines(std::string(kHelp) + std::string(qdl::kBugReportLine)) == 0 ? 0 : 1;
+    }
     if (a == "--version") return qdl::WriteLines(qdl::VersionText(kProgram)) == 0 ? 0 : 1;
     // A directory whose name begins with "-" is an option mistyped: never
     // written into ("./-x" names such a directory, if it is meant).
     if (a.starts_with("-")) {
-      qdl::Os().WriteError(a.starts_with("--") ? qdl::RefusalLine(kProgram, a, qdl::KnownOptions{kOptionNames})
+      qdl::Os().WriteError(a.starts_with("--") ? qdl::RefusalLine(kProgram, argv[i], qdl::KnownOptions{kOptionNames})
                                                : qdl::UsageLine(kProgram, "unknown option '" +
                                                                               qdl::ShownArgument(a) + "'"));
       return 2;
