@@ -115,6 +115,17 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(package.help2man PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
+# The pages (qdlbanr's preview, qdlview's page) as a screen reader gets
+# them, from Chromium's accessibility tree over its DevTools protocol on a
+# pipe (Python alone; skipped without Chromium or Python).
+find_program(QDL_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(QDL_PYTHON3 python3)
+if(QDL_PYTHON3 AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME pages.accessibility COMMAND ${QDL_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/pages/accessibility.py
+    $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdlview> $<TARGET_FILE:qdl_sample_board>)
+  set_tests_properties(pages.accessibility PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
+
 # The bash completion of both programs in an interactive bash with
 # bash-completion, typed in tmux (skipped without either), and shellcheck.
 add_test(NAME package.completion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_completion.sh
