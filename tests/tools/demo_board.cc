@@ -44,8 +44,9 @@ constexpr std::string_view kHelp =
     "Usage: qdlbanr-sample-board DIRECTORY [DRIVE-LETTER]\n"
     "       qdlbanr-sample-board --help | -h | --version\n"
     "Writes a small sample Quendle board into DIRECTORY, which must be new or\n"
-    "empty: five file areas as the board's own tools would leave them, named as\n"
-    "on the DOS drive DRIVE-LETTER (C: unless another is given). Then says how\n"
+    "empty: four file areas and one record of the area list that defines none,\n"
+    "as the board's own tools would leave them, named as on the DOS drive\n"
+    "DRIVE-LETTER (C: unless another is given). Then says how\n"
     "to run qdlbanr on it, with the drive mapped by QDL_DRIVE_<letter>.\n"
     "\n"
     "Options:\n"
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
   }
   if (qdl::kSystemHasDriveLetters) {
     // As cmd.exe takes them; a drive given is mapped with SUBST.
-    std::printf("A sample board of five areas is in %s.", dir.c_str());
+    std::printf("A sample board of four areas (and a fifth record that defines none) is in %s.", dir.c_str());
     if (named_by_path) {
       std::printf(" Its");
     } else {
@@ -179,7 +180,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string run = "QDL_DRIVE_" + drive.substr(0, 1) + "=" + Quoted(dir) + " QDL='" + drive + "\\QDL' qdlbanr";
-  std::printf("A sample board of five areas is in %s (its drive %s). Its banners on a page:\n"
+  std::printf("A sample board of four areas (and a fifth record that defines none) is in %s\n"
+              "(its drive %s). Its banners on a page:\n"
               "  %s --preview=%s\n"
               "and in the board, as the nightly run writes them:\n"
               "  %s\n",
