@@ -33,10 +33,11 @@ mkdir -p "$scratch/share/bash-completion/completions" "$scratch/work/nights"
 for program in qdlbanr qdlview; do
   ln -s "$source_dir/doc/bash-completion/$program" "$scratch/share/bash-completion/completions/$program"
 done
-# Names with spaces, a directory, and a file whose name looks like an
-# option (after "--" it is a file like any other).
+# Names with spaces, a directory, and files whose names look like options
+# (after "--" a file like any other; "-x", which the key "-?" would match
+# as a pattern, never offered for it).
 (cd "$scratch/work" && touch 'my banners.html' 'zebra stats.json' 'album one.asc' nights/tonight.html \
-   -- --plain.asc)
+   -- --plain.asc -x)
 prompt='qdl$ '
 cat > "$scratch/rc" << EOF
 PS1='$prompt'
@@ -87,6 +88,7 @@ qdlbanr --preview=ni|qdlbanr --preview=nights/@
 qdlbanr --stats ni|qdlbanr --stats nights/@
 qdlbanr --preview=nights/to|qdlbanr --preview=nights/tonight.html @
 qdlbanr --help=|qdlbanr --help=@
+qdlbanr -?|qdlbanr -? @
 qdlview --col|qdlview --color@
 qdlview --color=al|qdlview --color=always @
 qdlview --color=n|qdlview --color=never @
@@ -95,6 +97,7 @@ qdlview --png=my|qdlview --png=my\ banners.html @
 qdlview --png my|qdlview --png my\ banners.html @
 qdlview --png x.png --scale=|qdlview --png x.png --scale=@
 qdlview --png x.png --cell 9|qdlview --png x.png --cell 9 @
+qdlview --png x.png --cell=8|qdlview --png x.png --cell=8 @
 qdlview --pl|qdlview --plain @
 qdlview al|qdlview album\ one.asc @
 qdlview ni|qdlview nights/@
