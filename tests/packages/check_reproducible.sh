@@ -78,7 +78,7 @@ if [ -n "$windows" ]; then
   done
   zips=()
   for clone in "${clones[@]}"; do
-    zips+=("$(ls "$clone"/build-win/qdlbanr-*-windows.zip)")
+    zips+=("$(ls "$clone"/build-win/qdlbanr-*-windows*.zip)")
   done
   if ! cmp "${zips[0]}" "${zips[1]}"; then
     for i in 0 1; do
