@@ -55,7 +55,6 @@ void DecodeEveryKind(const std::uint8_t* data, std::size_t size) {
   QDL_FUZZ_CHECK(Stored(f.FileName, header.data() + 7));
   QDL_FUZZ_CHECK(Stored(f.UploaderName, header.data() + 35));
   QDL_FUZZ_CHECK(Stored(f.UploaderAlias, header.data() + 71));
-  (void)Offline(f);
 
   const auto config = Exactly(data, size, kSystemConfigSize);
   const SystemConfig c = DecodeSystemConfig(config.data());
@@ -89,7 +88,8 @@ Walked Walk(std::size_t read_limit, bool alias) {
 }
 
 bool Same(const BannerStatistics& a, const BannerStatistics& b) {
-  return a.OnlineCount == b.OnlineCount && a.OnlineSize == b.OnlineSize &&
+  return a.OnlineCount == b.OnlineCount && a.OnlineSize == b.OnlineSize && a.OnlineBytes == b.OnlineBytes &&
+         a.OfflineBytes == b.OfflineBytes &&
          a.OfflineCount == b.OfflineCount && a.OfflineSize == b.OfflineSize &&
          a.TotalDownloads == b.TotalDownloads && a.TopDownloads == b.TopDownloads &&
          a.TopFileName == b.TopFileName && a.TopUploader == b.TopUploader;
@@ -112,10 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t records = size / kFileHeaderRecordSize;
   BannerStatistics expected;
   for (std::size_t k = 0; k < records; ++k) {
-    CountFile(expected, DecodeFileHeaderRecord(data + k * kFileHeaderRecordSize), alias);
+    const FileHeaderRecord file = DecodeFileHeaderRecord(data + k * kFileHeaderRecordSize);
+    expected.TotalDownloads += file.Downloads;
+    if ((file.FileFlags & 0x04) != 0) {
+      ++expected.OfflineCount;
+      expected.OfflineBytes += file.FileSize;
+    } else {
+      ++expected.OnlineCount;
+      expected.OnlineBytes += file.FileSize;
+    }
+    if (file.Downloads > expected.TopDownloads) {
+      expected.TopDownloads = file.Downloads;
+      expected.TopFileName = file.FileName;
+      expected.TopUploader = alias ? file.UploaderAlias : file.UploaderName;
+    }
   }
-  expected.OnlineSize /= 1024;
-  expected.OfflineSize /= 1024;
+  expected.OnlineSize = expected.OnlineBytes / 1024;
+  expected.OfflineSize = expected.OfflineBytes / 1024;
   const bool whole = size % kFileHeaderRecordSize == 0;
 
   // Reads of the whole file at once, and reads cut short across records.

@@ -5,6 +5,7 @@
 
 #include "platform/common/fold.h"
 #include "platform/errors.h"
+#include "platform/named_files.h"
 
 namespace qdl::testing {
 
@@ -85,6 +86,16 @@ int MemoryPlatform::Create(std::string_view, OpenMode, std::unique_ptr<OsFile>* 
 int MemoryPlatform::Replace(std::string_view, OpenMode, std::unique_ptr<OsFile>* file) {
   file->reset();
   return kWriteProtect;
+}
+
+bool MemoryPlatform::ReadViewFile(const std::string& path, std::string* bytes, std::string* why) {
+  const auto found = files_.find(Key(path));
+  if (found == files_.end()) {
+    *why = ViewFailureText(kFileNotFound);
+    return false;
+  }
+  bytes->assign(found->second);
+  return true;
 }
 
 int MemoryPlatform::Search(std::string_view pattern) {

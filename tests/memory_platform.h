@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -54,6 +55,19 @@ class MemoryPlatform final : public Platform {
   void TakeConsoleInput() override {}
   int WriteOutput(std::string_view) override { return kOk; }
   void WriteError(std::string_view) override {}
+  bool OutputIsWatched() override { return false; }
+  // The files named on a command line are the ones held, read only;
+  // standard input is empty.
+  std::vector<std::string> ExpandViewArgument(const std::string& argument) override { return {argument}; }
+  bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) override;
+  bool ReadViewInput(std::string* bytes, std::string*) override {
+    bytes->clear();
+    return true;
+  }
+  int StartNamedFile(const std::string&, std::unique_ptr<OsFile>* file) override {
+    file->reset();
+    return kWriteProtect;
+  }
 
  private:
   std::map<std::string, std::string> files_;  // by upper-case path

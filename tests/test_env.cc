@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "console/plain_sink.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "platform/system.h"
 
 namespace qdl::testing {

@@ -9,13 +9,14 @@
 #include "board_builder.h"
 #include "failure/failure.h"
 #include "fake_platform.h"
+#include "run/run_reporter.h"
 
 namespace qdl::testing {
 
 // The system platform of the test process, made once.
 Platform* SystemPlatform();
 
-// Gives the console of the run (failure/run_console.h) plain lines of its
+// Gives the console of the run (console/run_console.h) plain lines of its
 // own, as into a pipe: a test whose console drew on a terminal or a
 // surface of its own leaves no later test a console that draws there.
 void ParkConsole();
@@ -26,13 +27,17 @@ class HostTest : public ::testing::Test {
   ~HostTest() override;
 
   // Runs fn and returns the exit code it ended the run with, -1 when it
-  // returned normally.
+  // returned normally; a failed file operation reported as the run
+  // reports it (run/run_reporter.h).
   template <class F>
   int ExitCodeOf(F&& fn) {
     try {
       fn();
     } catch (const RunEnd& end) {
       return end.Code;
+    } catch (const FileOperationFailure& failure) {
+      ReportFailure(news_, failure);
+      return failure.Code;
     }
     return -1;
   }
@@ -42,6 +47,9 @@ class HostTest : public ::testing::Test {
 
   FakePlatform fake_{SystemPlatform()};
   ScopedPlatform scoped_{&fake_};
+  // The run's reports, as the run makes them.
+  RunNews news_;
+  RunReporter reports_{news_};
   std::string dir_;
 };
 

@@ -11,7 +11,7 @@
 #include "host/names.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -20,7 +20,7 @@ namespace {
 // A banner's new file as the platform hands it out: it takes the writes,
 // and its Close reports what the test says (a Close is where the new
 // banner takes the old one's place).
-class BannerStandIn : public HeldFile {
+class BannerStandIn : public BufferedFile {
  public:
   BannerStandIn(int close_code, std::string* written) : close_code_(close_code), written_(written) {}
   int Close() override {
@@ -47,7 +47,7 @@ class AreaBannerTest : public testing::HostTest {
     file.uploader = "Real Name";
     file.alias = "Handle";
     testing::WriteFile(dir_ + "/AREA1/FLH00001.BBS", testing::FileHeaderBytes(file));
-    ASSERT_EQ(ExitCodeOf([] { OpenLog("QHD", "QDLBANR", "WIN32"); }), -1);
+    ASSERT_EQ(ExitCodeOf([&] { OpenLog("QHD", "QDLBANR", "WIN32", reports_); }), -1);
     fake_.events.clear();
   }
   void TearDown() override { CloseLog(); }
@@ -59,12 +59,13 @@ class AreaBannerTest : public testing::HostTest {
     area.AreaName = "Utilities";
     BannerFile banner{std::make_unique<BannerStandIn>(close_code, written), AreaBannerFileName(1)};
     const int exit_code =
-        ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, AreaPathRecord{}, DefaultColourScheme()); });
+        ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, AreaPathRecord{}, DefaultColourScheme(), reports_, events_); });
     EXPECT_EQ(banner.File, nullptr);
     return exit_code;
   }
 
   HostSettings host_;
+  NoAreaEvents events_;
 };
 
 // A banner that could not take the old one's place because another

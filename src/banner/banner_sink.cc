@@ -1,7 +1,6 @@
 #include "banner/banner_sink.h"
 
 #include "host/board_files.h"
-#include "log/open_data_file.h"
 #include "platform/errors.h"
 
 namespace qdl {
@@ -19,19 +18,19 @@ constexpr OpenMode kBannerMode = kWriteShared;
 // be replaced), or one on a network share that went away for a moment, is
 // reported as a file that does not open, and passed over. True when
 // reported.
-bool ReportPassedOver(int code, bool held, std::string_view name) {
+bool ReportPassedOver(int code, bool held, std::string_view name, RunReports& reports) {
   if (!held && !NetworkShareLost(code)) return false;
-  ReportFailedOpen(code, name);
+  reports.DataFileNotOpened(code, name);
   return true;
 }
 
 // The old banner stays as it is until the new one is whole (BannerFile).
 class Board final : public BannerSink {
  public:
-  int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner) override {
+  int StartBanner(std::int32_t, const AreaRecord&, BannerFile& banner, RunReports& reports) override {
     bool held = false;
-    const int code = ReplaceWhole(banner.Name, kBannerMode, &banner.File, &held);
-    if (code != kOk) ReportPassedOver(code, held, banner.Name);
+    const int code = ReplaceWhole(banner.Name, kBannerMode, reports, &banner.File, &held);
+    if (code != kOk) ReportPassedOver(code, held, banner.Name, reports);
     return code;
   }
 };
@@ -43,10 +42,10 @@ BannerSink& BoardBanners() {
   return board;
 }
 
-int ProbeBoardBanner(std::string_view name, bool* reported) {
+int ProbeBoardBanner(std::string_view name, RunReports& reports, bool* reported) {
   bool held = false;
-  const int code = ProbeReplaceWhole(name, kBannerMode, &held);
-  const bool said = code != kOk && ReportPassedOver(code, held, name);
+  const int code = ProbeReplaceWhole(name, kBannerMode, reports, &held);
+  const bool said = code != kOk && ReportPassedOver(code, held, name, reports);
   if (reported != nullptr) *reported = said;
   return code;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "banner/area_banner.h"
+#include "failure/run_reports.h"
 #include "host/records.h"
 
 namespace qdl {
@@ -21,8 +22,9 @@ class BannerSink {
   // place): 0. Otherwise the code of what stood in the way: there is none
   // to be had, and the area is passed over (with the report of a file
   // that does not open where the reason is one the operator should hear
-  // of).
-  virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) = 0;
+  // of, to the reports).
+  virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner,
+                          RunReports& reports) = 0;
 
   // A sink that shows the areas before their banners (a preview's index)
   // says so; it then hears of every area the walk will start a banner
@@ -39,8 +41,8 @@ BannerSink& BoardBanners();
 // What the board's StartBanner would meet at the banner named name, asked
 // without making or writing anything (a holder waited on as the run waits
 // on it): 0 when it would start the banner, else the code that has it pass
-// the area over, reported as the run reports it (*reported then set) or
-// without a word.
-int ProbeBoardBanner(std::string_view name, bool* reported = nullptr);
+// the area over, reported to the reports as the run reports it (*reported
+// then set) or without a word.
+int ProbeBoardBanner(std::string_view name, RunReports& reports, bool* reported = nullptr);
 
 }  // namespace qdl

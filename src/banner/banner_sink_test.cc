@@ -8,14 +8,15 @@
 
 #include "board_builder.h"
 #include "console/plain_sink.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "fake_platform.h"
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
+#include "run/run_reporter.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -47,7 +48,9 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
   host.Config.FileBasePath = "C:\\FILES\\";
   host.Config.LogPath = dir + "/QDL.LOG";
   InstallHost(host);
-  OpenLog("QHD", "QDLBANR", "WIN32");
+  RunNews news;
+  RunReporter reports_(news);
+  OpenLog("QHD", "QDLBANR", "WIN32", reports_);
   const std::string name = std::string(AreaBannerFileName(1));
   struct Case {
     int code;
@@ -69,7 +72,7 @@ TEST(BoardBanners, ABannerThatCannotBeHadIsReportedWhereItShouldBe) {
     fake.paused_ms = 0;
     BannerFile banner;
     banner.Name = AreaBannerFileName(1);
-    EXPECT_NE(BoardBanners().StartBanner(1, AreaRecord{}, banner), kOk);
+    EXPECT_NE(BoardBanners().StartBanner(1, AreaRecord{}, banner, reports_), kOk);
     EXPECT_EQ(banner.File, nullptr);
     EXPECT_EQ(fake.paused_ms, c.paused_ms);
     if (c.reported == 0) {

@@ -1,9 +1,9 @@
 #include "banner/colour_scheme.h"
 
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/text_file.h"
 #include "platform/errors.h"
-#include "text/file_exists.h"
 
 namespace qdl {
 

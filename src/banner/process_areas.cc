@@ -3,19 +3,15 @@
 #include <cstdint>
 
 #include "banner/area_banner.h"
-#include "banner/area_watch.h"
 #include "banner/colour_scheme.h"
-#include "failure/failure.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/names.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
 #include "platform/errors.h"
-#include "text/file_exists.h"
-#include "text/messages.h"
-#include "text/params.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -26,10 +22,6 @@ constexpr int kWhite = 15;
 // Area numbers are 16-bit in the names of the area's files; the walk ends
 // after the last area that can be named.
 constexpr std::int64_t kLastNamedArea = 65535;
-
-// The area number a -FROM or -TO argument gives; a rest that is not a
-// number counts as 0.
-std::int64_t RangeValue(std::string_view key) { return ParseNumber(ParamValue(key)).Value; }
 
 // One step of the walk over FILES.QDL up to the last area: the next area's
 // number and record, or false where the walk ends (at the list's end as
@@ -62,26 +54,24 @@ void ListAreas(RecordFile& areas, std::int64_t first, std::int64_t last, BannerS
 
 }  // namespace
 
-bool ProcessAreas(BannerSink& sink) {
+bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports, AreaEvents& events) {
   const ColourScheme colours = LoadColourScheme();
 
   // An area list that does not open ends the run with its report.
-  const auto refused = [](int code, std::string_view name) {
-    NoteConsoleFailure(message::DataFileNotOpened(code, UpperCase(name)).Console);
-    WriteLine(message::kExiting);
-    NoteConsoleFailure(message::kExiting);
+  const auto refused = [&reports](int code, std::string_view name) {
+    reports.AreaListsNotOpened(code, UpperCase(name));
     return false;
   };
   RecordFile areas;
   int code = kOk;
   const Text areas_name = Host().SystemPath + "FILES.QDL";
-  if (!OpenDataFile(areas, kAreaRecordSize, kReadShared, areas_name, &code)) return refused(code, areas_name);
+  if (!OpenDataFile(areas, kAreaRecordSize, kReadShared, areas_name, reports, &code)) return refused(code, areas_name);
   RecordFile paths;
   const Text paths_name = Host().SystemPath + "FILEPATH.QDL";
-  if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, paths_name, &code)) return refused(code, paths_name);
+  if (!OpenDataFile(paths, kAreaPathRecordSize, kReadShared, paths_name, reports, &code)) return refused(code, paths_name);
 
-  const std::int64_t first = ParamExists("-FROM") ? RangeValue("-FROM") : 1;
-  const std::int64_t last = ParamExists("-TO") ? RangeValue("-TO") : areas.RecordCount();
+  const std::int64_t first = range.First;
+  const std::int64_t last = range.HasLast ? range.Last : areas.RecordCount();
   if (sink.ListsAreasFirst()) ListAreas(areas, first, last, sink);
   areas.SeekRecord(first - 1);
   paths.SeekRecord(first - 1);
@@ -95,19 +85,16 @@ bool ProcessAreas(BannerSink& sink) {
 
     BannerFile banner;
     banner.Name = AreaBannerFileName(number);
-    AreaRunWatcher* const watch = AreaRunWatch();
-    if (watch != nullptr) watch->AreaBegins(number, area, banner.Name);
-    if (const int refusal = sink.StartBanner(number, area, banner); refusal != kOk) {
+    events.AreaBegins(number, area, banner.Name);
+    if (const int refusal = sink.StartBanner(number, area, banner, reports); refusal != kOk) {
       // Yesterday's banner stays where there is one.
-      if (watch != nullptr) {
-        watch->AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
-      }
+      events.AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
       continue;
     }
 
     SetTextColour(kWhite);
     WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));
-    WriteAreaBanner(banner, number, area, path, colours);
+    WriteAreaBanner(banner, number, area, path, colours, reports, events);
   }
 
   areas.Close();

@@ -12,10 +12,10 @@ void AddFigures(BannerStatistics& stats, std::uint8_t file_flags, std::int32_t f
   stats.TotalDownloads += downloads;
   if (BitSet(kOfflineBit, file_flags)) {
     ++stats.OfflineCount;
-    stats.OfflineSize += file_size;
+    stats.OfflineBytes += file_size;
   } else {
     ++stats.OnlineCount;
-    stats.OnlineSize += file_size;
+    stats.OnlineBytes += file_size;
   }
 }
 
@@ -27,13 +27,8 @@ void TakeMostPopular(BannerStatistics& stats, const FileHeaderRecord& file, bool
 
 }  // namespace
 
-void CountFile(BannerStatistics& stats, const FileHeaderRecord& file, bool use_alias_names) {
-  if (file.Downloads > stats.TopDownloads) TakeMostPopular(stats, file, use_alias_names);
-  AddFigures(stats, file.FileFlags, file.FileSize, file.Downloads);
-}
-
-// As CountFile for each record, the names decoded only for a record that
-// becomes the most popular: a million records cost their figures alone.
+// The names are decoded only for a record that becomes the most popular: a
+// million records cost their figures alone.
 BannerStatistics WalkFileHeaders(RecordFile& headers, bool use_alias_names) {
   BannerStatistics stats;
   while (!headers.AtEnd()) {
@@ -44,10 +39,8 @@ BannerStatistics WalkFileHeaders(RecordFile& headers, bool use_alias_names) {
     }
     AddFigures(stats, figures.FileFlags, figures.FileSize, figures.Downloads);
   }
-  stats.OnlineBytes = stats.OnlineSize;
-  stats.OfflineBytes = stats.OfflineSize;
-  stats.OnlineSize /= 1024;
-  stats.OfflineSize /= 1024;
+  stats.OnlineSize = stats.OnlineBytes / 1024;
+  stats.OfflineSize = stats.OfflineBytes / 1024;
   return stats;
 }
 

@@ -12,8 +12,7 @@ namespace qdl {
 
 struct BannerStatistics {
   std::int32_t OnlineCount = 0;
-  // Sizes in bytes during the walk, in K after it. The sums are 64-bit so
-  // that an area of 2 GiB or more shows its true size.
+  // The sizes in K (the bytes' integer division, truncating toward zero).
   std::int64_t OnlineSize = 0;
   std::int32_t OfflineCount = 0;
   std::int64_t OfflineSize = 0;
@@ -21,18 +20,15 @@ struct BannerStatistics {
   std::int32_t TopDownloads = 0;  // 0: no file has a download
   ShortString<12> TopFileName;
   ShortString<35> TopUploader;
-  // After the walk: the sizes in bytes, as summed.
+  // The sizes in bytes, as summed: 64-bit, so that an area of 2 GiB or
+  // more shows its true size.
   std::int64_t OnlineBytes = 0;
   std::int64_t OfflineBytes = 0;
 };
 
-// Counts one file. A later file with the same number of downloads does not
-// replace the earlier one as the most popular.
-void CountFile(BannerStatistics& stats, const FileHeaderRecord& file, bool use_alias_names);
-
-// Walks an open file header file from its first record to its end, then
-// turns the sizes into K (integer division, truncating toward zero),
-// keeping the bytes.
+// Walks an open file header file from its first record to its end,
+// counting every file; a later file with the same number of downloads does
+// not replace the earlier one as the most popular.
 BannerStatistics WalkFileHeaders(RecordFile& headers, bool use_alias_names);
 
 }  // namespace qdl

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "board_builder.h"
 #include "fake_platform.h"
@@ -13,9 +14,8 @@
 namespace qdl {
 namespace {
 
-FileHeaderRecord File(std::int32_t size, std::uint16_t downloads, bool offline,
-                      const char* name = "F.ZIP", const char* uploader = "Name",
-                      const char* alias = "Alias") {
+testing::FileEntry File(std::int32_t size, std::uint16_t downloads, bool offline, const char* name = "F.ZIP",
+                        const char* uploader = "Name", const char* alias = "Alias") {
   testing::FileEntry f;
   f.size = size;
   f.downloads = downloads;
@@ -23,43 +23,70 @@ FileHeaderRecord File(std::int32_t size, std::uint16_t downloads, bool offline,
   f.name = name;
   f.uploader = uploader;
   f.alias = alias;
-  const std::string raw = testing::FileHeaderBytes(f);
-  return DecodeFileHeaderRecord(reinterpret_cast<const std::uint8_t*>(raw.data()));
+  return f;
+}
+
+// The walk over a file header file of these records (raw: the file's
+// bytes, each record's flags byte as given where set).
+BannerStatistics Walked(const std::vector<testing::FileEntry>& files, bool use_alias_names,
+                        const std::vector<int>& raw_flags = {}) {
+  testing::MemoryPlatform os;
+  ScopedPlatform scoped(&os);
+  std::string bytes;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string record = testing::FileHeaderBytes(files[i]);
+    if (i < raw_flags.size()) record[6] = static_cast<char>(raw_flags[i]);
+    bytes += record;
+  }
+  os.AddFile("C:\\FILES\\AREA1\\FLH00001.BBS", bytes);
+  RecordFile headers;
+  EXPECT_EQ(headers.Open("C:\\FILES\\AREA1\\FLH00001.BBS", kFileHeaderRecordSize, kReadShared), kOk);
+  const BannerStatistics stats = WalkFileHeaders(headers, use_alias_names);
+  headers.Close();
+  return stats;
 }
 
 TEST(StatisticsTest, CountsSumsAndTheMostPopularFile) {
-  BannerStatistics s;
-  CountFile(s, File(600, 0, false, "ZERO.ZIP"), false);
-  CountFile(s, File(600, 5, false, "FIRST.ZIP", "Ann", "Nan"), false);
-  CountFile(s, File(5000, 5, true, "TIE.ZIP", "Bob", "Bo"), false);
-  CountFile(s, File(100, 65535, true, "MOST.ZIP", "Cy", "Sy"), true);
+  const BannerStatistics s = Walked({File(600, 0, false, "ZERO.ZIP"), File(600, 5, false, "FIRST.ZIP", "Ann", "Nan"),
+                                     File(5000, 5, true, "TIE.ZIP", "Bob", "Bo"),
+                                     File(100, 65535, true, "MOST.ZIP", "Cy", "Sy")},
+                                    true);
   EXPECT_EQ(s.OnlineCount, 2);
-  EXPECT_EQ(s.OnlineSize, 1200);
+  EXPECT_EQ(s.OnlineBytes, 1200);
+  EXPECT_EQ(s.OnlineSize, 1);
   EXPECT_EQ(s.OfflineCount, 2);
-  EXPECT_EQ(s.OfflineSize, 5100);
+  EXPECT_EQ(s.OfflineBytes, 5100);
+  EXPECT_EQ(s.OfflineSize, 4);
   EXPECT_EQ(s.TotalDownloads, 65545);
   EXPECT_EQ(s.TopDownloads, 65535);
   EXPECT_EQ(s.TopFileName, "MOST.ZIP");
   EXPECT_EQ(s.TopUploader, "Sy");
 
   // A tie keeps the earlier file, with its uploader.
-  BannerStatistics t;
-  CountFile(t, File(1, 5, false, "FIRST.ZIP", "Ann", "Nan"), false);
-  CountFile(t, File(1, 5, false, "TIE.ZIP", "Bob", "Bo"), false);
+  const BannerStatistics t =
+      Walked({File(1, 5, false, "FIRST.ZIP", "Ann", "Nan"), File(1, 5, false, "TIE.ZIP", "Bob", "Bo")}, false);
   EXPECT_EQ(t.TopFileName, "FIRST.ZIP");
   EXPECT_EQ(t.TopUploader, "Ann");
 
   // No download: no most popular file.
-  BannerStatistics u;
-  CountFile(u, File(1, 0, false), false);
+  const BannerStatistics u = Walked({File(1, 0, false)}, false);
   EXPECT_EQ(u.TopDownloads, 0);
   EXPECT_TRUE(u.TopFileName.empty());
 }
 
+// Bit 2 of the flags byte alone says a file is offline.
+TEST(StatisticsTest, TheOfflineBitAloneCounts) {
+  const BannerStatistics s = Walked({File(1, 0, false), File(1, 0, false), File(1, 0, false), File(1, 0, false)},
+                                    false, {0x04, 0xFF, 0x00, 0xFB});
+  EXPECT_EQ(s.OfflineCount, 2);
+  EXPECT_EQ(s.OnlineCount, 2);
+}
+
 TEST(StatisticsTest, SumsPastTwoGibibytesStayTrue) {
-  BannerStatistics s;
-  for (int i = 0; i < 3; ++i) CountFile(s, File(2000000000, 65535, false), false);
-  EXPECT_EQ(s.OnlineSize, 6000000000);
+  const BannerStatistics s =
+      Walked({File(2000000000, 65535, false), File(2000000000, 65535, false), File(2000000000, 65535, false)}, false);
+  EXPECT_EQ(s.OnlineBytes, 6000000000);
+  EXPECT_EQ(s.OnlineSize, 5859375);
   EXPECT_EQ(s.TotalDownloads, 3 * 65535);
 }
 

@@ -7,7 +7,7 @@
 // that takes cells, or plain lines. Text is code page 437. An operation
 // that writes returns 0 or the code of the sink's failed write, and the
 // caller decides what the failure means (the run's console ends the run:
-// failure/run_console.h).
+// console/run_console.h).
 #pragma once
 
 #include <cstddef>

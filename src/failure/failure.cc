@@ -1,11 +1,8 @@
 #include "failure/failure.h"
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "console/cp437.h"
-#include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -15,14 +12,9 @@ namespace qdl {
 
 namespace {
 std::string_view g_command_name;
-void (*g_before_report)() = nullptr;
-std::vector<std::string> g_held_reports;
-std::string g_run_failure;
 }  // namespace
 
 void SetCommandName(std::string_view name) { g_command_name = name; }
-
-void SetBeforeReport(void (*prepare)()) { g_before_report = prepare; }
 
 void EndRun(int code) {
   // An exit status carries one byte; no code of the program is larger, and
@@ -54,35 +46,18 @@ std::string LocalNameNote(std::string_view board_path) {
   return note;
 }
 
-void ReportLocalName(std::string_view console_line, std::string_view board_path) {
-  const std::string note = LocalNameNote(board_path);
-  if (note.empty()) return;
+std::string ConsoleWords(std::string_view console_line) {
   if (console_line.starts_with("\xFE ")) console_line.remove_prefix(2);
+  return Cp437ToUtf8(console_line);
+}
+
+std::string LocalNameReport(std::string_view console_line, std::string_view board_path) {
+  const std::string note = LocalNameNote(board_path);
+  if (note.empty()) return {};
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
-  line += Cp437ToUtf8(console_line) + note + '\n';
-  ReportToOperator(std::move(line));
-}
-
-void ReportToOperator(std::string line) {
-  if (TheConsole().ShowsScreen()) {
-    g_held_reports.push_back(std::move(line));
-  } else {
-    Os().WriteError(line);
-  }
-}
-
-const std::string& RunFailure() { return g_run_failure; }
-
-void NoteConsoleFailure(std::string_view console_line) {
-  if (console_line.starts_with("\xFE ")) console_line.remove_prefix(2);
-  if (!g_run_failure.empty()) g_run_failure += ' ';
-  g_run_failure += Cp437ToUtf8(console_line);
-}
-
-void WriteHeldReports() {
-  for (const std::string& line : g_held_reports) Os().WriteError(line);
-  g_held_reports.clear();
+  line += ConsoleWords(console_line) + note + '\n';
+  return line;
 }
 
 std::string FailureReportLine(int code, std::string_view file) {
@@ -97,14 +72,11 @@ std::string FailureReportLine(int code, std::string_view file) {
   return line;
 }
 
-void FailedFileOperation(int code, std::string_view file) {
-  if (g_before_report != nullptr) g_before_report();
-  WriteHeldReports();
-  const std::string line = FailureReportLine(code, file);
-  Os().WriteError(line);
-  g_run_failure = line.substr(g_command_name.empty() ? 0 : g_command_name.size() + 2);
-  if (!g_run_failure.empty() && g_run_failure.back() == '\n') g_run_failure.pop_back();
-  EndRun(ReportedCode(code));
+std::string FailureWords(int code, std::string_view file) {
+  std::string line = FailureReportLine(code, file);
+  line.erase(0, g_command_name.empty() ? 0 : g_command_name.size() + 2);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
 }
 
 }  // namespace qdl

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace qdl {
 
 struct RunEnd {
@@ -21,22 +23,18 @@ void SetCommandName(std::string_view name);
 // Ends the run with an exit code (0 to 255).
 [[noreturn]] void EndRun(int code);
 
-// What each program's entry does before a report goes to the standard
-// error stream, when the two share a terminal or console: the console
-// restored (console/console.h), so that the report stands below the last line
-// written and nothing the console writes at the end lands on it. Nothing
-// until an entry sets it.
-void SetBeforeReport(void (*prepare)());
-
-// A failed file operation the program does not handle itself: one line on
-// the standard error stream naming the code and, when not empty, the file,
-// then the run ends with the code as its exit code.
-[[noreturn]] void FailedFileOperation(int code, std::string_view file);
+// A failed file operation the program does not handle itself ends the run
+// by FailedFileOperation (platform/errors.h); where it is caught it is
+// reported in the line below.
 
 // That line: "qdlbanr: failed file operation, error 112 (disk full): FILE"
 // and LF; the file's code-page-437 name as UTF-8, followed by the local
 // name of the board path (LocalNameNote).
 std::string FailureReportLine(int code, std::string_view file);
+
+// The line without the command and the line end: the words of the
+// failure for the run's figures (--stats), in UTF-8.
+std::string FailureWords(int code, std::string_view file);
 
 // " (/srv/bbs/QDL/FILES.QDL)": the file that a board path stands for on
 // this machine (Platform::LocalName), where the two names differ; empty
@@ -45,30 +43,14 @@ std::string FailureReportLine(int code, std::string_view file);
 std::string LocalNameNote(std::string_view board_path);
 
 // A failure that the console reports in the board's own words, which stay
-// as they are ("\xFE C:\QDL\FILES.QDL not found"), told once more on the
+// as they are ("\xFE C:\QDL\FILES.QDL not found"), told once more for the
 // standard error stream with the local name of the board path it names:
-// "qdlbanr: C:\QDL\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)". Nothing
-// where the two names are the same. While the console shows its screen on
-// a terminal, where a line of the standard error stream would land inside
-// the screen, the line is held back for WriteHeldReports.
-void ReportLocalName(std::string_view console_line, std::string_view board_path);
+// "qdlbanr: C:\QDL\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)" and LF.
+// Empty where the two names are the same.
+std::string LocalNameReport(std::string_view console_line, std::string_view board_path);
 
-// Writes the lines held back, once the console has given the terminal
-// back (the program's entry calls it at the end).
-void WriteHeldReports();
-
-// A line for the operator on the standard error stream, held back as
-// ReportLocalName's are while the console shows its screen: what to change
-// where a failure's own words cannot say it (setup_hints.h).
-void ReportToOperator(std::string line);
-
-// The words of the failure that ends the run, for the run's figures
-// (--stats), in UTF-8: a failed file operation's report as
-// FailedFileOperation writes it (without the command and the line end),
-// or the console's lines of an expected failure, noted by the code that
-// writes them (NoteConsoleFailure: each line without its bullet, after
-// the ones before). Empty while nothing has failed.
-const std::string& RunFailure();
-void NoteConsoleFailure(std::string_view console_line);
+// A console line of the board's as the words of a failure: without its
+// bullet, in UTF-8.
+std::string ConsoleWords(std::string_view console_line);
 
 }  // namespace qdl

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/plain_sink.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "fake_platform.h"
 
 namespace qdl {
@@ -18,17 +18,14 @@ TEST(FailureReport, NamesTheProgramThatFailed) {
   FakePlatform fake;
   ScopedPlatform scoped(&fake);
   for (const std::string_view name : {"qdlview", "qdlbanr"}) {
-    fake.error.clear();
     SetCommandName(name);
-    try {
-      FailedFileOperation(112, "C:\\QDL\\FILES\\AREA1\\FL00001.ASC");
-      ADD_FAILURE() << "the run went on";
-    } catch (const RunEnd& end) {
-      EXPECT_EQ(end.Code, 112);
-    }
-    EXPECT_EQ(fake.error, std::string(name) +
-                              ": failed file operation, error 112 (disk full): "
-                              "C:\\QDL\\FILES\\AREA1\\FL00001.ASC\n");
+    EXPECT_EQ(FailureReportLine(112, "C:\\QDL\\FILES\\AREA1\\FL00001.ASC"),
+              std::string(name) +
+                  ": failed file operation, error 112 (disk full): "
+                  "C:\\QDL\\FILES\\AREA1\\FL00001.ASC\n");
+    // The words of the run's figures are the line's, without the command.
+    EXPECT_EQ(FailureWords(112, "C:\\QDL\\FILES\\AREA1\\FL00001.ASC"),
+              "failed file operation, error 112 (disk full): C:\\QDL\\FILES\\AREA1\\FL00001.ASC");
   }
 }
 
@@ -57,32 +54,32 @@ TEST(FailureReport, NamesTheLocalFileOfABoardPath) {
   EXPECT_EQ(LocalNameNote("/srv/bbs/same"), "");
   fake.local_names["standard output"] = "/somewhere/else";
   EXPECT_EQ(LocalNameNote("standard output"), "");  // no path at all
-  ReportLocalName("\xFE C:\\QDL\\FILES.QDL not found", "C:\\QDL\\FILES.QDL");
-  ReportLocalName("\xFE /srv/bbs/same not found", "/srv/bbs/same");
-  EXPECT_EQ(fake.error, "qdlbanr: C:\\QDL\\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)\n");
-  EXPECT_EQ(fake.output, "");
+  EXPECT_EQ(LocalNameReport("\xFE C:\\QDL\\FILES.QDL not found", "C:\\QDL\\FILES.QDL"),
+            "qdlbanr: C:\\QDL\\FILES.QDL not found (/srv/bbs/QDL/FILES.QDL)\n");
+  EXPECT_EQ(LocalNameReport("\xFE /srv/bbs/same not found", "/srv/bbs/same"), "");
 }
 
-// The entry's preparation (the console restored) comes before the report,
-// so that nothing the console writes at the end lands on it.
-TEST(FailureReport, ThePreparationComesFirst) {
-  static FakePlatform fake;
-  static std::string error_when_prepared;
-  static int preparations;
+// A failed file operation ends the run carrying its code and file up to
+// whoever reports it, and writes nothing on the way; a code no exit status
+// can carry ends it as a general failure.
+TEST(FailureReport, AFailedOperationCarriesItsCodeAndFile) {
+  FakePlatform fake;
   ScopedPlatform scoped(&fake);
-  SetCommandName("qdlbanr");
-  preparations = 0;
-  SetBeforeReport([] {
-    ++preparations;
-    error_when_prepared = fake.error;
-  });
-  EXPECT_THROW(FailedFileOperation(100, "FLH00002.BBS"), RunEnd);
-  SetBeforeReport(nullptr);
-  EXPECT_EQ(preparations, 1);
-  EXPECT_EQ(error_when_prepared, "");
-  EXPECT_EQ(fake.error.rfind("qdlbanr: failed file operation, error 100", 0), 0u) << fake.error;
-  EXPECT_THROW(FailedFileOperation(100, "FLH00002.BBS"), RunEnd);
-  EXPECT_EQ(preparations, 1);
+  const struct {
+    int code;
+    int carried;
+  } cases[] = {{100, 100}, {0, 31}, {300, 31}, {-2, 31}};
+  for (const auto& c : cases) {
+    try {
+      FailedFileOperation(c.code, "FLH00002.BBS");
+      ADD_FAILURE() << "the run went on";
+    } catch (const FileOperationFailure& failure) {
+      EXPECT_EQ(failure.Code, c.carried);
+      EXPECT_EQ(failure.File, "FLH00002.BBS");
+    }
+  }
+  EXPECT_EQ(fake.error, "");
+  EXPECT_EQ(fake.output, "");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "failure/run_console.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 
@@ -24,18 +23,18 @@ int ReportedCode(int code) {
 // most kShareWaitLimitMs, showing the status line once a second (to
 // someone at a terminal); the last attempt's raw code.
 template <class Attempt>
-int Waiting(std::string_view path, int wait_code, int interval_ms, Attempt attempt) {
+int Waiting(std::string_view path, int wait_code, int interval_ms, RunReports& reports, Attempt attempt) {
   int waited = 0;
   int shown_seconds = -1;
   for (;;) {
     const int code = attempt();
     if (code != wait_code || waited >= kShareWaitLimitMs) {
-      if (shown_seconds >= 0) ClearStatus();
+      if (shown_seconds >= 0) reports.WaitEnded();
       return code;
     }
     if (waited / 1000 != shown_seconds) {
       shown_seconds = waited / 1000;
-      ShowStatus(WaitStatusText(path, waited));
+      reports.WaitStatus(WaitStatusText(path, waited));
     }
     Os().Pause(interval_ms);
     waited += interval_ms;
@@ -62,9 +61,9 @@ int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
   return ReportedCode(RawOpen(path, mode, file, kind));
 }
 
-int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
+int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms, RunReports& reports,
                     std::unique_ptr<OsFile>* file, OpenKind kind) {
-  return ReportedCode(Waiting(path, kSharingViolation, interval_ms,
+  return ReportedCode(Waiting(path, kSharingViolation, interval_ms, reports,
                               [&] { return RawOpen(path, mode, file, kind); }));
 }
 
@@ -77,26 +76,26 @@ namespace {
 // Replace or its probe, a holder waited on: 5 with *held set when the
 // holder keeps the file to the end of the wait.
 template <class Attempt>
-int WaitingForHolder(std::string_view path, bool* held, Attempt attempt) {
-  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, attempt);
+int WaitingForHolder(std::string_view path, bool* held, RunReports& reports, Attempt attempt) {
+  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, reports, attempt);
   if (held != nullptr) *held = code == kHeldByAnother;
   return ReportedCode(code);
 }
 
 }  // namespace
 
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
+int ReplaceWhole(std::string_view path, OpenMode mode, RunReports& reports, std::unique_ptr<OsFile>* file,
                  bool* held) {
   bool kept = false;
   const int code =
-      WaitingForHolder(path, &kept, [&] { return Os().Replace(path, mode, file); });
+      WaitingForHolder(path, &kept, reports, [&] { return Os().Replace(path, mode, file); });
   if (kept) file->reset();
   if (held != nullptr) *held = kept;
   return code;
 }
 
-int ProbeReplaceWhole(std::string_view path, OpenMode mode, bool* held) {
-  return WaitingForHolder(path, held, [&] { return Os().ProbeReplace(path, mode); });
+int ProbeReplaceWhole(std::string_view path, OpenMode mode, RunReports& reports, bool* held) {
+  return WaitingForHolder(path, held, reports, [&] { return Os().ProbeReplace(path, mode); });
 }
 
 int CloseFile(std::unique_ptr<OsFile>& file) {
@@ -105,8 +104,8 @@ int CloseFile(std::unique_ptr<OsFile>& file) {
   return ReportedCode(code);
 }
 
-int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path) {
-  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, [&] { return file->Close(); });
+int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path, RunReports& reports) {
+  const int code = Waiting(path, kHeldByAnother, kHeldReplaceIntervalMs, reports, [&] { return file->Close(); });
   file.reset();
   return ReportedCode(code);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure/run_reports.h"
 #include "platform/platform.h"
 
 namespace qdl {
@@ -29,9 +30,11 @@ int OpenFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
              OpenKind kind = OpenKind::kRead);
 
 // Tries again every interval_ms while a sharing conflict refuses the open,
-// for at most kShareWaitLimitMs; then, or at once for any other failure,
-// returns the failure's code (5 for both kinds of refusal).
-int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms,
+// for at most kShareWaitLimitMs, the wait's status line going to the
+// reports (RunReports::WaitStatus) once a second; then, or at once for any
+// other failure, returns the failure's code (5 for both kinds of refusal).
+// Every wait below tells the reports so.
+int OpenFileWaiting(std::string_view path, OpenMode mode, int interval_ms, RunReports& reports,
                     std::unique_ptr<OsFile>* file, OpenKind kind = OpenKind::kRead);
 
 // Platform::Create and Platform::Replace, reporting as the opens above
@@ -42,11 +45,11 @@ int MakeFile(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file
 // kHeldReplaceIntervalMs, with the status line, for at most
 // kShareWaitLimitMs; still held then, the result is 5 and *held (when
 // given) is set, which no other failure sets.
-int ReplaceWhole(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file,
+int ReplaceWhole(std::string_view path, OpenMode mode, RunReports& reports, std::unique_ptr<OsFile>* file,
                  bool* held = nullptr);
 // What ReplaceWhole would give, asked without making or writing anything
 // (Platform::ProbeReplace), a holder waited on as ReplaceWhole waits.
-int ProbeReplaceWhole(std::string_view path, OpenMode mode, bool* held = nullptr);
+int ProbeReplaceWhole(std::string_view path, OpenMode mode, RunReports& reports, bool* held = nullptr);
 
 // Closes and drops the file, reporting as the opens above do: a
 // replacement that another program's hold keeps from taking the old
@@ -58,7 +61,7 @@ int CloseFile(std::unique_ptr<OsFile>& file);
 // (kHeldByAnother), Close is tried again as ReplaceWhole tries; still
 // held then, the new file is dropped, the old one stays, and the result
 // is 5.
-int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path);
+int CloseReplacement(std::unique_ptr<OsFile>& file, std::string_view path, RunReports& reports);
 
 // The status line of a wait: which file, how long so far, and that the
 // wait ends by itself; at most 79 columns, the path shortened at its

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "console/plain_sink.h"
-#include "failure/run_console.h"
+#include "console/run_console.h"
 #include "fake_platform.h"
+#include "platform/buffered_file.h"
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "run/run_reporter.h"
 #include "test_env.h"
 
 namespace qdl {
@@ -46,7 +47,9 @@ TEST(WaitStatus, ShownOnlyWhileAWatchedOpenWaits) {
     InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf,
                                                 watched ? StatusLine::kErasedByEscape : StatusLine::kNone));
     std::unique_ptr<OsFile> file;
-    EXPECT_EQ(OpenFileWaiting("C:\\QDL\\X.QDL", 0x40, 500, &file), kOk);
+    RunNews news;
+    RunReporter reports(news);  // the run's, which shows the wait on the console
+    EXPECT_EQ(OpenFileWaiting("C:\\QDL\\X.QDL", 0x40, 500, reports, &file), kOk);
     EXPECT_EQ(held.paused_ms, 2500);
     if (!watched) {
       EXPECT_EQ(held.output, "");
@@ -64,7 +67,7 @@ TEST(WaitStatus, ShownOnlyWhileAWatchedOpenWaits) {
 // file as it was; a refusal counts as one of `closes`.
 class HeldReplacePlatform : public FakePlatform {
  public:
-  class NewFile : public HeldFile {
+  class NewFile : public BufferedFile {
    public:
     explicit NewFile(HeldReplacePlatform& owner) : owner_(owner) {}
     int Close() override {
@@ -123,12 +126,14 @@ TEST(WaitStatus, AHeldReplacementIsWaitedOnThenGivenUp) {
     InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf, StatusLine::kErasedByEscape));
     std::unique_ptr<OsFile> file;
     bool still_held = !c.held;
-    EXPECT_EQ(ReplaceWhole("C:\\FILES\\AREA1\\FL00001.ASC", kWriteShared, &file, &still_held),
+    RunNews news;
+    RunReporter reports(news);
+    EXPECT_EQ(ReplaceWhole("C:\\FILES\\AREA1\\FL00001.ASC", kWriteShared, reports, &file, &still_held),
               c.replaced);
     EXPECT_EQ(still_held, c.held);
     EXPECT_EQ(file != nullptr, c.replaced == kOk);
     if (file != nullptr) {
-      EXPECT_EQ(CloseReplacement(file, "C:\\FILES\\AREA1\\FL00001.ASC"), c.closed);
+      EXPECT_EQ(CloseReplacement(file, "C:\\FILES\\AREA1\\FL00001.ASC", reports), c.closed);
       EXPECT_EQ(file, nullptr);
     }
     EXPECT_EQ(held.paused_ms, c.paused_ms);

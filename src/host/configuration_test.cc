@@ -5,10 +5,11 @@
 
 #include <filesystem>
 
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "platform/errors.h"
 #include "test_env.h"
-#include "text/file_exists.h"
+#include "text/params.h"
 
 namespace qdl {
 namespace {
@@ -28,9 +29,10 @@ class ConfigurationTest : public testing::HostTest {
     fake_.environment = {"QDL=" + dir_ + "/BBS"};
   }
 
-  int Load() { return ExitCodeOf([] { LoadConfiguration(); }); }
+  int Load() { return ExitCodeOf([&] { LoadConfiguration(node_argument_, reports_); }); }
 
   std::string system_;
+  std::string node_argument_;  // the rest of -N
 };
 
 TEST_F(ConfigurationTest, FindsTheBoardWhateverTheCaseOnDisk) {
@@ -90,8 +92,8 @@ TEST_F(ConfigurationTest, NodeNumberFromTaskAndMinusN) {
   for (const Case& c : cases) {
     fake_.environment = {"QDL=" + dir_ + "/bbs"};
     if (c.task != nullptr) fake_.environment.push_back(std::string("TASK=") + c.task);
-    fake_.arguments.clear();
-    if (c.arg != nullptr) fake_.arguments.push_back(c.arg);
+    // The rest of the argument after -N, as the command line gives it.
+    node_argument_ = c.arg != nullptr ? std::string(ParamValue(BoardKeys{{Text(c.arg)}}, "-N")) : "";
     ASSERT_EQ(Load(), -1);
     EXPECT_EQ(Host().NodeNumber, c.node) << (c.task ? c.task : "-") << " " << (c.arg ? c.arg : "-");
   }

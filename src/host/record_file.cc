@@ -22,10 +22,10 @@ int RecordFile::Open(std::string_view name, int record_size, OpenMode mode) {
   return Attach(name, record_size, code, std::move(file));
 }
 
-int RecordFile::OpenWaiting(std::string_view name, int record_size, OpenMode mode,
-                            int interval_ms) {
+int RecordFile::OpenWaiting(std::string_view name, int record_size, OpenMode mode, int interval_ms,
+                            RunReports& reports) {
   std::unique_ptr<OsFile> file;
-  const int code = OpenFileWaiting(name, mode, interval_ms, &file);
+  const int code = OpenFileWaiting(name, mode, interval_ms, reports, &file);
   return Attach(name, record_size, code, std::move(file));
 }
 

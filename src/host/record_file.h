@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "failure/run_reports.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
 
@@ -29,8 +30,9 @@ class RecordFile {
   // refusal). On failure the file stays closed.
   int Open(std::string_view name, int record_size, OpenMode mode);
   // As Open, waiting while another program's share mode refuses the open,
-  // trying again every interval_ms (within the platform's bound).
-  int OpenWaiting(std::string_view name, int record_size, OpenMode mode, int interval_ms);
+  // trying again every interval_ms (within the platform's bound), the
+  // wait told to the reports.
+  int OpenWaiting(std::string_view name, int record_size, OpenMode mode, int interval_ms, RunReports& reports);
   bool IsOpen() const { return file_ != nullptr; }
 
   // Positions at byte k * record size; before the start fails, past the

@@ -63,7 +63,6 @@ SystemConstants DecodeSystemConstants(const std::uint8_t* raw) {
   return r;
 }
 
-bool Offline(const FileHeaderRecord& file) { return BitSet(kOfflineBit, file.FileFlags); }
 
 bool FreePath(const AreaPathRecord& path) { return BitSet(kFreePathBit, path.PathFlags); }
 

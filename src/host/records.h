@@ -69,7 +69,6 @@ FileHeaderRecord DecodeFileHeaderRecord(const std::uint8_t* raw);
 SystemConfig DecodeSystemConfig(const std::uint8_t* raw);
 SystemConstants DecodeSystemConstants(const std::uint8_t* raw);
 
-bool Offline(const FileHeaderRecord& file);
 bool FreePath(const AreaPathRecord& path);
 
 // Little-endian fields.

@@ -53,18 +53,14 @@ TEST(RecordsTest, FileHeaderRecordsDecodeAtTheirOffsets) {
   EXPECT_EQ(r.FileName, "LONGNAME.ZIP");
   EXPECT_EQ(r.FileSize, -2);
   EXPECT_EQ(r.Downloads, 65535);
-  EXPECT_TRUE(Offline(r));
+  EXPECT_NE(r.FileFlags & 0x04, 0);  // the offline bit (what it counts: statistics_test.cc)
   EXPECT_EQ(r.UploaderName.Length(), 35);
   EXPECT_EQ(r.UploaderAlias, "Al");
 
-  struct FlagCase {
-    std::uint8_t flags;
-    bool offline;
-  };
-  for (const FlagCase c : {FlagCase{0x04, true}, {0xFF, true}, {0x00, false}, {0xFB, false}}) {
+  for (const int flags : {0x04, 0xFF, 0x00, 0xFB}) {
     std::string raw = FileHeaderBytes(f);
-    raw[6] = static_cast<char>(c.flags);
-    EXPECT_EQ(Offline(DecodeFileHeaderRecord(Bytes(raw))), c.offline) << int(c.flags);
+    raw[6] = static_cast<char>(flags);
+    EXPECT_EQ(DecodeFileHeaderRecord(Bytes(raw)).FileFlags, flags);
   }
 
   // Length bytes above the maximum: 12 and 35 bytes.

@@ -87,8 +87,4 @@ std::vector<std::string> LogPathHints(std::string_view path) {
                " does not exist: make it, or set another log path in the configuration with QDLSET.EXE")};
 }
 
-void GiveHints(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) ReportToOperator(line);
-}
-
 }  // namespace qdl

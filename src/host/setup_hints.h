@@ -5,7 +5,8 @@
 // directory that is not there, and the files the configuration was looked
 // for as, in order, each with the file it stands for on this machine.
 // Each line begins "qdlbanr: "; while the console shows its screen they
-// wait until it has given the terminal back (ReportToOperator).
+// wait until it has given the terminal back (the refusal's Hints,
+// failure/run_reports.h).
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,5 @@ std::vector<std::string> ConfigurationHints(std::string_view system_path, std::u
 std::vector<std::string> ConstantsHints(std::string_view name, bool path_invalid);
 // After "Invalid Log Path : " and the path.
 std::vector<std::string> LogPathHints(std::string_view path);
-
-// Writes the lines for the operator.
-void GiveHints(const std::vector<std::string>& lines);
 
 }  // namespace qdl

@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "host/board_files.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/setup_hints.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "text/date_text.h"
-#include "text/file_exists.h"
 #include "text/messages.h"
 #include "text/text.h"
 
@@ -68,18 +67,14 @@ Text RunLogPath(const ShortString<3>& tag) {
 }
 
 void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition,
-             LogUse use) {
+             RunReports& reports, LogUse use) {
   g_log = OpenedLog{};
   const Text path = RunLogPath(tag);
 
-  const bool exists = !path.empty() && FileExists(path);
-  if (!exists) {
-    if (path.empty() || SearchError() == kPathNotFound) {
-      const Text line = message::kInvalidLogPath + path;
-      WriteLine(line);
-      NoteConsoleFailure(line);
-      ReportLocalName(line, path);
-      GiveHints(LogPathHints(path));
+  const int search = path.empty() ? kFileNotFound : SearchFile(path);
+  if (search != kOk) {
+    if (path.empty() || search == kPathNotFound) {
+      reports.Refused(Refusal{{message::kInvalidLogPath + path}, path, LogPathHints(path)});
       EndRun(1);
     }
     if (use == LogUse::kNone) return;
@@ -88,7 +83,7 @@ void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_
   if (use == LogUse::kNone) return;
 
   std::unique_ptr<OsFile> log;
-  const int code = OpenFileWaiting(path, kAppendMode, kRetryIntervalMs, &log, OpenKind::kAppend);
+  const int code = OpenFileWaiting(path, kAppendMode, kRetryIntervalMs, reports, &log, OpenKind::kAppend);
   if (code != kOk) FailedFileOperation(code, path);
   g_log = OpenedLog{std::move(log), path};
   std::uint64_t end = 0;

@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "failure/run_reports.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
 
@@ -28,10 +29,10 @@ Text RunLogPath(const ShortString<3>& tag);
 // Forms the log path (RunLogPath), creates the log when it is missing,
 // opens it to append (waiting while another program holds it) and writes
 // the section's first three lines, the Activated entry naming the program
-// and its edition ("QDLBANR WIN32 Activated"). An invalid log path ends
-// the run with exit code 1.
+// and its edition ("QDLBANR WIN32 Activated"). An invalid log path is
+// refused (the reports hear of it) and ends the run with exit code 1.
 void OpenLog(const ShortString<3>& tag, const ShortString<8>& name, std::string_view edition,
-             LogUse use = LogUse::kAppend);
+             RunReports& reports, LogUse use = LogUse::kAppend);
 
 // Appends the entry line of text at the local time (nothing while no log
 // is open: a preview's).

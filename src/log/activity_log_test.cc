@@ -28,7 +28,7 @@ class ActivityLogTest : public testing::HostTest {
     host.Config.LogPath = path;
     InstallHost(host);
   }
-  int Open() { return ExitCodeOf([] { OpenLog("QHD", "QDLBANR", "WIN32"); }); }
+  int Open() { return ExitCodeOf([&] { OpenLog("QHD", "QDLBANR", "WIN32", reports_); }); }
 };
 
 TEST_F(ActivityLogTest, SectionAppendedAfterTheLastByteWhetherOrNotItEndsALine) {
@@ -89,7 +89,7 @@ TEST_F(ActivityLogTest, InvalidLogPath) {
 // A preview checks the log's path as a run does, but makes no log, holds
 // none (the other nodes go on writing it) and writes no entry.
 TEST_F(ActivityLogTest, APreviewChecksThePathAndWritesNothing) {
-  const auto preview = [] { OpenLog("QHD", "QDLBANR", "WIN32", LogUse::kNone); };
+  const auto preview = [&] { OpenLog("QHD", "QDLBANR", "WIN32", reports_, LogUse::kNone); };
   UseLogPath(dir_ + "/no/such/dir/QDL.LOG");
   EXPECT_EQ(ExitCodeOf(preview), 1);
   EXPECT_EQ(Output(), "\xE2\x96\xA0 Invalid Log Path : " + dir_ + "/no/such/dir/QDL.LOG\n");

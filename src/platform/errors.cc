@@ -32,4 +32,8 @@ bool NetworkShareLost(int code) {
   return code == kNetworkError || code == kNetworkNameGone || code == kTimedOut;
 }
 
+void FailedFileOperation(int code, std::string_view file) {
+  throw FileOperationFailure{code <= 0 || code > 255 ? kGeneralFailure : code, std::string(file)};
+}
+
 }  // namespace qdl

@@ -3,6 +3,9 @@
 // an exit status carries it unchanged.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace qdl {
 
 inline constexpr int kOk = 0;
@@ -44,5 +47,19 @@ bool NetworkShareLost(int code);
 // What a code means, in a few words ("file not found"); nullptr for a code
 // without a meaning of its own (0 and unknown codes).
 const char* ErrorMeaning(int code);
+
+// A failed file operation the program does not handle itself: the run
+// ends, carrying the code and, when not empty, the file up to the one
+// place that reports it (failure/failure.h: one line on the standard
+// error stream, then the code as the exit code).
+[[noreturn]] void FailedFileOperation(int code, std::string_view file);
+
+// What FailedFileOperation throws: the code as an exit status carries it
+// (1 to 255; any other is 31) and the file. Whoever catches it reports it
+// and ends the run; nothing on the way catches it.
+struct FileOperationFailure {
+  int Code;
+  std::string File;
+};
 
 }  // namespace qdl

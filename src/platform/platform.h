@@ -2,7 +2,8 @@
 //
 // Everything the program needs of the OS (files, the directory search, the
 // environment, the clock, the pause, the standard streams and what they
-// are, and the interrupt keys) is a virtual operation of Platform,
+// are, the interrupt keys, and the files the operator names on a command
+// line: the viewer's, a page, a document) is a virtual operation of Platform,
 // implemented by the backend the build chooses: posix/ or win32/. The
 // platform answers what standard output is (a terminal and its size, a
 // console that takes cells) and writes the bytes it is given; how the
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qdl {
 
@@ -169,6 +171,16 @@ class Platform {
   virtual void TakeConsoleInput() = 0;
   virtual int WriteOutput(std::string_view bytes) = 0;
   virtual void WriteError(std::string_view bytes) = 0;
+  // Whether standard output is a terminal or a console (someone watches
+  // it), not a pipe or a file: the viewer's colours follow it.
+  virtual bool OutputIsWatched() = 0;
+
+  // The files the operator names, paths of this system as given, not the
+  // board's (named_files.h says how each one behaves).
+  virtual std::vector<std::string> ExpandViewArgument(const std::string& argument) = 0;
+  virtual bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) = 0;
+  virtual bool ReadViewInput(std::string* bytes, std::string* why) = 0;
+  virtual int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) = 0;
 };
 
 // The platform in use. Set once at start-up by the entry point (or by a
@@ -223,6 +235,17 @@ class PlatformWrapper : public Platform {
   void TakeConsoleInput() override { target_->TakeConsoleInput(); }
   int WriteOutput(std::string_view bytes) override { return target_->WriteOutput(bytes); }
   void WriteError(std::string_view bytes) override { target_->WriteError(bytes); }
+  bool OutputIsWatched() override { return target_->OutputIsWatched(); }
+  std::vector<std::string> ExpandViewArgument(const std::string& argument) override {
+    return target_->ExpandViewArgument(argument);
+  }
+  bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) override {
+    return target_->ReadViewFile(path, bytes, why);
+  }
+  bool ReadViewInput(std::string* bytes, std::string* why) override { return target_->ReadViewInput(bytes, why); }
+  int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) override {
+    return target_->StartNamedFile(path, file);
+  }
 
  private:
   Platform* target_;

@@ -2,9 +2,8 @@
 
 #include "cli/identity.h"
 #include "cli/version.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
-#include "text/params.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -30,8 +29,6 @@ void ShowHeader() {
   WriteLine("\xFE Reads the board's data files only; run it after the file-base tools.");
   WriteLine("\xFE Use -? OR /? for Help");
 }
-
-bool HelpRequested() { return ParamExists("-?") || ParamExists("/?"); }
 
 void ShowHelp() {
   static constexpr const char* kLines[] = {

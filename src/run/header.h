@@ -15,9 +15,6 @@ void MakeBuildString();
 // The four header lines.
 void ShowHeader();
 
-// True when an argument begins with -? or /?.
-bool HelpRequested();
-
 // The twelve lines of help; the run ends with exit code 0.
 [[noreturn]] void ShowHelp();
 

@@ -110,7 +110,9 @@ std::string HelpText() {
 
 }  // namespace
 
-LongOptionChoice ChooseLongOption() {
+LongOptionChoice ChooseLongOption(const std::vector<std::string>& given) {
+  // Read with each long option's name in full ("--prev" for --preview).
+  std::vector<std::string> arguments = given;
   LongOptionChoice run;
   const auto choose = [](LongOption kind, const Text& argument = Text(), std::string why = {}) {
     LongOptionChoice choice;
@@ -119,9 +121,6 @@ LongOptionChoice ChooseLongOption() {
     choice.Why = std::move(why);
     return choice;
   };
-  std::vector<std::string> arguments;
-  const int count = Os().ArgumentCount();
-  for (int i = 1; i <= count; ++i) arguments.push_back(Os().Argument(i));
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     // "--" ends the options: no argument after it is taken for one.
     if (arguments[i] == "--") break;
@@ -129,8 +128,7 @@ LongOptionChoice ChooseLongOption() {
     // the night's work.
     if (arguments[i] == "-h") return choose(LongOption::kShowHelp);
     if (!std::string_view(arguments[i]).starts_with("--")) continue;
-    // As written, for a refusal; read with its name in full ("--prev").
-    const Text argument(arguments[i]);
+    const Text argument(arguments[i]);  // as written, for a refusal
     arguments[i] = FullLongOption(arguments[i], kOptionNames);
     const std::string_view a = arguments[i];
     if (a == "--help") return choose(LongOption::kShowHelp);

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/short_string.h"
 
@@ -39,8 +40,8 @@ struct LongOptionChoice {
 // --stats decides, and so does "-h" (the help); --preview=PAGE (or
 // --preview and PAGE) makes the run a preview, and --stats=FILE (or
 // --stats and FILE) has it write its figures, unless another decides.
-// None gives kNone.
-LongOptionChoice ChooseLongOption();
+// None gives kNone. arguments: 1 to N.
+LongOptionChoice ChooseLongOption(const std::vector<std::string>& arguments);
 
 // Answers a choice other than kNone and kPreview for qdlbanr: the help or
 // the version on standard output (exit code 0), or the refusal on

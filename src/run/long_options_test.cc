@@ -8,7 +8,6 @@
 #include "fake_platform.h"
 #include "platform/errors.h"
 #include "platform/system.h"
-#include "text/params.h"
 
 namespace qdl {
 namespace {
@@ -25,7 +24,7 @@ Answer Answered(std::vector<std::string> arguments, int output_error = 0) {
   fake.output_error = output_error;
   ScopedPlatform scoped(&fake);
   Answer a;
-  const LongOptionChoice choice = ChooseLongOption();
+  const LongOptionChoice choice = ChooseLongOption(fake.arguments);
   const bool run = choice.Kind == LongOption::kNone || choice.Kind == LongOption::kPreview;
   a.code = run ? -1 : AnswerLongOption(choice);
   a.out = fake.output;
@@ -93,35 +92,6 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
     }
     EXPECT_EQ(a.err, c.err) << label;
   }
-}
-
-// The page of "--preview PAGE" is the option's, not a key of the board's,
-// whatever it begins with.
-TEST(LongOptionsTest, APreviewNamesItsPage) {
-  FakePlatform fake;
-  fake.arguments = {"--preview", "-TO5.html", "-TO3"};
-  ScopedPlatform scoped(&fake);
-  const LongOptionChoice choice = ChooseLongOption();
-  EXPECT_EQ(choice.Kind, LongOption::kPreview);
-  EXPECT_EQ(choice.PreviewPage, "-TO5.html");
-  EXPECT_EQ(choice.PreviewValueIndex, 2);
-  SetOptionValueArguments(choice.PreviewValueIndex);
-  EXPECT_EQ(ParamValue("-TO"), "3");
-  SetOptionValueArguments(0);
-  EXPECT_EQ(ParamValue("-TO"), "5.html");
-  fake.arguments = {"--preview=-TO5.html"};
-  EXPECT_EQ(ChooseLongOption().PreviewPage, "-TO5.html");
-  EXPECT_EQ(ChooseLongOption().PreviewValueIndex, 0);
-  // The figures' file too, beside the page.
-  fake.arguments = {"--stats", "-FROM9.json", "-FROM2", "--preview", "-TO5.html", "-TO3"};
-  const LongOptionChoice both = ChooseLongOption();
-  EXPECT_EQ(both.StatsFile, "-FROM9.json");
-  EXPECT_EQ(both.StatsValueIndex, 2);
-  EXPECT_EQ(both.PreviewValueIndex, 5);
-  SetOptionValueArguments(both.PreviewValueIndex, both.StatsValueIndex);
-  EXPECT_EQ(ParamValue("-FROM"), "2");
-  EXPECT_EQ(ParamValue("-TO"), "3");
-  SetOptionValueArguments(0);
 }
 
 // The version as GNU programs give it: the build, the system it is for,

@@ -6,33 +6,18 @@
 #include <string_view>
 
 #include "cli/identity.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "run/command_line.h"
 #include "run/long_options.h"
 #include "run/run_driver.h"
+#include "run/run_reporter.h"
 #include "run/run_stats.h"
-#include "text/params.h"
 
 namespace {
-
-bool g_console_taken = false;  // the run's console was made
-
-// The console left usable: before a report goes to the standard error
-// stream, which shares the terminal (so that the report stands below the
-// last line), and at the end; then the reports held back while it showed
-// its screen. Once done, it writes nothing more.
-void RestoreConsole() {
-  if (!g_console_taken) return;
-  try {
-    qdl::TheConsole().Restore();
-    qdl::WriteHeldReports();
-  } catch (...) {
-    // Nothing is left to report it with; the code stands.
-  }
-}
 
 // The last line of defence: whatever escaped the run is reported in one
 // line on the standard error stream and ends it with a code of its own.
@@ -59,6 +44,7 @@ int Escaped(qdl::Platform* os, std::string_view what, int code) {
 int main(int argc, char** argv) {
   std::unique_ptr<qdl::Platform> platform;
   std::unique_ptr<qdl::RunStats> stats;  // the run's figures, finished however it ends
+  qdl::RunNews news;                     // what the reports leave for the end
   int code = qdl::kGeneralFailure;
   try {
     platform = qdl::MakeSystemPlatform(argc, argv);
@@ -66,36 +52,38 @@ int main(int argc, char** argv) {
     qdl::SetCommandName(qdl::kCommandName);
     // --help, --version and unknown --options are answered from the command
     // line alone, before the console or any file is touched.
-    const qdl::LongOptionChoice choice = qdl::ChooseLongOption();
+    const qdl::CommandLine line = qdl::ParseCommandLine(qdl::ProgramArguments());
+    const qdl::LongOptionChoice& choice = line.Options;
     if (choice.Kind != qdl::LongOption::kNone && choice.Kind != qdl::LongOption::kPreview) {
       return qdl::AnswerLongOption(choice);
     }
-    // The page of "--preview PAGE" and the file of "--stats FILE" are no
-    // keys of the board's.
-    qdl::SetOptionValueArguments(choice.PreviewValueIndex, choice.StatsValueIndex);
     qdl::InitConsole();
-    g_console_taken = true;
-    qdl::SetBeforeReport(RestoreConsole);
+    news.ConsoleTaken = true;
     if (!choice.StatsFile.empty()) {
       stats = std::make_unique<qdl::RunStats>(choice.StatsFile, choice.Kind == qdl::LongOption::kPreview);
     }
-    qdl::RunDriver(choice.PreviewPage, stats.get());
+    qdl::RunDriver(line, news, stats.get());
   } catch (const qdl::RunEnd& end) {
     code = end.Code;
+  } catch (const qdl::FileOperationFailure& failure) {
+    // One outside the run's own (RunDriver reports those): the figures'
+    // file, the console's start, the answer to a long option.
+    qdl::ReportFailure(news, failure);
+    code = failure.Code;
   } catch (const std::bad_alloc&) {
-    RestoreConsole();
+    qdl::RestoreConsole(news);
     code = Escaped(platform.get(), "out of memory", qdl::kNotEnoughMemory);
   } catch (const std::exception& failure) {
-    RestoreConsole();
+    qdl::RestoreConsole(news);
     code = Escaped(platform.get(), failure.what(), qdl::kGeneralFailure);
   } catch (...) {
-    RestoreConsole();
+    qdl::RestoreConsole(news);
     code = Escaped(platform.get(), "unexpected failure", qdl::kGeneralFailure);
   }
-  RestoreConsole();
+  qdl::RestoreConsole(news);
   if (stats != nullptr) {
     try {
-      const int written = stats->Finish(code);
+      const int written = stats->Finish(code, news.Failure);
       if (code == 0) code = written;
     } catch (...) {
       code = Escaped(platform.get(), "the figures could not be written", qdl::kGeneralFailure);

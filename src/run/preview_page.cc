@@ -11,16 +11,16 @@
 #include "console/cp437.h"
 #include "failure/failure.h"
 #include "host/board_files.h"
+#include "host/file_exists.h"
 #include "host/host_state.h"
 #include "log/activity_log.h"
-#include "log/open_data_file.h"
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
+#include "platform/named_files.h"
 #include "platform/platform.h"
-#include "platform/view_files.h"
+#include "run/run_reporter.h"
 #include "text/base64.h"
 #include "text/date_text.h"
-#include "text/file_exists.h"
 #include "text/messages.h"
 #include "text/text.h"
 #include "view/html_preview.h"
@@ -37,7 +37,7 @@ class PreviewPage;
 // A banner on its way to the page: its bytes are kept until Close()
 // hands them over, as a banner file's Close() puts it in the board.
 // Dropped unclosed, it leaves yesterday's banner, as in the board.
-class PageBanner final : public HeldFile {
+class PageBanner final : public BufferedFile {
  public:
   explicit PageBanner(PreviewPage* page) : page_(page) {}
   int Close() override;
@@ -46,11 +46,12 @@ class PageBanner final : public HeldFile {
   PreviewPage* page_;
 };
 
-class PreviewPage final : public BannerSink, public OpenReportListener {
+class PreviewPage final : public BannerSink, public PageReports {
  public:
   PreviewPage(std::string path, std::string_view log_path);
 
-  int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) override;
+  int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner,
+                  RunReports& reports) override;
   bool ListsAreasFirst() const override { return true; }
   void AreaListed(std::int32_t area, const AreaRecord& record) override;
   void ListEnded() override;
@@ -134,7 +135,7 @@ std::string_view LeafOf(std::string_view path) {
 }
 
 PreviewPage::PreviewPage(std::string path, std::string_view log_path) : path_(std::move(path)) {
-  const int code = StartViewFile(path_, &file_);
+  const int code = Os().StartNamedFile(path_, &file_);
   if (code != kOk) FailedFileOperation(code, path_);
   const Text board = LTrim(RTrim(Host().Constants.SystemName));
   const std::string title = board.empty() ? std::string("Banners") : Cp437ToUtf8(board);
@@ -209,7 +210,8 @@ void PreviewPage::ListEnded() {
   listed_ = true;
 }
 
-int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner) {
+int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner,
+                             RunReports& reports) {
   EndArea();
   in_area_ = true;
   area_ = area;
@@ -217,7 +219,7 @@ int PreviewPage::StartBanner(std::int32_t area, const AreaRecord& record, Banner
   banner_name_ = banner.Name;
   // The banner's place opened and checked as the run opens it, nothing
   // made: where the run cannot start the banner it passes the area over.
-  passed_over_ = ProbeBoardBanner(banner.Name, &passed_over_reported_);
+  passed_over_ = ProbeBoardBanner(banner.Name, reports, &passed_over_reported_);
   if (passed_over_ != kOk) {
     banner_there_ = FileExists(banner.Name);
     return passed_over_;
@@ -297,24 +299,13 @@ void PreviewPage::Finish(bool walked) {
   if (code != kOk) FailedFileOperation(code, path_);
 }
 
-// The page listens to the reports of the area run, and only then.
-class Listening {
- public:
-  explicit Listening(OpenReportListener* listener) { ListenToOpenReports(listener); }
-  ~Listening() { ListenToOpenReports(nullptr); }
-  Listening(const Listening&) = delete;
-  Listening& operator=(const Listening&) = delete;
-};
-
 }  // namespace
 
-bool PreviewAreas(const std::string& path, std::string_view log_path) {
+bool PreviewAreas(const AreaRange& range, const std::string& path, std::string_view log_path, RunNews& news,
+                  AreaEvents& events) {
   PreviewPage page(path, log_path);
-  bool walked = false;
-  {
-    const Listening listening(&page);
-    walked = ProcessAreas(page);
-  }
+  RunReporter reports(news, &page);
+  const bool walked = ProcessAreas(range, page, reports, events);
   page.Finish(walked);
   return walked;
 }

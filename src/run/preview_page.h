@@ -15,17 +15,22 @@
 #include <string>
 #include <string_view>
 
+#include "banner/area_events.h"
+#include "banner/process_areas.h"
+
 namespace qdl {
 
 // The area run of ProcessAreas, the banners going to the page at path (a
 // file of this system), which takes path's place whole once the run is
-// over (or which, a device or a FIFO, it is written into: StartViewFile);
+// over (or which, a device or a FIFO, it is written into: Platform::StartNamedFile);
 // the result is ProcessAreas'. The page names the run's log path
 // (RunLogPath), which the preview leaves alone. Nothing of the board is
 // written or created. The page is written as the run goes, the index
 // first, so that its size is no memory's; one that cannot be written ends
 // the run with the failed operation's code, and a run that ends on the
-// way leaves path as it was.
-bool PreviewAreas(const std::string& path, std::string_view log_path);
+// way leaves path as it was. The run's reports go to the page as well.
+struct RunNews;
+bool PreviewAreas(const AreaRange& range, const std::string& path, std::string_view log_path, RunNews& news,
+                  AreaEvents& events);
 
 }  // namespace qdl

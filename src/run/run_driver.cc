@@ -1,55 +1,58 @@
 #include "run/run_driver.h"
 
-#include "banner/area_watch.h"
+#include "banner/area_events.h"
 #include "banner/process_areas.h"
 #include "cli/identity.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "host/configuration.h"
 #include "log/activity_log.h"
+#include "run/command_line.h"
 #include "run/header.h"
 #include "run/preview_page.h"
+#include "run/run_reporter.h"
 #include "run/run_stats.h"
 
 namespace qdl {
 
 namespace {
 
-// The area run tells the figures' document what it does, and only then.
-class Watching {
- public:
-  explicit Watching(AreaRunWatcher* watcher) { WatchAreaRun(watcher); }
-  ~Watching() { WatchAreaRun(nullptr); }
-  Watching(const Watching&) = delete;
-  Watching& operator=(const Watching&) = delete;
-};
-
-}  // namespace
-
-void RunDriver(const std::string& preview_page, RunStats* stats) {
+[[noreturn]] void DriveRun(const CommandLine& line, RunNews& news, RunStats* stats) {
+  const std::string& preview_page = line.Options.PreviewPage;
   const bool preview = !preview_page.empty();
+  RunReporter reports(news);
   PrepareConsole();
-  LoadConfiguration();
+  ClearScreen();
+  LoadConfiguration(line.Node, reports);
   if (stats != nullptr) stats->BoardLoaded();
   ClearScreen();
   MakeBuildString();
-  OpenLog(kProgramTag, kProgramName, kEdition, preview ? LogUse::kNone : LogUse::kAppend);
+  OpenLog(kProgramTag, kProgramName, kEdition, reports, preview ? LogUse::kNone : LogUse::kAppend);
   ShowHeader();
-  if (HelpRequested()) ShowHelp();
+  if (line.Help) ShowHelp();
 
   // Below the header the area run scrolls in rows 6 to 24. A screen too
   // small for that keeps the whole screen as the window.
   SetWindow(1, 6, 80, 24);
-  bool walked = false;
-  {
-    const Watching watching(stats);
-    walked = preview ? PreviewAreas(preview_page, RunLogPath(kProgramTag)) : ProcessAreas(BoardBanners());
-  }
+  NoAreaEvents nobody;
+  AreaEvents* const events = stats != nullptr ? static_cast<AreaEvents*>(stats) : &nobody;
+  const bool walked = preview ? PreviewAreas(line.Areas, preview_page, RunLogPath(kProgramTag), news, *events)
+                              : ProcessAreas(line.Areas, BoardBanners(), reports, *events);
   SetWindow(1, 1, 80, 25);
 
   LogLine(Text(kProgramName) + " " + kEdition + " Deactivated");
   CloseLog();
   EndRun(walked ? 0 : 1);
+}
+
+}  // namespace
+
+void RunDriver(const CommandLine& line, RunNews& news, RunStats* stats) {
+  try {
+    DriveRun(line, news, stats);
+  } catch (const FileOperationFailure& failure) {
+    ReportFailedOperation(news, failure);
+  }
 }
 
 }  // namespace qdl

@@ -9,7 +9,7 @@
 #include "host/board_files.h"
 #include "host/host_state.h"
 #include "platform/errors.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "text/text.h"
 
 namespace qdl {
@@ -56,7 +56,7 @@ std::string BoardText(std::string_view cp437) { return Cp437ToUtf8(LTrim(RTrim(c
 }  // namespace
 
 RunStats::RunStats(std::string path, bool preview) : path_(std::move(path)) {
-  const int code = StartViewFile(path_, &file_);
+  const int code = Os().StartNamedFile(path_, &file_);
   if (code != kOk) FailedFileOperation(code, path_);
   started_ = Os().Now();
   json_.BeginObject();
@@ -162,7 +162,7 @@ void RunStats::EndArea(std::string_view outcome, int code) {
   Put();
 }
 
-int RunStats::Finish(int exit_code) {
+int RunStats::Finish(int exit_code, std::string_view failure) {
   if (in_area_) {
     ++failed_areas_;
     EndArea("failed", exit_code);
@@ -195,10 +195,10 @@ int RunStats::Finish(int exit_code) {
     json_.BeginObject();
     json_.Member("code", exit_code);
     json_.Key("report");
-    if (RunFailure().empty()) {
+    if (failure.empty()) {
       json_.Null();
     } else {
-      json_.String(RunFailure());
+      json_.String(failure);
     }
     json_.EndObject();
   } else {

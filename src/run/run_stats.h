@@ -8,11 +8,12 @@
 // and qdlbanr-stats(5).
 //
 // The figures are those of the same single read of the board that makes
-// the banners (the area run tells them: banner/area_watch.h). The
+// the banners (the area run tells them: banner/area_events.h). The
 // document is written as the run goes, an area a line, so that it costs
 // no memory however many areas the board has, through the file that
-// StartViewFile starts (whole, once the run is over); a run that ends on
-// the way, a failure included, still finishes it as far as it got.
+// Platform::StartNamedFile starts (whole, once the run is over); a run
+// that ends on the way, a failure included, still finishes it as far as
+// it got.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +21,13 @@
 #include <string>
 #include <string_view>
 
-#include "banner/area_watch.h"
+#include "banner/area_events.h"
 #include "platform/platform.h"
 #include "text/json_writer.h"
 
 namespace qdl {
 
-class RunStats final : public AreaRunWatcher {
+class RunStats final : public AreaEvents {
  public:
   // Starts the document at path (a file of this system); one that cannot
   // be started ends the run with the failed operation's code. preview:
@@ -47,7 +48,8 @@ class RunStats final : public AreaRunWatcher {
   // takes its path's place. 0, or the code of the failed file operation,
   // already reported on the standard error stream; never ends the run
   // itself.
-  int Finish(int exit_code);
+  // failure: the words of the failure that ended the run (RunNews).
+  int Finish(int exit_code, std::string_view failure);
 
  private:
   // 0, or the code of a failed write.

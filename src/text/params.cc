@@ -1,40 +1,28 @@
 #include "text/params.h"
 
-#include "platform/platform.h"
 #include "text/text.h"
 
 namespace qdl {
 
 namespace {
 
-int g_option_values[2] = {0, 0};
-
-// The index of the first argument that begins with key, 0 for none.
-int FindParam(std::string_view key) {
-  if (key.empty()) return 0;
-  const int count = Os().ArgumentCount();
-  for (int i = 1; i <= count; ++i) {
-    if (i == g_option_values[0] || i == g_option_values[1]) continue;
-    if (UpperCase(CommandLineArgument(i)).view().starts_with(key)) return i;
+// The first argument that begins with key, nullptr for none.
+const Text* FindParam(const BoardKeys& keys, std::string_view key) {
+  if (key.empty()) return nullptr;
+  for (const Text& argument : keys.Arguments) {
+    if (UpperCase(argument).view().starts_with(key)) return &argument;
   }
-  return 0;
+  return nullptr;
 }
 
 }  // namespace
 
-void SetOptionValueArguments(int first, int second) {
-  g_option_values[0] = first;
-  g_option_values[1] = second;
-}
+bool ParamExists(const BoardKeys& keys, std::string_view key) { return FindParam(keys, key) != nullptr; }
 
-Text CommandLineArgument(int index) { return Text(Os().Argument(index)); }
-
-bool ParamExists(std::string_view key) { return FindParam(key) != 0; }
-
-Text ParamValue(std::string_view key) {
-  const int i = FindParam(key);
-  if (i == 0) return Text();
-  return Text(CommandLineArgument(i).view().substr(key.size()));
+Text ParamValue(const BoardKeys& keys, std::string_view key) {
+  const Text* argument = FindParam(keys, key);
+  if (argument == nullptr) return Text();
+  return Text(argument->view().substr(key.size()));
 }
 
 }  // namespace qdl

@@ -1,30 +1,30 @@
-// The command line: keyed arguments such as -FROM12 or -N3.
+// The board's keyed arguments such as -FROM12 or -N3.
 //
-// Arguments 1 to N are scanned in order; one matches a key when, upper-cased,
+// The arguments are scanned in order; one matches a key when, upper-cased,
 // it begins with the key. Keys are passed in capitals; an empty key matches
 // nothing.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "text/short_string.h"
 
 namespace qdl {
 
-// Argument index (1 to N) as the program sees it: a text, so cut to 255
-// bytes; empty past the last.
-Text CommandLineArgument(int index);
+// The arguments that the board's keys are looked for in, in order, each
+// as the program sees it: a text, so cut to 255 bytes. The values of the
+// program's own options (the page of "--preview PAGE", the file of
+// "--stats FILE") are no keys, whatever they begin with, and are not
+// among them.
+struct BoardKeys {
+  std::vector<Text> Arguments;
+};
 
-// The arguments (1 to N) that are the values of the program's own
-// options, the page of "--preview PAGE" and the file of "--stats FILE":
-// not keys, whatever they begin with, so the scans pass over them. Set
-// once at start-up, before the first scan; 0 (the default) for none.
-void SetOptionValueArguments(int first, int second = 0);
-
-bool ParamExists(std::string_view key);
+bool ParamExists(const BoardKeys& keys, std::string_view key);
 
 // The rest of the first matching argument as typed, empty when none
 // matches (or when the argument is the key alone).
-Text ParamValue(std::string_view key);
+Text ParamValue(const BoardKeys& keys, std::string_view key);
 
 }  // namespace qdl

@@ -2,34 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
+#include <string>
 
 namespace qdl {
 namespace {
 
-class ParamsTest : public ::testing::Test {
- protected:
-  FakePlatform platform_;
-  ScopedPlatform scoped_{&platform_};
-};
-
-TEST_F(ParamsTest, KeysMatchTheStartOfAnArgumentInEitherCase) {
-  platform_.arguments = {"x", "-from12", "-FROM3", "-TOP", "-fromAbc"};
-  EXPECT_TRUE(ParamExists("-FROM"));
-  EXPECT_EQ(std::string(ParamValue("-FROM")), "12");  // the first match counts
-  EXPECT_TRUE(ParamExists("-TO"));
-  EXPECT_EQ(std::string(ParamValue("-TO")), "P");
-  EXPECT_FALSE(ParamExists("-N"));
-  EXPECT_EQ(std::string(ParamValue("-N")), "");
-  EXPECT_FALSE(ParamExists(""));
-  EXPECT_TRUE(ParamExists("X"));  // "x" upper-cased
+BoardKeys Keys(std::initializer_list<const char*> arguments) {
+  BoardKeys keys;
+  for (const char* a : arguments) keys.Arguments.emplace_back(a);
+  return keys;
 }
 
-TEST_F(ParamsTest, ValueKeepsCaseAndKeyAloneGivesEmpty) {
-  platform_.arguments = {"-fromAbc", "-N"};
-  EXPECT_EQ(std::string(ParamValue("-FROM")), "Abc");
-  EXPECT_TRUE(ParamExists("-N"));
-  EXPECT_EQ(std::string(ParamValue("-N")), "");
+TEST(ParamsTest, KeysMatchTheStartOfAnArgumentInEitherCase) {
+  const BoardKeys keys = Keys({"x", "-from12", "-FROM3", "-TOP", "-fromAbc"});
+  EXPECT_TRUE(ParamExists(keys, "-FROM"));
+  EXPECT_EQ(std::string(ParamValue(keys, "-FROM")), "12");  // the first match counts
+  EXPECT_TRUE(ParamExists(keys, "-TO"));
+  EXPECT_EQ(std::string(ParamValue(keys, "-TO")), "P");
+  EXPECT_FALSE(ParamExists(keys, "-N"));
+  EXPECT_EQ(std::string(ParamValue(keys, "-N")), "");
+  EXPECT_FALSE(ParamExists(keys, ""));
+  EXPECT_TRUE(ParamExists(keys, "X"));  // "x" upper-cased
+}
+
+TEST(ParamsTest, ValueKeepsCaseAndKeyAloneGivesEmpty) {
+  const BoardKeys keys = Keys({"-fromAbc", "-N"});
+  EXPECT_EQ(std::string(ParamValue(keys, "-FROM")), "Abc");
+  EXPECT_TRUE(ParamExists(keys, "-N"));
+  EXPECT_EQ(std::string(ParamValue(keys, "-N")), "");
 }
 
 }  // namespace

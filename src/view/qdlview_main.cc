@@ -21,7 +21,7 @@
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/system.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "view/console_view.h"
 #include "view/display_file.h"
 #include "view/html_preview.h"
@@ -174,7 +174,7 @@ int WriteLines(std::string_view text) { return qdl::WriteLines(text) == 0 ? 0 : 
 
 // A FILE argument's bytes: "-" is standard input.
 bool ReadInput(const std::string& path, std::string* bytes, std::string* why) {
-  return path == kStandardStream ? qdl::ReadViewInput(bytes, why) : qdl::ReadViewFile(path, bytes, why);
+  return path == kStandardStream ? qdl::Os().ReadViewInput(bytes, why) : qdl::Os().ReadViewFile(path, bytes, why);
 }
 
 // Reads the arguments (argv[1] on) into *request; returns -1 to go on, or
@@ -195,7 +195,7 @@ int ParseArguments(std::vector<std::string> arguments, Request* request) {
     if (!files_only) arguments[i] = qdl::FullLongOption(arguments[i], kOptionNames);
     const std::string_view arg = arguments[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
-      for (std::string& file : qdl::ExpandViewArgument(std::string(arg))) {
+      for (std::string& file : qdl::Os().ExpandViewArgument(std::string(arg))) {
         request->files.push_back(std::move(file));
       }
     } else if (arg == "--") {
@@ -262,12 +262,6 @@ int ParseArguments(std::vector<std::string> arguments, Request* request) {
   return -1;
 }
 
-// The console being drawn on, restored before a failure is reported.
-qdl::Console* g_drawn = nullptr;
-void RestoreDrawn() {
-  if (g_drawn != nullptr) g_drawn->Restore();
-}
-
 // A console that takes cells itself (Windows): the files' rows written
 // through the console model from the cursor on, line after line, the
 // console scrolling as a terminal does (plain lines on a console smaller
@@ -277,8 +271,6 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
   const bool colour = UseColour(request.colour, /*terminal=*/true);
   const std::unique_ptr<qdl::ConsoleSink> sink = qdl::ViewerSink(surface);
   qdl::Console console(*sink);
-  g_drawn = &console;
-  qdl::SetBeforeReport(RestoreDrawn);
   std::vector<std::pair<std::string, std::string>> refused;
   int status = 0;
   try {
@@ -292,18 +284,20 @@ int ShowOnSurface(const Request& request, qdl::ConsoleSurface& surface) {
       const int code = qdl::ShowOnConsole(console, bytes, colour);
       if (code != qdl::kOk) qdl::FailedFileOperation(code, "standard output");
     }
-  } catch (const qdl::RunEnd&) {
+  } catch (const qdl::FileOperationFailure& failure) {
+    // Said below what the console shows, once it is restored.
+    console.Restore();
+    qdl::Os().WriteError(qdl::FailureReportLine(failure.Code, failure.File));
     status = kOutputFailed;
   }
   console.Restore();
-  g_drawn = nullptr;
   for (const auto& [path, why] : refused) FileError(path, why);
   return status;
 }
 
 int ShowOnTerminal(const Request& request) {
   if (qdl::ConsoleSurface* surface = qdl::Os().CellSurface()) return ShowOnSurface(request, *surface);
-  const bool colour = UseColour(request.colour, qdl::StandardOutputIsTerminal());
+  const bool colour = UseColour(request.colour, qdl::Os().OutputIsWatched());
   int status = 0;
   for (const std::string& path : request.files) {
     std::string bytes, why;
@@ -342,7 +336,7 @@ int WritePng(const Request& request) {
 #ifdef QDL_HAVE_PNG
   static_assert(kMaxScale == qdl::kMaxPictureScale);
   const bool to_output = request.png_out == kStandardStream;
-  if (to_output && qdl::StandardOutputIsTerminal()) {
+  if (to_output && qdl::Os().OutputIsWatched()) {
     return UsageError("a picture is not written to a terminal: redirect it, or name a file");
   }
   std::vector<qdl::ShownFile> files;
@@ -356,7 +350,7 @@ int WritePng(const Request& request) {
   }
   if (to_output) return Write(png);
   std::string why;
-  if (!qdl::WriteViewFile(request.png_out, png, &why)) {
+  if (!qdl::WriteNamedFile(request.png_out, png, &why)) {
     FileError(request.png_out, why);
     return kUsageOrFile;
   }

@@ -31,14 +31,16 @@
 #include "child_process.h"
 #include "cli/identity.h"
 #include "console/cp437.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "fake_platform.h"
 #include "fault_platform.h"
 #include "log/activity_log.h"
 #include "platform/errors.h"
 #include "platform/system.h"
+#include "run/command_line.h"
 #include "run/run_driver.h"
+#include "run/run_reporter.h"
 #include "test_env.h"
 #include "text/messages.h"
 
@@ -185,7 +187,7 @@ struct Stream {
 };
 
 // Standard error without the local names that go with the console's
-// reports of files that did not open (ReportLocalName): each must follow
+// reports of files that did not open (LocalNameReport): each must follow
 // a console line of the same report, in order.
 std::string WithoutLocalNames(const std::string& err, const std::string& out) {
   const std::string head = std::string(kCommandName) + ": ";
@@ -327,9 +329,10 @@ class FaultSweep : public ::testing::TestWithParam<bool> {
           SetPlatform(&faults);
           SetCommandName(kCommandName);
           int exit_code = -1;
+          RunNews news;
           try {
             InitConsole();
-            RunDriver();
+            RunDriver(ParseCommandLine({}), news);
           } catch (const RunEnd& end) {
             exit_code = end.Code;
           }

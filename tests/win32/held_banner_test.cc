@@ -18,12 +18,14 @@
 #include "board_builder.h"
 #include "child_process.h"
 #include "console/plain_sink.h"
+#include "console/run_console.h"
 #include "failure/failure.h"
-#include "failure/run_console.h"
 #include "host/board_files.h"
 #include "platform/errors.h"
 #include "platform/win32/win32_calls.h"
+#include "run/command_line.h"
 #include "run/run_driver.h"
+#include "run/run_reporter.h"
 #include "run_program.h"
 #include "test_env.h"
 
@@ -177,7 +179,7 @@ TEST_F(WindowsHeldBanner, AHoldThatOutlastsTheWaitAndALostShareAreReported) {
     {
       const win32::ScopedWin32Calls scoped(calls);
       InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
-      exit_code = ExitCodeOf([] { RunDriver(); });
+      exit_code = ExitCodeOf([&] { RunDriver(ParseCommandLine({}), news_); });
     }
     holder.reset();
     EXPECT_EQ(exit_code, 0) << fake_.error;
@@ -207,7 +209,7 @@ TEST_F(WindowsHeldBanner, APreviewWaitsAndReportsAHoldAsTheRunDoes) {
   const Holder holder(board_.BannerPath(1), FILE_SHARE_READ | FILE_SHARE_WRITE, 600000);
   ASSERT_TRUE(holder.holding()) << holder.output();
   InitConsole(std::make_unique<PlainLineSink>(LineEnds::kUtf8Lf));
-  EXPECT_EQ(ExitCodeOf([&] { RunDriver(page); }), 0) << fake_.error;
+  EXPECT_EQ(ExitCodeOf([&] { RunDriver(ParseCommandLine({"--preview=" + page}), news_); }), 0) << fake_.error;
   EXPECT_EQ(fake_.paused_ms, kShareWaitLimitMs);
   EXPECT_NE(Output().find("\xE2\x96\xA0 Error 5 opening "), std::string::npos) << Output();
   EXPECT_EQ(Output().find("\xE2\x96\xA0 One\n"), std::string::npos) << Output();

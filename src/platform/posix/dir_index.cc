@@ -45,7 +45,7 @@ int DirIndex::Scan(const char* path) {
     Sys().close(fd);
     return error;
   }
-  DIR* dir = fdopendir(fd);
+  DIR* dir = Sys().fdopendir(fd);
   if (dir == nullptr) {
     const int error = errno;
     Sys().close(fd);
@@ -55,7 +55,7 @@ int DirIndex::Scan(const char* path) {
   order_.clear();
   for (;;) {
     errno = 0;
-    const dirent* entry = readdir(dir);
+    const dirent* entry = Sys().readdir(dir);
     if (entry == nullptr) break;
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
@@ -63,7 +63,7 @@ int DirIndex::Scan(const char* path) {
     names_.append(name, std::strlen(name) + 1);
   }
   const int error = errno;
-  closedir(dir);
+  Sys().closedir(dir);
   if (error != 0) {
     names_.clear();
     order_.clear();

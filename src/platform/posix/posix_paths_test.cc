@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/posix/index_store.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system.h"
 #include "posix_test_support.h"
 
@@ -88,6 +90,27 @@ TEST_F(PosixPaths, OpenFindsNamesWhateverTheirCase) {
       EXPECT_EQ(content, c.content) << c.path << " round " << round;
     }
   }
+}
+
+// A directory whose listing fails (an I/O error on the disk) is one that
+// cannot be listed: the name as written is all there is to try, so the
+// exact name still reaches its file and a name in another case is not
+// found; nothing of the failed listing is kept, and once the disk reads
+// again the name in any case is found.
+TEST_F(PosixPaths, ADirectoryThatCannotBeReadLeavesTheNameAsWritten) {
+  const std::string other_case = Board("BBS\\AREA1\\FILES.BBS");
+  const std::string exact = Board("bbs\\Area1\\files.bbs");
+  {
+    ScopedSystemCalls calls;
+    calls->readdir = [](DIR*) -> dirent* {
+      errno = EIO;
+      return nullptr;
+    };
+    EXPECT_EQ(OpenAndRead(exact), (std::pair<int, std::string>{kOk, "area1 list"}));
+    EXPECT_EQ(OpenAndRead(other_case).first, kPathNotFound);
+    EXPECT_EQ(platform_->Search(other_case), kPathNotFound);
+  }
+  EXPECT_EQ(OpenAndRead(other_case), (std::pair<int, std::string>{kOk, "area1 list"}));
 }
 
 TEST_F(PosixPaths, SearchTellsMissingNameFromMissingDirectory) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/path_resolver.h"
@@ -26,6 +27,13 @@ namespace qdl::posix {
 // The local time, in the system's time zone, of a count of seconds since
 // 1970 (UTC): what Now() reads, on every machine also after 2038.
 LocalTime LocalTimeAt(std::int64_t seconds);
+
+// The files the operator names (platform/named_files.h), the platform's
+// operations of that name.
+std::vector<std::string> ExpandViewArgument(const std::string& argument);
+bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why);
+bool ReadViewInput(std::string* bytes, std::string* why);
+int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file);
 
 class PosixPlatform final : public Platform {
  public:
@@ -65,6 +73,19 @@ class PosixPlatform final : public Platform {
   // write to it (TerminalWriteGuard).
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
+  // A terminal is the only standard output someone watches.
+  bool OutputIsWatched() override { return OutputIsTerminal(); }
+
+  std::vector<std::string> ExpandViewArgument(const std::string& argument) override {
+    return posix::ExpandViewArgument(argument);
+  }
+  bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) override {
+    return posix::ReadViewFile(path, bytes, why);
+  }
+  bool ReadViewInput(std::string* bytes, std::string* why) override { return posix::ReadViewInput(bytes, why); }
+  int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) override {
+    return posix::StartNamedFile(path, file);
+  }
 
  private:
   int OpenExisting(std::string_view path, OpenMode mode, bool append,

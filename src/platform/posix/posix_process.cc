@@ -13,6 +13,7 @@
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/sleep.h"
+#include "platform/posix/system_calls.h"
 
 extern char** environ;
 
@@ -31,20 +32,20 @@ std::string PosixPlatform::Environment(std::string_view name) {
 
 std::string PosixPlatform::CurrentDirectory() {
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return {};
+  if (Sys().getcwd(buffer, sizeof buffer) == nullptr) return {};
   return buffer;
 }
 
 bool PosixPlatform::FullPath(std::string_view path, std::string* full) {
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return false;
+  if (Sys().getcwd(buffer, sizeof buffer) == nullptr) return false;
   *full = ExpandFullPath(path, buffer);
   return true;
 }
 
 std::int64_t PosixPlatform::FreeSpace() {
   struct statvfs fs {};
-  if (statvfs(".", &fs) != 0) return -1;
+  if (Sys().statvfs(".", &fs) != 0) return -1;
   constexpr std::uint64_t kCap = 2147483647;
   const std::uint64_t blocks = fs.f_bavail;
   const std::uint64_t size = fs.f_frsize;
@@ -54,7 +55,7 @@ std::int64_t PosixPlatform::FreeSpace() {
 
 std::string PosixPlatform::ExecutablePath() {
   char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+  const ssize_t n = Sys().readlink("/proc/self/exe", buffer, sizeof buffer);
   if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
     return std::string(buffer, static_cast<std::size_t>(n));
   }

@@ -9,6 +9,7 @@
 #include "platform/posix/posix_file.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/restore_signal.h"
+#include "platform/posix/system_calls.h"
 
 namespace qdl::posix {
 
@@ -17,7 +18,7 @@ namespace {
 // The terminal's size; false when it does not say.
 bool OutputSize(int* columns, int* rows) {
   winsize size{};
-  if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  if (Sys().ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
   *columns = size.ws_col;
   *rows = size.ws_row;
   return true;
@@ -35,7 +36,7 @@ class PosixTerminalEvents final : public TerminalEvents {
 
 }  // namespace
 
-bool PosixPlatform::OutputIsTerminal() { return isatty(1) != 0; }
+bool PosixPlatform::OutputIsTerminal() { return Sys().isatty(1) != 0; }
 
 bool PosixPlatform::TerminalSize(int* columns, int* rows) { return OutputSize(columns, rows); }
 

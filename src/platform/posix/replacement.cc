@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 #include "platform/posix/error_map.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/posix_file.h"
@@ -290,7 +290,7 @@ int WriteMade(const std::string& path, int fd, std::string_view bytes) {
 // The old file, or one made at its name, written in place at Close,
 // through the descriptor that holds its share locks. Dropped unclosed, it
 // leaves the old file as it was, and a made one goes again.
-class InPlaceFile final : public HeldFile {
+class InPlaceFile final : public BufferedFile {
  public:
   InPlaceFile(int fd, std::string made) : fd_(fd), made_(std::move(made)) {}
   ~InPlaceFile() override {
@@ -314,7 +314,7 @@ class InPlaceFile final : public HeldFile {
 };
 
 // The new file under its hidden name, renamed over the target at Close.
-class ReplacementFile final : public HeldFile {
+class ReplacementFile final : public BufferedFile {
  public:
   ReplacementFile(ReplaceTarget target, std::string hidden, int fd)
       : target_(std::move(target)),

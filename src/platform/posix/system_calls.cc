@@ -1,7 +1,10 @@
 #include "platform/posix/system_calls.h"
 
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 
@@ -9,8 +12,9 @@ namespace qdl::posix {
 
 namespace {
 
-// The calls whose C declarations take more than one form (open and fcntl
-// are variadic), each through a function of the table's own type.
+// The calls whose C declarations take more than one form (open, fcntl
+// and ioctl are variadic), each through a function of the table's own
+// type.
 constexpr SystemCalls kRealCalls = {
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     .close = ::close,
@@ -36,6 +40,15 @@ constexpr SystemCalls kRealCalls = {
     .fsetxattr = ::fsetxattr,
     .fchown = ::fchown,
     .fchmod = ::fchmod,
+    .fdopendir = ::fdopendir,
+    .readdir = ::readdir,
+    .closedir = ::closedir,
+    .getcwd = ::getcwd,
+    .statvfs = [](const char* path, struct statvfs* fs) { return ::statvfs(path, fs); },
+    .ioctl = [](int fd, unsigned long request, void* argument) { return ::ioctl(fd, request, argument); },
+    .isatty = ::isatty,
+    .realpath = ::realpath,
+    .readlink = ::readlink,
 };
 
 }  // namespace

@@ -9,9 +9,11 @@
 // failure.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 namespace qdl::posix {
@@ -39,6 +41,15 @@ struct SystemCalls {
   int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
   int (*fchown)(int fd, uid_t uid, gid_t gid);
   int (*fchmod)(int fd, mode_t mode);
+  DIR* (*fdopendir)(int fd);
+  dirent* (*readdir)(DIR* dir);  // null and errno 0 at the end
+  int (*closedir)(DIR* dir);
+  char* (*getcwd)(char* buffer, size_t size);
+  int (*statvfs)(const char* path, struct statvfs* fs);
+  int (*ioctl)(int fd, unsigned long request, void* argument);  // TIOCGWINSZ
+  int (*isatty)(int fd);  // 1, or 0 and errno
+  char* (*realpath)(const char* path, char* resolved);
+  ssize_t (*readlink)(const char* path, char* buffer, size_t size);
 };
 
 namespace detail {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 #include "win32_test_support.h"
 
 namespace qdl::win32 {
@@ -31,15 +31,20 @@ TEST(DeviceName, EveryDeviceWithOrWithoutAnExtension) {
 // any directory, and makes no file; any other name gets its file whole,
 // through a temporary of a short name of its own that does not stay.
 TEST_F(Win32Test, AnOutputNamedAsADeviceIsWrittenIntoTheDevice) {
+  // WriteNamedFile goes through the platform installed.
+  struct Installed {
+    Platform* before;
+    ~Installed() { SetPlatform(before); }
+  } const installed{SetPlatform(platform_.get())};
   for (const std::string& path : {Path("NUL"), Path("Nul.Html"), Path("nul .txt")}) {
     SCOPED_TRACE(path);
     std::string why;
-    EXPECT_TRUE(WriteViewFile(path, "<html></html>", &why)) << why;
+    EXPECT_TRUE(WriteNamedFile(path, "<html></html>", &why)) << why;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
   const std::string page = Path(std::string(120, 'p') + ".html");
   std::unique_ptr<OsFile> file;
-  ASSERT_EQ(StartViewFile(page, &file), kOk);
+  ASSERT_EQ(platform_->StartNamedFile(page, &file), kOk);
   std::size_t put = 0;
   ASSERT_EQ(file->Write("page", 4, &put), kOk);
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) {

@@ -10,9 +10,10 @@
 
 #include "platform/common/fold.h"
 #include "platform/common/wildcard.h"
-#include "platform/view_files.h"
+#include "platform/named_files.h"
+#include "platform/win32/win32_platform.h"
 
-namespace qdl {
+namespace qdl::win32 {
 
 namespace {
 
@@ -119,4 +120,4 @@ std::vector<std::string> ExpandViewArgument(const std::string& argument) {
   return paths;
 }
 
-}  // namespace qdl
+}  // namespace qdl::win32

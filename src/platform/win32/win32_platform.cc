@@ -15,7 +15,7 @@
 
 // The C runtime expands no wildcards in the arguments: "/?" and "-?" reach
 // the program as they were typed (the viewer expands its file arguments
-// itself, view_files.h).
+// itself, named_files.h).
 extern "C" {
 int _dowildcard = 0;  // NOLINT(bugprone-reserved-identifier): the runtime's own name
 }

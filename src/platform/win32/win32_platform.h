@@ -10,12 +10,22 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_console_input.h"
 
 namespace qdl::win32 {
+
+// The files the operator names (platform/named_files.h), the platform's
+// operations of that name; whether standard output is a console.
+std::vector<std::string> ExpandViewArgument(const std::string& argument);
+bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why);
+bool ReadViewInput(std::string* bytes, std::string* why);
+int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file);
+bool StandardOutputIsConsole();
 
 class Win32Platform final : public Platform {
  public:
@@ -60,6 +70,19 @@ class Win32Platform final : public Platform {
   void TakeConsoleInput() override;
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
+  // A console is the standard output someone watches.
+  bool OutputIsWatched() override { return StandardOutputIsConsole(); }
+
+  std::vector<std::string> ExpandViewArgument(const std::string& argument) override {
+    return win32::ExpandViewArgument(argument);
+  }
+  bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why) override {
+    return win32::ReadViewFile(path, bytes, why);
+  }
+  bool ReadViewInput(std::string* bytes, std::string* why) override { return win32::ReadViewInput(bytes, why); }
+  int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) override {
+    return win32::StartNamedFile(path, file);
+  }
 
  private:
   // Each standard handle the process was started without becomes NUL.

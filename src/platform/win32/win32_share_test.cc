@@ -11,6 +11,7 @@
 
 #include "host/board_files.h"
 #include "platform/errors.h"
+#include "run/run_reporter.h"
 #include "share_cases.h"
 #include "win32_test_support.h"
 
@@ -83,7 +84,9 @@ TEST_F(Win32Share, AHeldFileIsWaitedOnUntilItIsReleased) {
     CloseHandle(holder);
   });
   std::unique_ptr<OsFile> file;
-  const int code = OpenFileWaiting(path_, kReadShared, 20, &file);
+  RunNews news;
+  RunReporter reports(news);
+  const int code = OpenFileWaiting(path_, kReadShared, 20, reports, &file);
   const bool released_first = released;
   finished = true;
   release.join();

@@ -1,6 +1,7 @@
-// What became of each area's banner, told as the area run goes to whoever
-// keeps the run's figures (qdlbanr --stats). The area run and
-// WriteAreaBanner tell it; neither waits for it or asks it anything.
+// The area run's events: what became of each area's banner, told as the
+// run goes to whoever keeps the run's figures (qdlbanr --stats), handed to
+// the area run and WriteAreaBanner, which tell it; neither waits for it or
+// asks it anything.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,9 @@ enum class BannerOutcome {
   kPassedOver,  // no banner could be made, and there is none
 };
 
-class AreaRunWatcher {
+class AreaEvents {
  public:
-  virtual ~AreaRunWatcher() = default;
+  virtual ~AreaEvents() = default;
   // The walk starts the banner of a defined area, named banner_name.
   virtual void AreaBegins(std::int32_t area, const AreaRecord& record, std::string_view banner_name) = 0;
   // The area's file list was walked: the banner's figures (sizes in K,
@@ -32,9 +33,12 @@ class AreaRunWatcher {
   virtual void AreaEnds(BannerOutcome outcome, int code) = 0;
 };
 
-// The one watcher of the area run (nullptr: none, the default), and who
-// is told. Set before the area run.
-void WatchAreaRun(AreaRunWatcher* watcher);
-AreaRunWatcher* AreaRunWatch();
+// Nobody hears of the area run's events.
+class NoAreaEvents final : public AreaEvents {
+ public:
+  void AreaBegins(std::int32_t, const AreaRecord&, std::string_view) override {}
+  void AreaFigures(const BannerStatistics&) override {}
+  void AreaEnds(BannerOutcome, int) override {}
+};
 
 }  // namespace qdl

@@ -1,7 +1,9 @@
 // Files that the operator names on a command line (the viewer's files,
-// its pictures, a preview's page): paths of this system as given, not the
-// board's (no drive letters, no search without regard to case, no share
-// convention).
+// its pictures, a preview's page, the run's figures): paths of this system
+// as given, not the board's (no drive letters, no search without regard to
+// case, no share convention). The backend's Platform does each operation
+// (Os().StartNamedFile(...)); this says how each behaves, which every
+// backend keeps.
 #pragma once
 
 #include <cstddef>
@@ -25,17 +27,17 @@ inline constexpr std::size_t kViewFileLimit = std::size_t{16} << 20;
 // left out, and directories where a file is named, as cmd's FOR leaves
 // them. An argument that matches no file stays as it is, to be refused as
 // missing. Elsewhere the shell has expanded them: the argument as it is.
-std::vector<std::string> ExpandViewArgument(const std::string& argument);
+//   Platform::ExpandViewArgument(argument)
 
 // Reads the whole of a regular file or a character device, at most
 // kViewFileLimit bytes. Never waits for a writer: a FIFO or a socket is
 // refused without being read, and so is a directory. On failure *why says
 // in a few words what stood in the way ("is a directory").
-bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why);
+//   Platform::ReadViewFile(path, bytes, why)
 
 // The same for standard input, read to its end whatever it is (a pipe
 // too, which is what it is for).
-bool ReadViewInput(std::string* bytes, std::string* why);
+//   Platform::ReadViewInput(bytes, why)
 
 // The file the operator names for an output (a page, a picture). Never
 // replaces what is not a regular file:
@@ -55,15 +57,11 @@ bool ReadViewInput(std::string* bytes, std::string* why);
 //   the directory owner's), and refused elsewhere.
 // - A directory, a socket or a block device is refused (access denied).
 // 0, or the code of the failure (errors.h).
-int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file);
+//   Platform::StartNamedFile(path, file)
 
-// Makes bytes the whole of the file path, as StartViewFile does. On
+// Makes bytes the whole of the file path, as StartNamedFile does. On
 // failure *why says what stood in the way.
-bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why);
-
-// Whether standard output is a terminal or a console (someone watches
-// it), not a pipe or a file: the viewer's colours follow it.
-bool StandardOutputIsTerminal();
+bool WriteNamedFile(const std::string& path, std::string_view bytes, std::string* why);
 
 // A failure's code in a few words, as *why gives it ("access denied").
 std::string ViewFailureText(int code);

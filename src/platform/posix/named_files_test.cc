@@ -4,7 +4,7 @@
 // written into and stays what it is; a link is followed only under the
 // log's rule; anything else is refused. Device nodes are the test's own,
 // made in its directory.
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/posix/posix_platform.h"
 #include "posix_test_support.h"
 
 namespace qdl::posix {
@@ -39,7 +40,7 @@ constexpr uid_t kOther = testing::kOtherUser;
 // that is not 0.
 int WriteWhole(const std::string& path, std::string_view bytes) {
   std::unique_ptr<OsFile> file;
-  int code = StartViewFile(path, &file);
+  int code = StartNamedFile(path, &file);
   std::size_t put = 0;
   if (code == kOk) code = file->Write(bytes.data(), bytes.size(), &put);
   if (code == kOk) code = file->Close();
@@ -66,7 +67,7 @@ TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
   // The bytes reach the file beside the page as they are written, not at
   // the end; the page is there only once it is whole.
   std::unique_ptr<OsFile> file;
-  ASSERT_EQ(StartViewFile(page, &file), kOk);
+  ASSERT_EQ(StartNamedFile(page, &file), kOk);
   const std::string chunk(std::size_t{1} << 20, 'x');
   std::size_t put = 0;
   ASSERT_EQ(file->Write(chunk.data(), chunk.size(), &put), kOk);
@@ -86,7 +87,7 @@ TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
   EXPECT_EQ(ReadFile(page), "new");
   EXPECT_NE(Status(page).st_ino, st.st_ino);
   EXPECT_EQ(Status(page).st_mode & 07777, 0640u);
-  ASSERT_EQ(StartViewFile(page, &file), kOk);
+  ASSERT_EQ(StartNamedFile(page, &file), kOk);
   ASSERT_EQ(file->Write("half", 4, &put), kOk);
   file.reset();
   EXPECT_EQ(ReadFile(page), "new");

@@ -1,9 +1,8 @@
-#include "failure/run_console.h"
+#include "console/run_console.h"
 
 #include <utility>
 
 #include "console/console_output.h"
-#include "failure/failure.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 

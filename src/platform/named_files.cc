@@ -1,4 +1,4 @@
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 #include "platform/errors.h"
 
@@ -10,9 +10,9 @@ std::string ViewFailureText(int code) {
   return meaning != nullptr ? meaning : "error " + std::to_string(code);
 }
 
-bool WriteViewFile(const std::string& path, std::string_view bytes, std::string* why) {
+bool WriteNamedFile(const std::string& path, std::string_view bytes, std::string* why) {
   std::unique_ptr<OsFile> file;
-  int code = StartViewFile(path, &file);
+  int code = Os().StartNamedFile(path, &file);
   if (code == kOk) {
     std::size_t put = 0;
     code = file->Write(bytes.data(), bytes.size(), &put);

@@ -1,4 +1,4 @@
-#include "platform/view_files.h"
+#include "platform/named_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,11 +16,12 @@
 #include "platform/posix/error_map.h"
 #include "platform/posix/follow_rule.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/posix/replacement.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/system_calls.h"
 
-namespace qdl {
+namespace qdl::posix {
 
 std::vector<std::string> ExpandViewArgument(const std::string& argument) { return {argument}; }
 
@@ -155,7 +156,7 @@ bool MayFollowEvery(const std::string& path) {
     if (posix::Sys().lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     if (!posix::MayFollow(at.c_str(), geteuid())) return false;
     char text[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), text, sizeof text);
+    const ssize_t n = posix::Sys().readlink(at.c_str(), text, sizeof text);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return true;
     const std::string_view next(text, static_cast<std::size_t>(n));
     if (next.front() == '/') {
@@ -222,19 +223,17 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
     return Fail(why, "is larger than 16 MiB");
   }
   // A character device (a terminal, /dev/null) is read as it comes.
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
+  const int flags = posix::Sys().fcntl(fd.get(), F_GETFL, 0);
+  if (flags < 0 || posix::Sys().fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailErrno(why, errno);
   return ReadToEnd(fd.get(), bytes, why);
 }
-
-bool StandardOutputIsTerminal() { return isatty(1) != 0; }
 
 bool ReadViewInput(std::string* bytes, std::string* why) {
   bytes->clear();
   return ReadToEnd(0, bytes, why);
 }
 
-int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
+int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (path.find('\0') != std::string::npos) return kInvalidName;
   struct stat there {};
@@ -253,7 +252,7 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   if (status != 0) return posix::ErrnoCode(status);
   if (!S_ISREG(there.st_mode)) return StartAt(path, there, file);
   // A file is replaced where it is, beside its own name.
-  char* real = realpath(path.c_str(), nullptr);
+  char* real = posix::Sys().realpath(path.c_str(), nullptr);
   if (real == nullptr) return posix::ErrnoCode(errno);
   const std::string target = real;
   std::free(real);
@@ -264,4 +263,4 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   return StartAt(target, at, file);
 }
 
-}  // namespace qdl
+}  // namespace qdl::posix

@@ -1,7 +1,8 @@
-// An open file whose bytes are held in memory until it is closed: what a
+// An open file whose bytes are kept in memory until it is closed: what a
 // banner is while it is being made, whether Close() then puts it in the
 // board (a replacement, writing in place) or on a preview's page. Written
-// only; Seek and Truncate act on the held bytes.
+// only; Seek and Truncate act on the bytes kept. ("Held" is the word for
+// a file another program holds open.)
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 namespace qdl {
 
-class HeldFile : public OsFile {
+class BufferedFile : public OsFile {
  public:
   int Read(void* buffer, std::size_t n, std::size_t* got) override;
   int Write(const void* buffer, std::size_t n, std::size_t* put) override;
@@ -20,7 +21,8 @@ class HeldFile : public OsFile {
   int SeekEnd(std::uint64_t* position) override;
   int Size(std::uint64_t* size) override;
   int Truncate(std::uint64_t size) override;
-  // Close() is the holder's: it sets closed_ and takes bytes_ where they go.
+  // Close() is the deriving class's: it sets closed_ and takes bytes_
+  // where they go.
 
  protected:
   std::string bytes_;

@@ -1,6 +1,7 @@
 // The viewer's files on Windows: paths as given, shared with every other
 // program while they are read (their wildcards: view_wildcards.cc).
-#include "platform/view_files.h"
+#include "platform/named_files.h"
+#include "platform/win32/win32_platform.h"
 
 #include <windows.h>
 
@@ -14,7 +15,7 @@
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file.h"
 
-namespace qdl {
+namespace qdl::win32 {
 
 namespace {
 
@@ -147,7 +148,7 @@ bool ReadViewFile(const std::string& path, std::string* bytes, std::string* why)
   return ReadToEnd(file.get(), bytes, why);
 }
 
-bool StandardOutputIsTerminal() {
+bool StandardOutputIsConsole() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
@@ -157,7 +158,7 @@ bool ReadViewInput(std::string* bytes, std::string* why) {
   return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), bytes, why);
 }
 
-int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
+int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (!ValidName(path)) return kInvalidName;
   const std::size_t leaf = LeafStart(path);
@@ -188,4 +189,4 @@ int StartViewFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   return kFileExists;
 }
 
-}  // namespace qdl
+}  // namespace qdl::win32

@@ -1,6 +1,6 @@
 // The console of the run: made on the sink picked for standard output, its
 // operations the model's, and a failed write the end of the run.
-#include "failure/run_console.h"
+#include "console/run_console.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +72,11 @@ TEST_F(RunConsoleTest, AFailedWriteEndsTheRun) {
     surface.fail_code = kBrokenPipe;
     try {
       WriteLine("lost");
-      ADD_FAILURE() << "no RunEnd";
-    } catch (const RunEnd& end) {
-      EXPECT_EQ(end.Code, kBrokenPipe);
+      ADD_FAILURE() << "the run went on";
+    } catch (const FileOperationFailure& failure) {
+      EXPECT_EQ(failure.Code, kBrokenPipe);
+      EXPECT_EQ(failure.File, "standard output");
     }
-    EXPECT_EQ(fake.error, "qdlbanr: failed file operation, error 109 (broken pipe): standard output\n");
   }
 }
 

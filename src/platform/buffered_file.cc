@@ -1,15 +1,15 @@
-#include "platform/held_file.h"
+#include "platform/buffered_file.h"
 
 #include "platform/errors.h"
 
 namespace qdl {
 
-int HeldFile::Read(void*, std::size_t, std::size_t* got) {
+int BufferedFile::Read(void*, std::size_t, std::size_t* got) {
   *got = 0;
   return kAccessDenied;  // written only
 }
 
-int HeldFile::Write(const void* buffer, std::size_t n, std::size_t* put) {
+int BufferedFile::Write(const void* buffer, std::size_t n, std::size_t* put) {
   *put = 0;
   if (closed_) return kInvalidHandle;
   if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
@@ -19,24 +19,24 @@ int HeldFile::Write(const void* buffer, std::size_t n, std::size_t* put) {
   return kOk;
 }
 
-int HeldFile::Seek(std::uint64_t position) {
+int BufferedFile::Seek(std::uint64_t position) {
   if (closed_) return kInvalidHandle;
   at_ = static_cast<std::size_t>(position);
   return kOk;
 }
 
-int HeldFile::SeekEnd(std::uint64_t* position) {
+int BufferedFile::SeekEnd(std::uint64_t* position) {
   *position = bytes_.size();
   at_ = bytes_.size();
   return closed_ ? kInvalidHandle : kOk;
 }
 
-int HeldFile::Size(std::uint64_t* size) {
+int BufferedFile::Size(std::uint64_t* size) {
   *size = bytes_.size();
   return closed_ ? kInvalidHandle : kOk;
 }
 
-int HeldFile::Truncate(std::uint64_t size) {
+int BufferedFile::Truncate(std::uint64_t size) {
   if (closed_) return kInvalidHandle;
   if (size < bytes_.size()) bytes_.resize(static_cast<std::size_t>(size));
   return kOk;
