@@ -11,7 +11,8 @@ endif()
 set(QDL_LISTED ${QDL_CORE_SOURCES} ${QDL_CORE_TESTS} ${QDL_TEST_SUPPORT} ${QDL_PNG_SOURCES}
   ${QDL_PNG_TESTS} ${QDL_BACKEND_SOURCES} ${QDL_BACKEND_TESTS} ${QDL_OS_RUN_TESTS}
   ${QDL_FUZZ_SOURCES} src/run/main.cc src/view/qdlview_main.cc tests/tools/demo_board.cc
-  tests/tools/bench.cc)
+  tests/tools/bench.cc tests/tools/powercut_fs.cc tests/tools/syncfs_shim.cc
+  tests/tools/no_barrier_shim.cc)
 list(TRANSFORM QDL_LISTED REPLACE "^${CMAKE_SOURCE_DIR}/" "")
 file(GLOB_RECURSE QDL_ALL_FILES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/*.cc ${CMAKE_SOURCE_DIR}/tests/*.cc ${CMAKE_SOURCE_DIR}/fuzz/*.cc)

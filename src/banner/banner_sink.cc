@@ -1,5 +1,8 @@
 #include "banner/banner_sink.h"
 
+#include <string>
+
+#include "failure/failure.h"
 #include "host/board_files.h"
 #include "platform/errors.h"
 
@@ -32,6 +35,13 @@ class Board final : public BannerSink {
     const int code = ReplaceWhole(banner.Name, kBannerMode, reports, &banner.File, &held);
     if (code != kOk) ReportPassedOver(code, held, banner.Name, reports);
     return code;
+  }
+
+  // The banners that wait for their barrier go in place and on the disk.
+  void WalkEnded() override {
+    std::string failed;
+    const int code = Os().FinishReplacements(&failed);
+    if (code != kOk) FailedFileOperation(code, failed);
   }
 };
 

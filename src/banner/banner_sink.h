@@ -26,6 +26,10 @@ class BannerSink {
   virtual int StartBanner(std::int32_t area, const AreaRecord& record, BannerFile& banner,
                           RunReports& reports) = 0;
 
+  // The walk is over: every banner started is in its place (and on the
+  // disk) when this returns, or the run ends with the failure's report.
+  virtual void WalkEnded() {}
+
   // A sink that shows the areas before their banners (a preview's index)
   // says so; it then hears of every area the walk will start a banner
   // for, in order, before the first banner, and of the list's end.

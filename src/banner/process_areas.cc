@@ -96,6 +96,7 @@ bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports,
     WriteLine("\xFE " + LTrim(RTrim(area.AreaName)));
     WriteAreaBanner(banner, number, area, path, colours, reports, events);
   }
+  sink.WalkEnded();
 
   areas.Close();
   paths.Close();

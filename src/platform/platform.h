@@ -110,6 +110,18 @@ class Platform {
   // Replace opens it, then closed; where none is there, whether the
   // directory takes a new file. 0, or the code Replace would give.
   virtual int ProbeReplace(std::string_view path, OpenMode mode) = 0;
+  // Every file that Replace gave and that was closed is in its place and,
+  // with what else was written, on the disk, so that a power cut from
+  // now on leaves it whole. A platform may hold closed replacements back
+  // (each still whole under a name of its own, the old file still held
+  // and in place) to put many on the disk with one barrier: it puts them
+  // in place here at the latest. 0, or the code of the first failure,
+  // *failed then naming the file concerned (as this system names it), or
+  // empty.
+  virtual int FinishReplacements(std::string* failed) {
+    failed->clear();
+    return 0;
+  }
   // The directory search for a name (wildcards * and ? in its last
   // component), every kind of entry counting: 0 found, 2 no such entry in
   // an existing directory, 3 a directory on the way does not exist.
@@ -211,6 +223,7 @@ class PlatformWrapper : public Platform {
   int ProbeReplace(std::string_view path, OpenMode mode) override {
     return target_->ProbeReplace(path, mode);
   }
+  int FinishReplacements(std::string* failed) override { return target_->FinishReplacements(failed); }
   int Search(std::string_view pattern) override { return target_->Search(pattern); }
   std::string LocalName(std::string_view path) override { return target_->LocalName(path); }
   bool DriveMapped(char letter) override { return target_->DriveMapped(letter); }

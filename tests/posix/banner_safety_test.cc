@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -126,8 +127,9 @@ int OutputLines(const RunningProgram& running) {
 
 // Killed at several points of the walk, by SIGKILL or SIGTERM: every
 // banner is yesterday's or today's, whole. SIGTERM leaves nothing behind;
-// a SIGKILL at most one hidden file (a whole banner, when the kill falls
-// between its link and its rename), which the next run removes.
+// a SIGKILL the hidden files of the banners that waited for their barrier
+// (whole banners, each at the hidden name the next run looks for, and one
+// in the making), which the next run removes.
 TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
   // The header lines come first: an area line is output line 5 on.
   for (const int signal_number : {SIGKILL, SIGTERM}) {
@@ -147,7 +149,7 @@ TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
         EXPECT_EQ(r.signal, signal_number);
       }
       ExpectEveryBannerWhole();
-      EXPECT_LE(HiddenFiles(), signal_number == SIGKILL ? 1 : 0);
+      EXPECT_LE(HiddenFiles(), signal_number == SIGKILL ? kAreas : 0);
     }
   }
   // What the last kill left goes with the next run.
@@ -155,6 +157,74 @@ TEST_F(BannerSafety, AKilledRunLeavesEveryBannerWhole) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ExpectEveryBannerWhole(), kAreas);
   EXPECT_EQ(HiddenFiles(), 0);
+}
+
+// SIGTERM or SIGHUP at any point of a run with its figures: every hidden
+// file of the run goes (the document's, and each banner's waiting for
+// its barrier), and yesterday's banners stay where today's did not take
+// their place.
+TEST_F(BannerSafety, EveryHiddenFileOfTheRunGoesWithTheSignal) {
+  const std::string out = root_ + "/out";
+  fs::create_directories(out);
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    for (const int after_lines : {5, 60, 140}) {
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " + std::to_string(after_lines) + " lines");
+      PutBackYesterday();
+      RunOptions options = Options();
+      options.args = {"--stats=" + out + "/stats.json"};
+      const RunningProgram run = StartProgram(options);
+      while (OutputLines(run) < after_lines && waitpid(run.pid, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      kill(run.pid, signal_number);
+      const RunResult r = FinishProgram(run, kHangSeconds);
+      ASSERT_FALSE(r.timed_out);
+      ExpectEveryBannerWhole();
+      EXPECT_EQ(HiddenFiles(), 0);
+      for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_EQ(entry.path().filename().string(), "stats.json");
+      }
+    }
+  }
+}
+
+// An append-only directory, where a banner that had none is made at its
+// name: a kill at any point of the walk, SIGKILL or SIGTERM, leaves each
+// such banner not there or whole, never an empty one made when its area
+// started.
+TEST_F(BannerSafety, ANewBannerMadeAtItsNameIsWholeOrNotThere) {
+  const std::string area1 = root_ + "/FILES/AREA1";
+  const auto attribute = [&area1](const char* change) {
+    return std::system(("chattr " + std::string(change) + " '" + area1 + "' 2>/dev/null").c_str()) == 0;
+  };
+  if (geteuid() != 0 || !attribute("+a") || !attribute("-a")) {
+    GTEST_SKIP() << "needs root and a file system with chattr +a";
+  }
+  for (const int signal_number : {SIGKILL, SIGTERM}) {
+    for (const int after_lines : {8, 30, 60, 95}) {
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " + std::to_string(after_lines) + " lines");
+      ASSERT_TRUE(attribute("-a"));
+      for (const auto& entry : fs::directory_iterator(area1)) fs::remove(entry.path());
+      ASSERT_TRUE(attribute("+a"));
+      const RunningProgram run = StartProgram(Options());
+      while (OutputLines(run) < after_lines && waitpid(run.pid, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      kill(run.pid, signal_number);
+      const RunResult r = FinishProgram(run, kHangSeconds);
+      ASSERT_FALSE(r.timed_out);
+      for (int n = 1; n <= 100; ++n) {
+        const std::string banner = board_.BannerPath(n);
+        if (fs::exists(banner)) {
+          EXPECT_EQ(ReadFile(banner), today_[n]) << "area " << n;
+        }
+      }
+      for (const auto& entry : fs::directory_iterator(area1)) {
+        EXPECT_EQ(entry.path().filename().string().rfind("FL", 0), 0u) << entry.path();
+      }
+    }
+  }
+  EXPECT_TRUE(attribute("-a"));
 }
 
 // `qdlbanr | head -5`: the reader goes, the run ends with 109 and its one

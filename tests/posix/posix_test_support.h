@@ -17,6 +17,7 @@
 
 #include "board_builder.h"
 #include "platform/platform.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system.h"
 
 namespace qdl::posix::testing {
@@ -124,5 +125,54 @@ inline std::string LinkUnderRule(const LinkRuleCase& c, const std::string& direc
   EXPECT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
   return link;
 }
+
+// The calls of a scope that reach the disk, by name, in the order the
+// backend made them: "write", "fdatasync", "fsync" ("fsync of the
+// directory" for one), "rename", "close". Each is then the kernel's.
+class DiskCalls {
+ public:
+  DiskCalls() {
+    Names().clear();
+    calls_->write = [](int fd, const void* bytes, size_t n) {
+      Names().emplace_back("write");
+      return RealSystemCalls().write(fd, bytes, n);
+    };
+    calls_->fdatasync = [](int fd) {
+      Names().emplace_back("fdatasync");
+      return RealSystemCalls().fdatasync(fd);
+    };
+    calls_->fsync = [](int fd) {
+      struct stat st {};
+      Names().emplace_back(fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "fsync of the directory" : "fsync");
+      return RealSystemCalls().fsync(fd);
+    };
+    calls_->rename = [](const char* from, const char* to) {
+      Names().emplace_back("rename");
+      return RealSystemCalls().rename(from, to);
+    };
+    calls_->close = [](int fd) {
+      Names().emplace_back("close");
+      return RealSystemCalls().close(fd);
+    };
+  }
+
+  // What was called since the last Clear (or the start), closes left out
+  // unless asked for.
+  std::vector<std::string> Made(bool closes = true) const {
+    std::vector<std::string> made;
+    for (const std::string& name : Names()) {
+      if (closes || name != "close") made.push_back(name);
+    }
+    return made;
+  }
+  void Clear() { Names().clear(); }
+
+ private:
+  static std::vector<std::string>& Names() {
+    static std::vector<std::string> names;
+    return names;
+  }
+  ScopedSystemCalls calls_;
+};
 
 }  // namespace qdl::posix::testing

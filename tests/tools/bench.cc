@@ -9,8 +9,13 @@
 // program itself reading every file the run reads, whole, through a
 // buffer of the run's size: --floor then writes every banner the run
 // writes, at its size, in its place; --floor-replace replaces each whole
-// where it stands, as the run does (a hidden file beside it made, its
-// blocks allocated, written and renamed over the banner). Every measured
+// where it stands (a hidden file beside it made, its blocks allocated,
+// written and renamed over the banner); --floor-durable does that safe
+// from a power cut at the least cost, as the run does: every hidden file
+// written and closed, one syncfs for their bytes, every rename, one syncfs
+// for the names. The run is also measured without its barriers (a shim
+// preloaded that makes syncfs, fdatasync and fsync do nothing), which is
+// shown against the other two floors. Every measured
 // command starts with nothing left to write back and ends with its own
 // writeback (a sync before and after it). Prints the medians of the wall
 // and the CPU time (user + system) with their spread, the run's ratios to
@@ -235,15 +240,36 @@ bool ReplaceWhole(const char* path, const char* buf, std::size_t bytes) {
   return close(fd) == 0 && renamed;
 }
 
-// qdl_bench --floor LIST or --floor-replace LIST.
+std::string HiddenName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const std::size_t leaf = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  return std::string(path, leaf) + "." + (path + leaf) + ".tmp";
+}
+
+// The first half of a durable replacement: the hidden file made, its
+// blocks allocated, its bytes written, closed; renamed after the barrier.
+bool WriteHidden(const char* path, const char* buf, std::size_t bytes, int* any) {
+  const std::string hidden = HiddenName(path);
+  const int fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (bytes > 0) static_cast<void>(fallocate(fd, 0, 0, static_cast<off_t>(bytes)));
+  const bool whole = write(fd, buf, bytes) == static_cast<ssize_t>(bytes);
+  if (*any < 0) *any = dup(fd);
+  return close(fd) == 0 && whole;
+}
+
+// qdl_bench --floor LIST, --floor-replace LIST or --floor-durable LIST.
 int FloorMain(int argc, char** argv) {
   if (argc != 3) return 2;
   const bool replace = std::strcmp(argv[1], "--floor-replace") == 0;
+  const bool durable = std::strcmp(argv[1], "--floor-durable") == 0;
   ListReader list(argv[2]);
   if (!list.ok()) return 1;
   const auto data = std::make_unique<char[]>(kReadBuffer);
   const auto banner = std::make_unique<char[]>(kBannerMax);
   std::memset(banner.get(), ' ', kBannerMax);
+  std::vector<std::string> renames;  // the durable floor's, after its barrier
+  int any = -1;  // a descriptor on the banners' file system
   while (char* line = list.Next()) {
     if (line[0] == 'r' && line[1] == ' ') {
       if (!ReadWhole(line + 2, data.get())) return 1;
@@ -251,10 +277,23 @@ int FloorMain(int argc, char** argv) {
       char* path = nullptr;
       const std::size_t bytes = std::strtoul(line + 2, &path, 10);
       if (bytes > kBannerMax || *path != ' ') return 1;
-      if (!(replace ? ReplaceWhole : WriteInPlace)(path + 1, banner.get(), bytes)) return 1;
+      if (durable) {
+        if (!WriteHidden(path + 1, banner.get(), bytes, &any)) return 1;
+        renames.emplace_back(path + 1);
+      } else if (!(replace ? ReplaceWhole : WriteInPlace)(path + 1, banner.get(), bytes)) {
+        return 1;
+      }
     } else {
       return 1;
     }
+  }
+  if (any >= 0) {
+    syncfs(any);
+    for (const std::string& path : renames) {
+      if (rename(HiddenName(path.c_str()).c_str(), path.c_str()) != 0) return 1;
+    }
+    syncfs(any);
+    close(any);
   }
   return 0;
 }
@@ -460,7 +499,7 @@ struct Options {
 // What is run on one board: the program in its environment, and its two
 // floors (in place, replacing whole).
 struct BoardCommands {
-  std::vector<std::string> run, env, floor, floor_replace, preview;
+  std::vector<std::string> run, env, bare_env, floor, floor_replace, floor_durable, preview;
   std::string list, report, log, page, stats;
 };
 
@@ -471,6 +510,9 @@ BoardCommands CommandsFor(const Board& board, const std::string& program) {
   c.list = board.root + "/floor.txt";
   c.floor = {g_self, "--floor", c.list};
   c.floor_replace = {g_self, "--floor-replace", c.list};
+  c.floor_durable = {g_self, "--floor-durable", c.list};
+  c.bare_env = c.env;
+  c.bare_env.push_back(std::string("LD_PRELOAD=") + QDL_NO_BARRIER);
   c.report = board.root + "/report.txt";
   c.log = board.LogPath(1);
   c.page = board.root + "/preview.html";
@@ -480,11 +522,12 @@ BoardCommands CommandsFor(const Board& board, const std::string& program) {
   return c;
 }
 
-// A run that must succeed, with the log removed first so that it stays small.
-Timed MeasureRun(const BoardCommands& c, const std::string& what) {
+// A run that must succeed, with the log removed first so that it stays
+// small; bare: without its barriers.
+Timed MeasureRun(const BoardCommands& c, const std::string& what, bool bare = false) {
   fs::remove(c.log);
   WarmPageCache(c.list);
-  const Timed t = Measure(c.run, c.env, c.report);
+  const Timed t = Measure(c.run, bare ? c.bare_env : c.env, c.report);
   if (t.status != 0) {
     std::fprintf(stderr, "qdl_bench: qdlbanr on the %s board ended with %d\n", what.c_str(), t.status);
     std::exit(1);
@@ -540,36 +583,40 @@ double PairedRatio(const std::vector<double>& run, const std::vector<double>& fl
 struct BoardResult {
   int areas = 0;
   long long records = 0;
-  Times run, floor, floor_replace;
+  // The run (durable), the run without its barriers, and the floors.
+  Times run, bare, floor, floor_replace, floor_durable;
   long peak_kib = 0, preview_peak_kib = 0;
-  SyscallCount run_calls, floor_calls, floor_replace_calls;
+  SyscallCount run_calls, floor_calls, floor_replace_calls, floor_durable_calls;
 };
 
 // Medians of runs alternating with the floors, after one of each floor to
 // warm the page cache and create the banners (a run replaces existing
-// ones). Each round starts with another of the three, so that none always
+// ones). Each round starts with another of the five, so that none always
 // follows the same one.
 void TimeBoard(const BoardCommands& c, const BenchBoard& b, int runs, BoardResult& r) {
   MeasureFloor(c.floor, c, b.name);
   MeasureFloor(c.floor_replace, c, b.name);
-  std::vector<double> wall[3], cpu[3];
+  constexpr int kCommands = 5;
+  std::vector<double> wall[kCommands], cpu[kCommands];
   for (int i = 0; i < runs; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      const int which = (i + k) % 3;
+    for (int k = 0; k < kCommands; ++k) {
+      const int which = (i + k) % kCommands;
       Timed t;
-      if (which == 0) {
-        t = MeasureRun(c, b.name);
+      if (which <= 1) {
+        t = MeasureRun(c, b.name, /*bare=*/which == 1);
         r.peak_kib = std::max(r.peak_kib, t.peak_kib);
       } else {
-        t = MeasureFloor(which == 1 ? c.floor : c.floor_replace, c, b.name);
+        t = MeasureFloor(which == 2 ? c.floor : which == 3 ? c.floor_replace : c.floor_durable, c, b.name);
       }
       wall[which].push_back(t.wall);
       cpu[which].push_back(t.cpu);
     }
   }
   r.run = TimesOf(wall[0], cpu[0]);
-  r.floor = TimesOf(wall[1], cpu[1]);
-  r.floor_replace = TimesOf(wall[2], cpu[2]);
+  r.bare = TimesOf(wall[1], cpu[1]);
+  r.floor = TimesOf(wall[2], cpu[2]);
+  r.floor_replace = TimesOf(wall[3], cpu[3]);
+  r.floor_durable = TimesOf(wall[4], cpu[4]);
 }
 
 // One preview of the board, for its peak memory: the page is written as
@@ -603,6 +650,7 @@ BoardResult MeasureBoard(const Options& o, const BenchBoard& b) {
   r.run_calls = CountSyscalls(c.run, c.env);
   r.floor_calls = CountSyscalls(c.floor, {});
   r.floor_replace_calls = CountSyscalls(c.floor_replace, {});
+  r.floor_durable_calls = CountSyscalls(c.floor_durable, {});
   return r;
 }
 
@@ -649,42 +697,60 @@ std::string Ratio(const std::vector<double>& run, const std::vector<double>& flo
 
 void PrintHeader(bool syscalls_only) {
   if (syscalls_only) {
-    std::printf("| board | areas | calls per area: run | floor in place | floor replacing |\n");
-    std::printf("|---|---:|---:|---:|---:|\n");
+    std::printf("| board | areas | calls per area: run | floor durable | floor replacing | floor in place |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
     return;
   }
-  std::printf("| board | areas | records | run: wall | run: CPU | floor replacing: wall | CPU | ratio: wall | "
-              "ratio: CPU | floor in place: wall | CPU | ratio: wall | ratio: CPU | peak memory | "
-              "preview's peak | calls per area: run | in place | replacing |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| board | areas | records | run: wall | run: CPU | floor durable: wall | CPU | ratio: wall | "
+              "ratio: CPU | run without barriers: wall | CPU | run / without: wall | CPU | without / floor "
+              "replacing: wall | CPU | floor replacing: wall | CPU | floor in place: wall | CPU | peak memory | "
+              "preview's peak | calls per area: run | floor durable | floor replacing | floor in place |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+              "---:|---:|---:|---:|---:|\n");
+}
+
+// The notes on the ratios a board's row cannot show: the run against the
+// durable floor, the run without barriers against the floors without.
+std::vector<std::string> RefusedRatios(const BoardResult& r) {
+  std::vector<std::string> notes;
+  for (const std::string& note :
+       {WhyNoRatio(r.floor_durable, r.run, "floor durable"), WhyNoRatio(r.floor_replace, r.bare, "floor replacing"),
+        WhyNoRatio(r.floor, r.bare, "floor in place")}) {
+    if (!note.empty()) notes.push_back(note);
+  }
+  return notes;
 }
 
 // Whether the board's row showed its ratios; the notes say why not.
 bool PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only) {
   const std::string run = PerArea(r.run_calls, r.areas), floor = PerArea(r.floor_calls, r.areas),
-                    replace = PerArea(r.floor_replace_calls, r.areas);
+                    replace = PerArea(r.floor_replace_calls, r.areas), durable = PerArea(r.floor_durable_calls, r.areas);
   std::vector<std::string> notes;
   if (syscalls_only) {
-    std::printf("| %s | %d | %s | %s | %s |\n", name.c_str(), r.areas, run.c_str(), floor.c_str(), replace.c_str());
+    std::printf("| %s | %d | %s | %s | %s | %s |\n", name.c_str(), r.areas, run.c_str(), durable.c_str(),
+                replace.c_str(), floor.c_str());
   } else {
-    const std::string no_replace = WhyNoRatio(r.floor_replace, r.run, "floor replacing");
-    const std::string no_in_place = WhyNoRatio(r.floor, r.run, "floor in place");
-    if (!no_replace.empty()) notes.push_back(no_replace);
-    if (!no_in_place.empty()) notes.push_back(no_in_place);
+    notes = RefusedRatios(r);
+    const bool no_durable = !WhyNoRatio(r.floor_durable, r.run, "").empty();
+    const bool no_replace = !WhyNoRatio(r.floor_replace, r.bare, "").empty();
     std::printf(
-        "| %s | %d | %lld | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.1f MiB | %.1f MiB | %s | %s | %s |\n",
+        "| %s | %d | %lld | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.1f MiB "
+        "| %.1f MiB | %s | %s | %s | %s |\n",
         name.c_str(), r.areas, r.records, Shown(r.run.wall).c_str(), Shown(r.run.cpu).c_str(),
-        Shown(r.floor_replace.wall).c_str(), Shown(r.floor_replace.cpu).c_str(),
-        Ratio(r.run.walls, r.floor_replace.walls, !no_replace.empty()).c_str(),
-        Ratio(r.run.cpus, r.floor_replace.cpus, !no_replace.empty()).c_str(),
-        Shown(r.floor.wall).c_str(), Shown(r.floor.cpu).c_str(),
-        Ratio(r.run.walls, r.floor.walls, !no_in_place.empty()).c_str(),
-        Ratio(r.run.cpus, r.floor.cpus, !no_in_place.empty()).c_str(),
+        Shown(r.floor_durable.wall).c_str(), Shown(r.floor_durable.cpu).c_str(),
+        Ratio(r.run.walls, r.floor_durable.walls, no_durable).c_str(),
+        Ratio(r.run.cpus, r.floor_durable.cpus, no_durable).c_str(), Shown(r.bare.wall).c_str(),
+        Shown(r.bare.cpu).c_str(), Ratio(r.run.walls, r.bare.walls, false).c_str(),
+        Ratio(r.run.cpus, r.bare.cpus, false).c_str(), Ratio(r.bare.walls, r.floor_replace.walls, no_replace).c_str(),
+        Ratio(r.bare.cpus, r.floor_replace.cpus, no_replace).c_str(), Shown(r.floor_replace.wall).c_str(),
+        Shown(r.floor_replace.cpu).c_str(), Shown(r.floor.wall).c_str(), Shown(r.floor.cpu).c_str(),
         static_cast<double>(r.peak_kib) / 1024, static_cast<double>(r.preview_peak_kib) / 1024, run.c_str(),
-        floor.c_str(), replace.c_str());
+        durable.c_str(), replace.c_str(), floor.c_str());
   }
-  const std::pair<const SyscallCount*, const char*> counts[] = {
-      {&r.run_calls, "run"}, {&r.floor_calls, "floor in place"}, {&r.floor_replace_calls, "floor replacing"}};
+  const std::pair<const SyscallCount*, const char*> counts[] = {{&r.run_calls, "run"},
+                                                                 {&r.floor_durable_calls, "floor durable"},
+                                                                 {&r.floor_replace_calls, "floor replacing"},
+                                                                 {&r.floor_calls, "floor in place"}};
   for (const auto& [s, what] : counts) {
     if (s->calls < 0) std::printf("  (%s: system calls not counted: %s)\n", what, s->refused.c_str());
   }
@@ -695,7 +761,7 @@ bool PrintRow(const std::string& name, const BoardResult& r, bool syscalls_only)
 
 bool PrintGoal(const std::string& what, double value, const char* unit, double limit, bool below) {
   const bool pass = below ? value < limit : value <= limit;
-  std::printf("  %-40s %6.2f%s  (goal %s %.2f%s)  %s\n", what.c_str(), value, unit, below ? "<" : "<=", limit,
+  std::printf("  %-48s %6.2f%s  (goal %s %.2f%s)  %s\n", what.c_str(), value, unit, below ? "<" : "<=", limit,
               unit, pass ? "pass" : "FAIL");
   return pass;
 }
@@ -712,17 +778,18 @@ const BoardResult* Find(const Results& results, const std::string& name) {
 // The goals, each with pass or fail; true when all pass. A board whose
 // ratios were refused has none to check: it fails.
 bool PrintGoals(const Results& results) {
-  std::printf("\nGoals (the run against the floor replacing the banners where they stand):\n");
+  std::printf("\nGoals (the run, safe from a power cut, against the durable floor and against itself without its "
+              "barriers):\n");
   bool all = true;
   long peak = 0, preview_peak = 0;
   for (const auto& [name, r] : results) {
-    if (!WhyNoRatio(r.floor_replace, r.run, "floor replacing").empty()) {
-      std::printf("  %-40s refused (see above)  FAIL\n", (name + ": run / floor replacing").c_str());
+    if (!RefusedRatios(r).empty()) {
+      std::printf("  %-48s refused (see above)  FAIL\n", (name + ": ratios").c_str());
       all = false;
     } else {
-      all &= PrintGoal(name + ": run / floor replacing, wall", PairedRatio(r.run.walls, r.floor_replace.walls), "x",
-                       1.10, false);
-      all &= PrintGoal(name + ": run / floor replacing, CPU", PairedRatio(r.run.cpus, r.floor_replace.cpus), "x",
+      all &= PrintGoal(name + ": run / floor durable, wall", PairedRatio(r.run.walls, r.floor_durable.walls), "x",
+                       1.25, false);
+      all &= PrintGoal(name + ": run / run without barriers, wall", PairedRatio(r.run.walls, r.bare.walls), "x",
                        1.30, false);
     }
     peak = std::max(peak, r.peak_kib);
@@ -766,7 +833,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return MeasureMain(argc, argv);
-  if (argc > 1 && (std::strcmp(argv[1], "--floor") == 0 || std::strcmp(argv[1], "--floor-replace") == 0)) {
+  if (argc > 1 && (std::strcmp(argv[1], "--floor") == 0 || std::strcmp(argv[1], "--floor-replace") == 0 ||
+                   std::strcmp(argv[1], "--floor-durable") == 0)) {
     return FloorMain(argc, argv);
   }
   g_self = fs::canonical("/proc/self/exe").string();

@@ -47,13 +47,22 @@ constexpr mode_t kPermissionBits = 0777;
 // Links followed before the system says ELOOP.
 constexpr int kMostLinks = 40;
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The page under its hidden name beside the target, renamed over the
-// target by Close(); its bytes reach the file as they are written.
+// target by Close() once its bytes are on the disk, and the rename put
+// there too: a power cut leaves the old file or the new one, whole.
 // Dropped unclosed, it is removed.
 class NewViewFile final : public OsFile {
  public:
-  NewViewFile(int fd, std::string hidden, std::string target)
-      : file_(fd, /*can_read=*/false, /*can_write=*/true), hidden_(std::move(hidden)), target_(std::move(target)) {}
+  NewViewFile(int fd, std::string hidden, std::string target, posix::SignalTemp temp)
+      : file_(fd, /*can_read=*/false, /*can_write=*/true),
+        hidden_(std::move(hidden)),
+        target_(std::move(target)),
+        temp_(std::move(temp)) {}
   ~NewViewFile() override { Discard(); }
   NewViewFile(const NewViewFile&) = delete;
   NewViewFile& operator=(const NewViewFile&) = delete;
@@ -67,35 +76,48 @@ class NewViewFile final : public OsFile {
 
   int Close() override {
     if (done_) return kInvalidHandle;
-    if (posix::Sys().rename(hidden_.c_str(), target_.c_str()) != 0) {
+    if (posix::Sys().fdatasync(file_.fd()) != 0 || !TakeName()) {
       const int error = errno;
       Discard();
       return posix::ErrnoCode(error);
     }
     done_ = true;
-    posix::ClearSignalTempPath();  // the name is the page's now
-    return file_.Close();
+    temp_.Clear();  // the name is the page's now
+    const int closed = file_.Close();
+    // The new name on the disk: the directory synced (a file system that
+    // cannot sync a directory, EINVAL, keeps its names as it does).
+    const int dir = posix::Sys().open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    int synced = 0;
+    if (dir >= 0) {
+      if (posix::Sys().fsync(dir) != 0 && errno != EINVAL) synced = errno;
+      posix::Sys().close(dir);
+    }
+    return closed != kOk ? closed : synced != 0 ? posix::ErrnoCode(synced) : kOk;
   }
 
  private:
+  // Renamed over the target; an unnamed file (no hidden name) is linked
+  // at it, where nothing else took the name meanwhile.
+  bool TakeName() {
+    if (!hidden_.empty()) return posix::Sys().rename(hidden_.c_str(), target_.c_str()) == 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
+    return posix::Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+
   void Discard() {
     if (done_) return;
     done_ = true;
-    posix::ClearSignalTempPath();
-    posix::Sys().unlink(hidden_.c_str());
+    temp_.Clear();
+    if (!hidden_.empty()) posix::Sys().unlink(hidden_.c_str());
     static_cast<void>(file_.Close());
   }
 
   posix::PosixFile file_;
   std::string hidden_;
   std::string target_;
+  posix::SignalTemp temp_;
   bool done_ = false;
 };
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A new page at target, the running user's own: made under a hidden name
 // beside it, with the mode the umask gives (an old page of the user's own
@@ -112,13 +134,25 @@ int StartNewFile(const std::string& target, const struct stat* old, std::unique_
   const mode_t mask = umask(0);
   umask(mask);
   const mode_t perms = own ? (old->st_mode & kPermissionBits) : (kNewFileMode & ~mask);
+  // A directory that gives up no name (append-only, immutable) would keep
+  // a hidden file, which could not take an old page's place either: a new
+  // page is made there without a name (O_TMPFILE) and linked at its own
+  // when whole, and an old one is refused.
+  if (posix::DirectoryKeepsNames(DirectoryOf(target))) {
+    if (old != nullptr) return kAccessDenied;
+    const int fd = posix::Sys().open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
+    if (fd < 0) return posix::ErrnoCode(errno == EOPNOTSUPP || errno == EISDIR ? EACCES : errno, posix::Missing::kPath);
+    *file = std::make_unique<NewViewFile>(fd, std::string(), target, posix::SignalTemp());
+    return kOk;
+  }
   std::string hidden;
   int fd = -1;
-  const int error = posix::CreateHiddenFile(target, perms, euid, &hidden, &fd);
+  posix::SignalTemp temp;
+  const int error = posix::CreateHiddenFile(target, perms, euid, &hidden, &fd, &temp);
   if (error != 0) return posix::ErrnoCode(error, posix::Missing::kPath);
   // The umask took bits the old page had: they go back.
   if ((perms & mask) != 0) static_cast<void>(posix::Sys().fchmod(fd, perms));
-  *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target);
+  *file = std::make_unique<NewViewFile>(fd, std::move(hidden), target, std::move(temp));
   return kOk;
 }
 

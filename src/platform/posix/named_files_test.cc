@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/posix/posix_platform.h"
@@ -103,6 +105,44 @@ TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
 
 // A FIFO's reader gets the page; a directory or a socket takes none.
 // Each stays what it was, and nothing is left beside it.
+// The new file takes the old one's name only once its bytes are on the
+// disk, and its name is put there before Close() returns: a power cut
+// leaves the old page or the new one, never one of NULs.
+TEST_F(ViewFiles, TheNewFileIsOnTheDiskBeforeItsRenameAndItsNameAfter) {
+  const std::string page = dir_ / "page.html";
+  WriteFile(page, "old");
+  testing::DiskCalls calls;
+  ASSERT_EQ(WriteWhole(page, "new"), kOk);
+  EXPECT_EQ(calls.Made(/*closes=*/false),
+            (std::vector<std::string>{"write", "fdatasync", "rename", "fsync of the directory"}));
+  EXPECT_EQ(ReadFile(page), "new");
+}
+
+// A directory that gives up no name (append-only) takes no hidden file,
+// which could neither take the page's place nor go: a new page is made
+// there whole, at its name, or not at all; an old one, which could not be
+// replaced, is refused.
+TEST_F(ViewFiles, AnAppendOnlyDirectoryTakesNoHiddenFile) {
+  const std::string kept = dir_ / "kept";
+  MakeDir(kept);
+  const std::string command = "chattr +a '" + kept + "' 2>/dev/null";
+  if (geteuid() != 0 || std::system(command.c_str()) != 0) {
+    GTEST_SKIP() << "needs root and a file system with chattr +a";
+  }
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(StartNamedFile(kept + "/p.html", &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("page", 4, &put), kOk);
+  EXPECT_EQ(Listing(kept), "");
+  file.reset();
+  EXPECT_EQ(Listing(kept), "");
+  EXPECT_EQ(WriteWhole(kept + "/p.html", "page"), kOk);
+  EXPECT_EQ(ReadFile(kept + "/p.html"), "page");
+  EXPECT_EQ(WriteWhole(kept + "/p.html", "again"), kAccessDenied);
+  EXPECT_EQ(Listing(kept), "p.html");
+  EXPECT_EQ(std::system(("chattr -a '" + kept + "'").c_str()), 0);
+}
+
 TEST_F(ViewFiles, AFifoIsWrittenIntoAndWhatTakesNoPageIsRefused) {
   const std::string fifo = dir_ / "fifo", socket_path = dir_ / "socket", directory = dir_ / "directory";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -23,11 +23,18 @@ void WaitForRoom(int fd) {
   }
 }
 
+// What was written on the disk: 0 or the errno. A device or a pipe
+// (EINVAL) takes no barrier.
+int SyncData(int fd) { return Sys().fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno; }
+
 }  // namespace
 
 PosixFile::~PosixFile() {
-  if (fd_ >= 0) Sys().close(fd_);
+  if (fd_ < 0) return;
+  if (durable_) static_cast<void>(SyncData(fd_));
+  Sys().close(fd_);
 }
+
 
 int PosixFile::Read(void* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
@@ -111,6 +118,11 @@ int PosixFile::Close() {
   if (fd_ < 0) return kInvalidHandle;
   const int fd = fd_;
   fd_ = -1;
+  const int synced = durable_ ? SyncData(fd) : 0;
+  if (synced != 0) {
+    Sys().close(fd);
+    return ErrnoCode(synced);
+  }
   // Linux releases the descriptor even when close reports EINTR: never
   // close it twice.
   if (Sys().close(fd) != 0 && errno != EINTR) return ErrnoCode(errno);

@@ -9,9 +9,12 @@ namespace qdl::posix {
 class PosixFile final : public OsFile {
  public:
   // Owns fd. The access granted is the open mode's, whatever the
-  // descriptor allows: a file opened for writing only refuses Read.
-  PosixFile(int fd, bool can_read, bool can_write)
-      : fd_(fd), can_read_(can_read), can_write_(can_write) {}
+  // descriptor allows: a file opened for writing only refuses Read. A
+  // file that must keep what was written through a power cut (the log:
+  // durable) puts it on the disk when it is closed or dropped, one
+  // barrier for all of its writes.
+  PosixFile(int fd, bool can_read, bool can_write, bool durable = false)
+      : fd_(fd), can_read_(can_read), can_write_(can_write), durable_(durable) {}
   ~PosixFile() override;
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -30,6 +33,7 @@ class PosixFile final : public OsFile {
   int fd_;
   bool can_read_;
   bool can_write_;
+  bool durable_;
 };
 
 // Writes all of n bytes to fd, repeating on EINTR and partial writes, and

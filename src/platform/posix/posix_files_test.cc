@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "device_node.h"
@@ -95,6 +96,36 @@ TEST_F(PosixFiles, OpenNeverCreatesAndAppendLandsAtTheEnd) {
   ASSERT_EQ(log->Seek(0), kOk);
   ASSERT_EQ(log->Write("three\n", 6, &put), kOk);
   EXPECT_EQ(ReadFile(path), "one\ntwo\nthree\n");
+}
+
+// What is appended (the log) is on the disk when the file is closed, or
+// dropped on the way out of a failed run: one barrier after the last
+// write, none per write; a read or a file opened otherwise takes none.
+TEST_F(PosixFiles, WhatIsAppendedIsOnTheDiskAtItsClose) {
+  testing::DiskCalls calls;
+  const std::string path = dir_ / "ACTIVITY.LOG";
+  WriteFile(path, "");
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "dropped");
+    std::unique_ptr<OsFile> log;
+    ASSERT_EQ(platform_->OpenAppend(path, 0x21, &log), kOk);
+    calls.Clear();
+    std::size_t put = 0;
+    ASSERT_EQ(log->Write("one\r\n", 5, &put), kOk);
+    ASSERT_EQ(log->Write("two\r\n", 5, &put), kOk);
+    if (closed) {
+      EXPECT_EQ(log->Close(), kOk);
+    }
+    log.reset();
+    EXPECT_EQ(calls.Made(), (std::vector<std::string>{"write", "write", "fdatasync", "close"}));
+  }
+  std::unique_ptr<OsFile> other;
+  ASSERT_EQ(platform_->Open(path, 0x42, &other), kOk);
+  calls.Clear();
+  std::size_t put = 0;
+  ASSERT_EQ(other->Write("x", 1, &put), kOk);
+  EXPECT_EQ(other->Close(), kOk);
+  EXPECT_EQ(calls.Made(), (std::vector<std::string>{"write", "close"}));
 }
 
 TEST_F(PosixFiles, NewOnlyLeavesAnExistingFileAlone) {

@@ -190,6 +190,8 @@ TEST_F(PosixPaths, ReplaceTakesAnyCaseOrTheNameAsWritten) {
   ASSERT_EQ(file->Close(), kOk);
   ASSERT_EQ(platform_->Replace("T:\\BBS\\AREA1\\Banner.Txt", 0x41, &file), kOk);
   ASSERT_EQ(file->Close(), kOk);
+  std::string failed;
+  ASSERT_EQ(platform_->FinishReplacements(&failed), kOk);
   EXPECT_EQ(Listing(root_ / "bbs/Area1"), ".hidden Banner.Txt Files.Bak files.bbs");
   EXPECT_EQ(ReadFile(root_ / "bbs/Area1/Files.Bak"), "new");
   // The new name is in the directory's listing at once.

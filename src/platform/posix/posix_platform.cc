@@ -138,7 +138,9 @@ int PosixPlatform::OpenExisting(std::string_view path, OpenMode mode, bool appen
     return code;
   }
   const Access access = AccessOf(mode);
-  *file = std::make_unique<PosixFile>(fd, access != Access::kWrite, access != Access::kRead);
+  // What is appended (the log) is on the disk when the file is closed.
+  *file = std::make_unique<PosixFile>(fd, access != Access::kWrite, access != Access::kRead,
+                                      /*durable=*/append && access != Access::kRead);
   return kOk;
 }
 
@@ -204,6 +206,7 @@ int PosixPlatform::OpenReplaced(std::string_view path, OpenMode mode, ReplaceTar
   target->old_fd = fd;
   target->share = ShareOf(mode);
   target->memory = &replace_memory_;
+  target->batch = &replace_batch_;
   target->umask = umask_;
   target->euid = euid_;
   target->egid = egid_;
@@ -224,6 +227,11 @@ int PosixPlatform::ProbeReplace(std::string_view path, OpenMode mode) {
   if (code == kOk) code = ProbeReplacement(target);
   if (target.old_fd >= 0) Sys().close(target.old_fd);
   return code;
+}
+
+int PosixPlatform::FinishReplacements(std::string* failed) {
+  failed->clear();
+  return replace_batch_.Finish(failed);
 }
 
 int PosixPlatform::Search(std::string_view pattern) {

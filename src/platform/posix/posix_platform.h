@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/path_resolver.h"
+#include "platform/posix/replace_batch.h"
 #include "platform/posix/replacement.h"
 #include "platform/terminal_events.h"
 
@@ -46,6 +47,9 @@ class PosixPlatform final : public Platform {
   int Create(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int Replace(std::string_view path, OpenMode mode, std::unique_ptr<OsFile>* file) override;
   int ProbeReplace(std::string_view path, OpenMode mode) override;
+  // The batch of replacements (replace_batch.h) committed, and every file
+  // system written to synced.
+  int FinishReplacements(std::string* failed) override;
   int Search(std::string_view pattern) override;
   std::string LocalName(std::string_view path) override { return resolver_.LocalName(path); }
   bool DriveMapped(char letter) override { return resolver_.drives().Root(letter) != nullptr; }
@@ -107,6 +111,9 @@ class PosixPlatform final : public Platform {
   gid_t egid_ = 0;
   PathResolver resolver_;
   ReplaceMemory replace_memory_;
+  // The replacements waiting for their barrier; destroyed (put in place)
+  // with the platform, however the run ends.
+  ReplaceBatch replace_batch_{BatchLimit()};
   // The terminal's signals, once it is watched.
   std::unique_ptr<TerminalEvents> terminal_;
 };

@@ -65,7 +65,14 @@ TEST_F(PosixShare, ReplaceNeverTakesAFileAnotherOpenDeniesWriting) {
   // the replacement's denial of writing holds against them.
   EXPECT_EQ(ReadFile(path_), "data");
   EXPECT_EQ(platform_->Open(path_, 0x41, &reader), kSharingViolation);
+  // Closed, the new file waits for its barrier with others' (a batch):
+  // the old file stays in place, held with its share mode, until the new
+  // one takes its place.
   EXPECT_EQ(writer->Close(), kOk);
+  EXPECT_EQ(ReadFile(path_), "data");
+  EXPECT_EQ(platform_->Open(path_, 0x41, &reader), kSharingViolation);
+  std::string failed;
+  EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
   EXPECT_EQ(ReadFile(path_), "");
   EXPECT_EQ(platform_->Open(path_, 0x41, &reader), kOk);
 }

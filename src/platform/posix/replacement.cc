@@ -1,6 +1,7 @@
 #include "platform/posix/replacement.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "platform/posix/error_map.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/replace_batch.h"
 #include "platform/posix/restore_signal.h"
 #include "platform/posix/system_calls.h"
 
@@ -80,9 +82,7 @@ bool KeepsNames(const ReplaceTarget& target) {
   if (memory != nullptr && memory->keeping_names.contains(dir)) return true;
   const std::int64_t now = MonotonicMs();
   if (memory != nullptr && memory->asked == dir && now - memory->asked_ms < kFreshMs) return memory->asked_keeps;
-  struct statx st {};
-  const bool keeps = Sys().statx(AT_FDCWD, dir.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0 &&
-                     (st.stx_attributes & st.stx_attributes_mask & kKeepsNames) != 0;
+  const bool keeps = DirectoryKeepsNames(dir);
   if (memory != nullptr) {
     memory->asked = dir;
     memory->asked_keeps = keeps;
@@ -143,21 +143,26 @@ Name ClearLeftover(const std::string& hidden, uid_t euid) {
 // is left to it, and the attempt made again. EEXIST: the name is taken by
 // something that stays there, or by a live node; EPERM: the directory
 // gives up no name (or takes none).
-int CreateHidden(const std::string& hidden, mode_t perms, uid_t euid, int* fd) {
+int CreateHidden(const std::string& hidden, mode_t perms, uid_t euid, int* fd, SignalTemp* temp, dev_t* device) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    SetSignalTempPath(hidden.c_str());
-    *fd = Sys().open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
+    SignalTemp mine(hidden);
+    // Read too: a rename that fails has its bytes read back.
+    *fd = Sys().open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
     if (*fd >= 0) {
-      SetSignalTempFd(*fd);
+      mine.SetFd(*fd);
       struct stat st {};
-      if (LockWhole(*fd) != Lock::kBusy && Sys().fstat(*fd, &st) == 0 && st.st_nlink == 1) return 0;
-      ClearSignalTempPath();
+      if (LockWhole(*fd) != Lock::kBusy && Sys().fstat(*fd, &st) == 0 && st.st_nlink == 1) {
+        *temp = std::move(mine);
+        if (device != nullptr) *device = st.st_dev;
+        return 0;
+      }
+      mine.Clear();
       Sys().close(*fd);
       *fd = -1;
       continue;
     }
     const int error = errno;
-    ClearSignalTempPath();
+    mine.Clear();
     if (error != EEXIST) return error;
     const Name name = ClearLeftover(hidden, euid);
     if (name != Name::kFree) return name == Name::kKept ? EPERM : EEXIST;
@@ -220,83 +225,146 @@ bool KeepOwner(int fd, const ReplaceTarget& target) {
   return Sys().fchown(fd, uid, gid) == 0;
 }
 
-// A new file at the target's name itself, for writing in place where no
-// hidden file can serve: whatever else stands there (a link, a FIFO, a
-// socket, a device) is replaced, never opened. Made as any new file is,
-// with the share mode of the target, and known to a dying process as
-// its file in the making. Returns 0 or the errno.
-int MakeAtName(const ReplaceTarget& target, int* fd) {
-  *fd = -1;
+// Whatever stands at the target's name that is neither a file nor a
+// directory (a link, a FIFO, a socket, a device) is replaced, never
+// opened: it goes first. 0 or the errno.
+int ClearNonFile(const std::string& path) {
   struct stat there {};
-  if (Sys().lstat(target.path.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode) &&
-      Sys().unlink(target.path.c_str()) != 0 && errno != ENOENT) {
+  if (Sys().lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode) &&
+      Sys().unlink(path.c_str()) != 0 && errno != ENOENT) {
     return errno;
-  }
-  SetSignalTempPath(target.path.c_str());
-  // Read-write: the share locks need reading.
-  *fd = Sys().open(target.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                   kNewFileMode);
-  if (*fd < 0) {
-    const int error = errno;
-    ClearSignalTempPath();
-    return error;
-  }
-  SetSignalTempFd(*fd);
-  if (target.on_new_name) target.on_new_name();
-  // Another node that opened the new file in the moment since it was made,
-  // with a share mode that excludes this open, has it: it is left to it.
-  if (TakeShareLocks(*fd, target.share) != kOk) {
-    ClearSignalTempPath();
-    Sys().close(*fd);
-    *fd = -1;
-    return EACCES;
   }
   return 0;
 }
 
-// Writes bytes over the old file from its start (it was never read, so
-// its position is there), cuts it after them and closes it: the old way of
-// writing a banner, which a reader may see half done.
-int WriteInPlace(int old_fd, std::string_view bytes) {
-  PosixFile old(old_fd, /*can_read=*/false, /*can_write=*/true);
-  std::size_t put = 0;
-  int code = WriteAll(old_fd, bytes.data(), bytes.size(), &put);
-  if (code == kOk) code = old.Truncate(bytes.size());
-  const int closed = old.Close();
-  return code != kOk ? code : closed;
-}
-
-// A file made at the name goes again, while the name is still the file's.
-void RemoveMade(const std::string& path, int fd) {
-  struct stat mine {}, there {};
-  if (Sys().fstat(fd, &mine) == 0 && Sys().lstat(path.c_str(), &there) == 0 && SameFile(mine, there)) {
-    Sys().unlink(path.c_str());
+// The ending signals held back for a scope: a file made at a name that
+// another node may have used is known to the handlers only once it is
+// certainly this run's.
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
   }
-  ClearSignalTempPath();
-}
+  ~HoldEndingSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
 
-// Writes a file made at the name and closes it; one that cannot be
-// written whole goes again.
-int WriteMade(const std::string& path, int fd, std::string_view bytes) {
-  PosixFile made(fd, /*can_read=*/false, /*can_write=*/true);
+ private:
+  sigset_t saved_;
+};
+
+// A new file at the target's name itself, written whole and put on the
+// disk, where it could not be made unnamed (a file system without
+// O_TMPFILE, or /proc not there to link it): made as any new file is,
+// with the share mode of the target. A signal that ends the run while
+// it is written removes it again, and nothing else: another program's
+// file of the name is never this run's. 0 or the code.
+int WriteAtName(const ReplaceTarget& target, std::string_view bytes) {
+  if (const int error = ClearNonFile(target.path); error != 0) return ErrnoCode(error, Missing::kPath);
+  SignalTemp temp;
+  int fd = -1;
+  {
+    const HoldEndingSignals held;
+    // Read-write: the share locks need reading.
+    fd = Sys().open(target.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    kNewFileMode);
+    if (fd < 0) return ErrnoCode(errno, Missing::kPath);
+    temp = SignalTemp(target.path);
+    temp.SetFd(fd);
+  }
+  if (target.on_new_name) target.on_new_name();
+  PosixFile made(fd, /*can_read=*/true, /*can_write=*/true);
+  // Another node that opened the new file in the moment since it was made,
+  // with a share mode that excludes this open, has it: it is left to it.
+  if (TakeShareLocks(fd, target.share) != kOk) return kAccessDenied;
   std::size_t put = 0;
-  const int code = WriteAll(fd, bytes.data(), bytes.size(), &put);
-  if (code != kOk) RemoveMade(path, fd);
-  ClearSignalTempPath();
+  int code = WriteAll(fd, bytes.data(), bytes.size(), &put);
+  if (code == kOk && Sys().fdatasync(fd) != 0) code = ErrnoCode(errno);
+  if (code != kOk) {
+    struct stat mine {}, there {};
+    if (Sys().fstat(fd, &mine) == 0 && Sys().lstat(target.path.c_str(), &there) == 0 && SameFile(mine, there)) {
+      Sys().unlink(target.path.c_str());
+    }
+  }
+  temp.Clear();
   const int closed = made.Close();
   return code != kOk ? code : closed;
 }
 
-// The old file, or one made at its name, written in place at Close,
-// through the descriptor that holds its share locks. Dropped unclosed, it
-// leaves the old file as it was, and a made one goes again.
+// Writes bytes over the old file from its start (it was never read, so
+// its position is there), cuts it after them and closes it: the old way of
+// writing a banner, which a reader may see half done. Its bytes reach the
+// disk with the batch's next barrier, or at once without a batch.
+int WriteInPlace(int old_fd, std::string_view bytes, ReplaceBatch* batch) {
+  PosixFile old(old_fd, /*can_read=*/false, /*can_write=*/true);
+  std::size_t put = 0;
+  int code = WriteAll(old_fd, bytes.data(), bytes.size(), &put);
+  if (code == kOk) code = old.Truncate(bytes.size());
+  if (code == kOk && batch != nullptr) batch->Written(old_fd);
+  if (code == kOk && batch == nullptr && Sys().fdatasync(old_fd) != 0) code = ErrnoCode(errno);
+  const int closed = old.Close();
+  return code != kOk ? code : closed;
+}
+
+// The bytes of a written file, read back (a rename that failed).
+bool ReadBack(int fd, std::string* bytes) {
+  struct stat st {};
+  if (Sys().fstat(fd, &st) != 0 || Sys().lseek(fd, 0, SEEK_SET) != 0) return false;
+  bytes->resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes->size()) {
+    const ssize_t r = Sys().read(fd, bytes->data() + got, bytes->size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// The new file hands itself on: to the batch, where it waits for the
+// barrier, or on its own to the disk and into place.
+int HandOn(WrittenReplacement written) {
+  ReplaceBatch* const batch = written.target.batch;
+  if (batch != nullptr) return batch->Add(std::move(written));
+  return PlaceAlone(written);
+}
+
+// A new file where no hidden name can serve, made unnamed in the target's
+// directory (O_TMPFILE) and written, to be linked at the name after its
+// barrier; where the file system makes no unnamed file, made at the name
+// and written there. 0 or the code.
+int MakeNew(const ReplaceTarget& target, std::string_view bytes) {
+  const int fd = Sys().open(DirectoryOf(target.path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                            kNewFileMode & ~target.umask);
+  if (fd < 0) return WriteAtName(target, bytes);
+  std::size_t put = 0;
+  struct stat st {};
+  int code = WriteAll(fd, bytes.data(), bytes.size(), &put);
+  if (code == kOk && Sys().fstat(fd, &st) != 0) code = ErrnoCode(errno);
+  if (code != kOk) {
+    Sys().close(fd);
+    return code;
+  }
+  WrittenReplacement written;
+  written.target = target;
+  written.fd = fd;
+  written.device = st.st_dev;
+  return HandOn(std::move(written));
+}
+
+// The old file written in place at Close, through the descriptor that
+// holds its share locks; or, without one, a new file made at the name
+// when its bytes are ready. Dropped unclosed, it leaves the old file as
+// it was, and no new one.
 class InPlaceFile final : public BufferedFile {
  public:
-  InPlaceFile(int fd, std::string made) : fd_(fd), made_(std::move(made)) {}
+  // old_fd: the old file (owned); or -1 and the target of a new one.
+  InPlaceFile(int old_fd, ReplaceTarget target) : fd_(old_fd), target_(std::move(target)) {}
   ~InPlaceFile() override {
-    if (fd_ < 0) return;
-    if (!made_.empty()) RemoveMade(made_, fd_);
-    Sys().close(fd_);
+    if (fd_ >= 0) Sys().close(fd_);
   }
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
@@ -304,80 +372,61 @@ class InPlaceFile final : public BufferedFile {
   int Close() override {
     if (closed_) return kInvalidHandle;
     closed_ = true;
-    const int fd = std::exchange(fd_, -1);
-    return made_.empty() ? WriteInPlace(fd, bytes_) : WriteMade(made_, fd, bytes_);
+    if (fd_ < 0) return MakeNew(target_, bytes_);
+    return WriteInPlace(std::exchange(fd_, -1), bytes_, target_.batch);
   }
 
  private:
   int fd_;
-  std::string made_;  // the path of a file made at the name
+  ReplaceTarget target_;
 };
 
-// The new file under its hidden name, renamed over the target at Close.
+// The new file under its hidden name, renamed over the target once its
+// bytes are on the disk.
 class ReplacementFile final : public BufferedFile {
  public:
-  ReplacementFile(ReplaceTarget target, std::string hidden, int fd)
-      : target_(std::move(target)),
-        hidden_(std::move(hidden)),
-        file_(fd, /*can_read=*/false, /*can_write=*/true) {}
+  ReplacementFile(ReplaceTarget target, std::string hidden, int fd, SignalTemp temp, dev_t device)
+      : target_(std::move(target)), hidden_(std::move(hidden)), fd_(fd), temp_(std::move(temp)), device_(device) {}
   ~ReplacementFile() override { Discard(); }
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // The blocks are allocated before the bytes are written: ext4 then has
-  // nothing left to allocate at the rename, and does not hold the rename
-  // to start the file's writeback there (about a third of a run's time);
-  // the bytes reach the disk with the system's usual writeback. Where the
-  // file system cannot allocate ahead, the write goes on as it is. Nobody
-  // but this file's holder removes or renames the hidden name while it
-  // holds the lock. A rename that the directory refuses writes the file
-  // in place instead.
+  // Nobody but this file's holder removes or renames the hidden name
+  // while it holds the lock. Written whole, it waits for its barrier and
+  // its rename (HandOn); the old file stays held until then.
   int Close() override {
     if (closed_) return kInvalidHandle;
     closed_ = true;
-    if (!bytes_.empty()) static_cast<void>(Sys().fallocate(file_.fd(), 0, 0, static_cast<off_t>(bytes_.size())));
     std::size_t put = 0;
-    if (const int code = WriteAll(file_.fd(), bytes_.data(), bytes_.size(), &put); code != kOk) {
+    if (const int code = WriteAll(fd_, bytes_.data(), bytes_.size(), &put); code != kOk) {
       Discard();
       return code;
     }
-    if (Sys().rename(hidden_.c_str(), target_.path.c_str()) != 0) {
-      const int error = errno;
-      Discard(/*keep_old=*/true);
-      if (target_.old_fd >= 0) return WriteInPlace(std::exchange(target_.old_fd, -1), bytes_);
-      int made = -1;
-      if (MakeAtName(target_, &made) != 0) return ErrnoCode(error);
-      return WriteMade(target_.path, made, bytes_);
-    }
-    ClearSignalTempPath();  // the name is the banner's now
-    discarded_ = true;
-    const int closed = file_.Close();
-    ReleaseOld();
-    if (target_.on_new_name) target_.on_new_name();
-    return closed;
+    WrittenReplacement written;
+    written.target = std::move(target_);
+    written.hidden = std::move(hidden_);
+    written.fd = std::exchange(fd_, -1);
+    written.temp = std::move(temp_);
+    written.device = device_;
+    return HandOn(std::move(written));
   }
 
  private:
   // The hidden file goes; one that cannot leaves its directory known as
   // one that keeps every name.
-  void Discard(bool keep_old = false) {
-    if (discarded_) return;
-    discarded_ = true;
-    ClearSignalTempPath();
+  void Discard() {
+    if (fd_ < 0) return;
+    temp_.Clear();
     if (Sys().unlink(hidden_.c_str()) != 0 && errno != ENOENT) Remember(target_.memory, hidden_);
-    static_cast<void>(file_.Close());
-    if (!keep_old) ReleaseOld();
-  }
-
-  void ReleaseOld() {
-    if (target_.old_fd >= 0) Sys().close(target_.old_fd);
-    target_.old_fd = -1;
+    Sys().close(std::exchange(fd_, -1));
+    if (target_.old_fd >= 0) Sys().close(std::exchange(target_.old_fd, -1));
   }
 
   ReplaceTarget target_;
   std::string hidden_;
-  PosixFile file_;
-  bool discarded_ = false;
+  int fd_;
+  SignalTemp temp_;
+  dev_t device_;
 };
 
 }  // namespace
@@ -393,31 +442,99 @@ std::string HiddenNameFor(const std::string& target, long process) {
 }
 
 int CreateHiddenFile(const std::string& target, mode_t perms, uid_t euid, std::string* hidden,
-                     int* fd) {
+                     int* fd, SignalTemp* temp, dev_t* device) {
   *hidden = HiddenNameFor(target);
-  int error = CreateHidden(*hidden, perms, euid, fd);
+  int error = CreateHidden(*hidden, perms, euid, fd, temp, device);
   if (error == EEXIST) {
     // Taken by something that stays, or by a live node: a name of this
     // process's own.
     *hidden = HiddenNameFor(target, static_cast<long>(getpid()));
-    error = CreateHidden(*hidden, perms, euid, fd);
+    error = CreateHidden(*hidden, perms, euid, fd, temp, device);
   }
   return error;
+}
+
+bool DirectoryKeepsNames(const std::string& directory) {
+  struct statx st {};
+  return Sys().statx(AT_FDCWD, directory.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0 &&
+         (st.stx_attributes & st.stx_attributes_mask & kKeepsNames) != 0;
+}
+
+int PlaceWritten(WrittenReplacement& written) {
+  const ReplaceTarget& target = written.target;
+  const auto release = [&written] {
+    written.temp.Clear();
+    if (written.fd >= 0) Sys().close(std::exchange(written.fd, -1));
+    if (written.target.old_fd >= 0) Sys().close(std::exchange(written.target.old_fd, -1));
+  };
+  int error = 0;
+  if (!written.hidden.empty()) {
+    if (Sys().rename(written.hidden.c_str(), target.path.c_str()) == 0) {
+      const bool new_name = target.old_fd < 0;
+      release();
+      if (new_name && target.on_new_name) target.on_new_name();
+      return kOk;
+    }
+    error = errno;
+  } else {
+    // An unnamed file takes the name where nothing else has; one that
+    // another program made meanwhile stays.
+    const std::string self = "/proc/self/fd/" + std::to_string(written.fd);
+    error = ClearNonFile(target.path);
+    if (error == 0 && Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      release();
+      if (target.on_new_name) target.on_new_name();
+      return kOk;
+    }
+    if (error == 0) error = errno;
+    if (error == EEXIST) {
+      release();
+      return kOk;
+    }
+  }
+  // Refused by the directory: the bytes in place, or at the name.
+  std::string bytes;
+  const bool read = ReadBack(written.fd, &bytes);
+  const int old_fd = std::exchange(written.target.old_fd, -1);
+  if (!written.hidden.empty() && Sys().unlink(written.hidden.c_str()) != 0 && errno != ENOENT) {
+    Remember(target.memory, written.hidden);
+  }
+  release();
+  if (!read) {
+    if (old_fd >= 0) Sys().close(old_fd);
+    return ErrnoCode(error);
+  }
+  if (old_fd >= 0) return WriteInPlace(old_fd, bytes, nullptr);
+  const int code = WriteAtName(target, bytes);
+  return code == kOk ? kOk : ErrnoCode(error);
+}
+
+void DropWritten(WrittenReplacement& written) {
+  written.temp.Clear();
+  if (!written.hidden.empty() && Sys().unlink(written.hidden.c_str()) != 0 && errno != ENOENT) {
+    Remember(written.target.memory, written.hidden);
+  }
+  if (written.fd >= 0) Sys().close(std::exchange(written.fd, -1));
+  if (written.target.old_fd >= 0) Sys().close(std::exchange(written.target.old_fd, -1));
 }
 
 int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   file->reset();
   const bool had_old = target.old_fd >= 0;
-  // The old way: the old file, or without one a new file made at the name.
+  // The old way: the old file written in place; without one a new file
+  // made at the name once its bytes are ready, where the directory takes
+  // a new name from the run at all.
   const auto in_place = [&](int error) {
     if (had_old) {
-      *file = std::make_unique<InPlaceFile>(std::exchange(target.old_fd, -1), std::string());
+      const int old_fd = std::exchange(target.old_fd, -1);
+      *file = std::make_unique<InPlaceFile>(old_fd, std::move(target));
       return kOk;
     }
-    int fd = -1;
-    if (error == 0 || error == EEXIST || error == EPERM || error == ENAMETOOLONG) error = MakeAtName(target, &fd);
-    if (error != 0) return ErrnoCode(error, Missing::kPath);
-    *file = std::make_unique<InPlaceFile>(fd, target.path);
+    if (error != 0 && error != EEXIST && error != EPERM && error != ENAMETOOLONG) {
+      return ErrnoCode(error, Missing::kPath);
+    }
+    if (const int refused = ProbeReplacement(target); refused != kOk) return refused;
+    *file = std::make_unique<InPlaceFile>(-1, std::move(target));
     return kOk;
   };
   // A new file would be the run's own, and the run (not root) cannot give
@@ -428,7 +545,9 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   const mode_t perms = had_old ? (target.old.st_mode & kPermissionBits) : (kNewFileMode & ~target.umask);
   int fd = -1;
   std::string hidden;
-  const int error = CreateHiddenFile(target.path, perms, target.euid, &hidden, &fd);
+  SignalTemp temp;
+  dev_t device = 0;
+  const int error = CreateHiddenFile(target.path, perms, target.euid, &hidden, &fd, &temp, &device);
   if (error != 0) {
     if (error == EPERM) Remember(target.memory, target.path);
     // No new name in the directory (or one too long for the system, or a
@@ -439,20 +558,19 @@ int StartReplacement(ReplaceTarget target, std::unique_ptr<OsFile>* file) {
   if ((perms & target.umask) != 0) static_cast<void>(Sys().fchmod(fd, perms));
   if (had_old && !(KeepAttributes(target.old_fd, fd) && KeepOwner(fd, target))) {
     // The new file could not keep what the old one has.
-    ClearSignalTempPath();
+    temp.Clear();
     if (Sys().unlink(hidden.c_str()) != 0 && errno != ENOENT) Remember(target.memory, hidden);
     Sys().close(fd);
     return in_place(0);
   }
-  *file = std::make_unique<ReplacementFile>(std::move(target), std::move(hidden), fd);
+  *file = std::make_unique<ReplacementFile>(std::move(target), std::move(hidden), fd, std::move(temp), device);
   return kOk;
 }
 
 int ProbeReplacement(const ReplaceTarget& target) {
   // With an old file there is always the old way to fall back on.
   if (target.old_fd >= 0) return kOk;
-  const std::size_t slash = target.path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.path.substr(0, slash);
+  const std::string directory = DirectoryOf(target.path);
   if (Sys().faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return ErrnoCode(errno, Missing::kPath);
   return kOk;
 }

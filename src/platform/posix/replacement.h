@@ -34,6 +34,13 @@
 // Close() where the rename was refused) and written at Close(); dropped
 // unclosed, or not written whole, it goes again.
 //
+// What reaches the disk: a new file's bytes are put on the disk (a
+// barrier, ReplaceBatch: one for many replacements) before it is renamed
+// over the target, so that a power cut leaves the old file or the new
+// one, whole. A new file made where no hidden name can serve is made
+// unnamed (O_TMPFILE) and linked at the target's name once its bytes are
+// on the disk: a kill or a cut leaves no file there or the whole one.
+//
 // A directory that gives up no name (append-only or immutable, chattr +a
 // or +i) would keep every hidden file made in it, since it can neither be
 // renamed over the target nor removed: where the file system tells so, or
@@ -52,6 +59,7 @@
 #include <unordered_set>
 
 #include "platform/platform.h"
+#include "platform/posix/restore_signal.h"
 #include "platform/posix/share_lock.h"
 
 namespace qdl::posix {
@@ -69,6 +77,8 @@ struct ReplaceMemory {
   std::int64_t asked_ms = 0;  // when it was asked (MonotonicMs)
 };
 
+class ReplaceBatch;
+
 struct ReplaceTarget {
   std::string path;     // the system path of the target
   int old_fd = -1;      // the existing regular file, holding its share locks (owned)
@@ -81,6 +91,9 @@ struct ReplaceTarget {
   ShareRequest share;
   // The run's memory of its directories; none when null.
   ReplaceMemory* memory = nullptr;
+  // Where a new file waits for its barrier with others; null: each is put
+  // on the disk and in place at its Close().
+  ReplaceBatch* batch = nullptr;
   // Called once the new file has taken the target's name, when the name
   // is new in its directory.
   std::function<void()> on_new_name;
@@ -103,12 +116,39 @@ int ProbeReplacement(const ReplaceTarget& target);
 std::string HiddenNameFor(const std::string& target, long process = 0);
 
 // The hidden file beside target as a replacement makes it: exclusively,
-// with the permission bits perms (less the umask), locked, removed by
-// SIGTERM and SIGHUP until the signal path is cleared; a killed run's
-// leftover at the name is cleared first (as far as euid may), and a name
-// that stays taken gives way to this process's own. *hidden is its name.
-// 0 or an errno (EPERM: a leftover that stays, which euid may not remove).
+// with the permission bits perms (less the umask), open for reading and
+// writing, locked, removed by SIGTERM and SIGHUP while *temp holds it; a
+// killed run's leftover at the name is cleared first (as far as euid
+// may), and a name that stays taken gives way to this process's own.
+// *hidden is its name, *device (when given) its file system. 0 or an
+// errno (EPERM: a leftover that stays, which euid may not remove).
 int CreateHiddenFile(const std::string& target, mode_t perms, uid_t euid, std::string* hidden,
-                     int* fd);
+                     int* fd, SignalTemp* temp, dev_t* device = nullptr);
+
+// Whether a directory keeps every name made in it (append-only or
+// immutable, as the file system tells): a hidden file there could be
+// neither renamed nor removed.
+bool DirectoryKeepsNames(const std::string& directory);
+
+// A new file whose bytes are written, waiting for the barrier that puts
+// them on the disk: under its hidden name (a replacement), or unnamed
+// (hidden empty: O_TMPFILE, to be linked at the target's name).
+struct WrittenReplacement {
+  ReplaceTarget target;
+  std::string hidden;
+  int fd = -1;  // the new file, open for reading and writing (owned)
+  SignalTemp temp;
+  dev_t device = 0;  // the file system it is on
+};
+
+// Puts a written replacement in place once its bytes are on the disk:
+// renamed over the target, or linked at its name (where something of
+// the name came meanwhile, another program's new file, that stays). A
+// rename or a link the directory refuses writes the bytes in place, or at
+// the target's name, and puts them on the disk itself. Every descriptor
+// of it is closed. 0 or the code.
+int PlaceWritten(WrittenReplacement& written);
+// Drops one whose barrier failed: the new file goes, the old stays.
+void DropWritten(WrittenReplacement& written);
 
 }  // namespace qdl::posix

@@ -14,12 +14,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "child_process.h"
 #include "platform/errors.h"
 #include "posix_test_support.h"
 #include "platform/posix/monotonic.h"
@@ -77,7 +80,11 @@ struct Faults {
   int chown = 0;
   int write = 0;
   int truncate = 0;
-  int allocate = 0;
+  int unnamed = 0;              // making an unnamed file (O_TMPFILE)
+  int link = 0;                 // linking it at its name
+  // The open that makes this file at its name finds another node's banner
+  // made there the moment before, and a SIGTERM comes.
+  const char* another_first = nullptr;
 };
 Faults g_faults;
 
@@ -97,6 +104,11 @@ constexpr ssize_t kAttributeSize = sizeof kAttributeValue - 1;
 
 void FakeCalls(ScopedSystemCalls& calls) {
   calls->open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE && g_faults.unnamed != 0) return Fail(g_faults.unnamed);
+    if (g_faults.another_first != nullptr && (flags & O_CREAT) != 0 && std::strcmp(path, g_faults.another_first) == 0) {
+      WriteFile(path, "another node's");
+      raise(SIGTERM);
+    }
     if (!IsHidden(path)) return RealSystemCalls().open(path, flags, mode);
     if ((flags & O_CREAT) != 0) {
       if (g_faults.make_hidden != 0) return Fail(g_faults.make_hidden);
@@ -153,6 +165,9 @@ void FakeCalls(ScopedSystemCalls& calls) {
   calls->rename = [](const char* from, const char* to) {
     return g_faults.rename != 0 ? Fail(g_faults.rename) : RealSystemCalls().rename(from, to);
   };
+  calls->linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    return g_faults.link != 0 ? Fail(g_faults.link) : RealSystemCalls().linkat(from_dir, from, to_dir, to, flags);
+  };
   calls->unlink = [](const char* path) {
     if (IsHidden(path) && g_faults.unlink_hidden != 0) return Fail(g_faults.unlink_hidden);
     if (!IsHidden(path) && g_faults.unlink_target != 0) return Fail(g_faults.unlink_target);
@@ -186,9 +201,119 @@ void FakeCalls(ScopedSystemCalls& calls) {
   calls->ftruncate = [](int fd, off_t length) {
     return g_faults.truncate != 0 ? Fail(g_faults.truncate) : RealSystemCalls().ftruncate(fd, length);
   };
-  calls->fallocate = [](int fd, int mode, off_t offset, off_t length) {
-    return g_faults.allocate != 0 ? Fail(g_faults.allocate) : RealSystemCalls().fallocate(fd, mode, offset, length);
+}
+
+// What the calls did to the disk, in order, for the barriers' check: a
+// file's bytes written (or cut), a barrier (one file's bytes, or a whole
+// file system's), a file given a name.
+struct DiskEvent {
+  enum Kind { kWrite, kSyncFile, kSyncAll, kName } kind;
+  dev_t device = 0;
+  ino_t inode = 0;  // the file written, synced or named; 0 for kSyncAll
+};
+std::vector<DiskEvent> g_disk;
+bool g_drop_barriers = false;  // a fault: every barrier answers 0 and does nothing
+
+void RecordFd(DiskEvent::Kind kind, int fd) {
+  struct stat st {};
+  if (RealSystemCalls().fstat(fd, &st) == 0) g_disk.push_back({kind, st.st_dev, kind == DiskEvent::kSyncAll ? 0 : st.st_ino});
+}
+
+void RecordPath(const char* path) {
+  struct stat st {};
+  if (stat(path, &st) == 0) g_disk.push_back({DiskEvent::kName, st.st_dev, st.st_ino});
+}
+
+// The calls that reach the disk recorded, on top of the faked ones.
+void RecordDisk(ScopedSystemCalls& calls) {
+  static SystemCalls faked;
+  faked = *calls.operator->();
+  calls->write = [](int fd, const void* bytes, size_t n) -> ssize_t {
+    const ssize_t w = faked.write(fd, bytes, n);
+    if (w > 0) RecordFd(DiskEvent::kWrite, fd);
+    return w;
   };
+  calls->ftruncate = [](int fd, off_t length) {
+    const int r = faked.ftruncate(fd, length);
+    if (r == 0) RecordFd(DiskEvent::kWrite, fd);
+    return r;
+  };
+  calls->fdatasync = [](int fd) {
+    if (g_drop_barriers) return 0;
+    const int r = faked.fdatasync(fd);
+    if (r == 0) RecordFd(DiskEvent::kSyncFile, fd);
+    return r;
+  };
+  calls->fsync = [](int fd) {
+    if (g_drop_barriers) return 0;
+    const int r = faked.fsync(fd);
+    if (r == 0) RecordFd(DiskEvent::kSyncFile, fd);
+    return r;
+  };
+  calls->syncfs = [](int fd) {
+    if (g_drop_barriers) return 0;
+    const int r = faked.syncfs(fd);
+    if (r == 0) RecordFd(DiskEvent::kSyncAll, fd);
+    return r;
+  };
+  calls->rename = [](const char* from, const char* to) {
+    const int r = faked.rename(from, to);
+    if (r == 0) RecordPath(to);
+    return r;
+  };
+  calls->linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    const int r = faked.linkat(from_dir, from, to_dir, to, flags);
+    if (r == 0) RecordPath(to);
+    return r;
+  };
+}
+
+// Whether what the disk was told keeps every file whole through a power
+// cut at any moment: each file named (renamed over the banner, or linked
+// at its name) after a barrier that covers its last write; each file
+// written and not named (in place) covered after its last write; and the
+// last name followed by a barrier of its file system. Empty when so, else
+// what is wrong.
+std::string BarrierFault() {
+  const auto covered = [](std::size_t from, std::size_t to, const DiskEvent& file) {
+    for (std::size_t i = from; i < to; ++i) {
+      const DiskEvent& e = g_disk[i];
+      if (e.device != file.device) continue;
+      if (e.kind == DiskEvent::kSyncAll || (e.kind == DiskEvent::kSyncFile && e.inode == file.inode)) return true;
+    }
+    return false;
+  };
+  std::size_t last_name = g_disk.size();
+  for (std::size_t i = 0; i < g_disk.size(); ++i) {
+    const DiskEvent& e = g_disk[i];
+    if (e.kind != DiskEvent::kWrite) {
+      if (e.kind == DiskEvent::kName) last_name = i;
+      continue;
+    }
+    // Its next write, or its name, whichever comes first.
+    std::size_t end = g_disk.size();
+    for (std::size_t j = i + 1; j < g_disk.size(); ++j) {
+      const DiskEvent& later = g_disk[j];
+      if (later.inode != e.inode || later.device != e.device) continue;
+      if (later.kind == DiskEvent::kWrite) {
+        end = 0;  // not the last write: the next one answers for it
+        break;
+      }
+      if (later.kind == DiskEvent::kName) {
+        end = j;
+        break;
+      }
+    }
+    if (end == 0) continue;
+    if (!covered(i + 1, end, e)) {
+      return end == g_disk.size() ? "a file written in place with no barrier after it"
+                                  : "a file named before a barrier covered its bytes";
+    }
+  }
+  if (last_name < g_disk.size() && !covered(last_name + 1, g_disk.size(), g_disk[last_name])) {
+    return "the last name with no barrier after it";
+  }
+  return {};
 }
 
 ino_t Inode(const std::string& path) {
@@ -219,15 +344,21 @@ class Fallbacks : public ::testing::Test {
   Fallbacks() {
     g_faults = {};
     g_counts = {};
+    g_disk.clear();
+    g_drop_barriers = false;
     FakeCalls(calls_);
+    RecordDisk(calls_);
   }
 
   // Replaces the target through the platform; the code of the first step
   // that fails.
   int Replace(const std::string& path) {
     std::unique_ptr<OsFile> file;
-    const int code = platform_->Replace(path, 0x41, &file);
-    return code == kOk ? WriteToday(*file) : code;
+    int code = platform_->Replace(path, 0x41, &file);
+    if (code == kOk) code = WriteToday(*file);
+    std::string failed;
+    const int finished = platform_->FinishReplacements(&failed);
+    return code != kOk ? code : finished;
   }
 
   static int WriteToday(OsFile& file) {
@@ -316,7 +447,6 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
     unsigned left_with_old = kNothing;  // and where yesterday's banner was there
   } cases[] = {
       {"nothing in the way", {}, {Outcome::kWhole}, {Outcome::kWhole}},
-      {"no room allocated ahead", {.allocate = EOPNOTSUPP}, {Outcome::kWhole}, {Outcome::kWhole}},
       {"a file system that cannot say what a directory lets go", {.statx = ENOSYS}, {Outcome::kWhole},
        {Outcome::kWhole}},
       {"an append-only directory", {.keeps_names = true}, {Outcome::kInPlace}, {Outcome::kMade}},
@@ -328,6 +458,10 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
       {"no hidden name: a directory that takes no new names", {.make_hidden = EACCES}, {Outcome::kInPlace},
        {Outcome::kNone, kAccessDenied}},
       {"no hidden name: a full disk", {.make_hidden = ENOSPC}, {Outcome::kInPlace}, {Outcome::kNone, kDiskFull}},
+      {"no hidden name, no unnamed file", {.make_hidden = ENAMETOOLONG, .unnamed = EOPNOTSUPP},
+       {Outcome::kInPlace}, {Outcome::kMade}},
+      {"no hidden name, no link to the unnamed file", {.make_hidden = ENAMETOOLONG, .link = ENOENT},
+       {Outcome::kInPlace}, {Outcome::kMade}},
       {"every new hidden file locked by another at once", {.lock_whole = EAGAIN}, {Outcome::kInPlace},
        {Outcome::kMade}, Leftover::kNone, kHidden | kOwnHidden},
       {"a new hidden file given another name meanwhile", {.linked_twice = 1}, {Outcome::kWhole}, {Outcome::kWhole}},
@@ -401,8 +535,13 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
       g_counts = {};
       g_faults = c.faults;
       platform_ = testing::MakeTestPlatform();  // a run of its own: nothing learnt before
+      g_disk.clear();
       EXPECT_EQ(Replace(banner_), expected.code);
       g_faults = {};
+      // Done, it is on the disk (a failure ends the run, which says so).
+      if (expected.code == kOk) {
+        EXPECT_EQ(BarrierFault(), "");
+      }
       ExpectOutcome(banner_, before, expected.outcome);
       EXPECT_EQ(Listing(dir_.path()),
                 Expected(c.left | (old ? c.left_with_old : kNothing), expected.outcome != Outcome::kNone));
@@ -414,6 +553,24 @@ TEST_F(Fallbacks, EveryAnswerOfTheSystemEndsWithTheBannerWholeOrWrittenInPlace) 
         EXPECT_EQ(g_counts.attributes_set, c.attributes_given ? 1 : 0);
       }
       Clear();
+    }
+  }
+}
+
+// The check above sees a barrier that is left out: the same ways with
+// every barrier answering 0 and doing nothing.
+TEST_F(Fallbacks, ABannerWithoutItsBarrierIsSeen) {
+  g_drop_barriers = true;
+  for (const Faults& faults : {Faults{}, Faults{.make_hidden = ENAMETOOLONG}}) {
+    for (const bool old : {true, false}) {
+      Clear();
+      if (old) WriteFile(banner_, kYesterday);
+      g_faults = faults;
+      platform_ = testing::MakeTestPlatform();
+      g_disk.clear();
+      EXPECT_EQ(Replace(banner_), kOk);
+      EXPECT_NE(BarrierFault(), "");
+      EXPECT_EQ(ReadFile(banner_), kToday);
     }
   }
 }
@@ -506,34 +663,62 @@ TEST_F(Fallbacks, WhatANewFileCouldNotKeepIsWrittenInPlace) {
   EXPECT_EQ(Listing(dir_.path()), ".FL00001.ASC.tmp FL00001.ASC");
 }
 
-// A file made at the banner's name goes again when the run drops it or
-// cannot write it; a file closed twice says so; a rename refused where the
+// A file made at the banner's name is made when its bytes are ready:
+// until then there is none, and the run that drops it or cannot write it
+// leaves none; a file closed twice says so; a rename refused where the
 // name can take no file either keeps the rename's code and nothing else.
 TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
-  g_faults.make_hidden = ENAMETOOLONG;
-  std::unique_ptr<OsFile> file;
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_TRUE(Exists(banner_));
-  file.reset();
-  EXPECT_EQ(Listing(dir_.path()), "");
+  std::string failed;
+  for (const int unnamed : {0, EOPNOTSUPP}) {
+    SCOPED_TRACE(unnamed == 0 ? "made unnamed, then linked" : "made at the name");
+    Clear();
+    g_faults = {};
+    g_faults.make_hidden = ENAMETOOLONG;
+    g_faults.unnamed = unnamed;
+    std::unique_ptr<OsFile> file;
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(file->Write(kToday.data(), kToday.size(), &put), kOk);
+    EXPECT_FALSE(Exists(banner_));
+    file.reset();
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(Listing(dir_.path()), "");
 
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_EQ(WriteToday(*file), kOk);
-  EXPECT_EQ(file->Close(), kInvalidHandle);
-  WriteFile(banner_, kYesterday);
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_EQ(WriteToday(*file), kOk);
-  EXPECT_EQ(file->Close(), kInvalidHandle);
-  g_faults = {};
-  ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
-  EXPECT_EQ(WriteToday(*file), kOk);
-  EXPECT_EQ(file->Close(), kInvalidHandle);
-  EXPECT_EQ(ReadFile(banner_), kToday);
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(file->Close(), kInvalidHandle);
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(ReadFile(banner_), kToday);
+    WriteFile(banner_, kYesterday);
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(file->Close(), kInvalidHandle);
+    g_faults = {};
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(file->Close(), kInvalidHandle);
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(ReadFile(banner_), kToday);
+  }
+
+  // Another node that made a banner of the name meanwhile keeps it.
+  Clear();
+  g_faults.make_hidden = ENAMETOOLONG;
+  {
+    std::unique_ptr<OsFile> file;
+    ASSERT_EQ(platform_->Replace(banner_, 0x41, &file), kOk);
+    WriteFile(banner_, "another node's");
+    EXPECT_EQ(WriteToday(*file), kOk);
+    EXPECT_EQ(platform_->FinishReplacements(&failed), kOk);
+    EXPECT_EQ(ReadFile(banner_), "another node's");
+  }
 
   // Another node that opened the file made at the name at once, with a
   // share mode that excludes writing, has it.
   Clear();
+  std::unique_ptr<OsFile> file;
   g_faults.make_hidden = ENAMETOOLONG;
+  g_faults.unnamed = EOPNOTSUPP;
   g_faults.marked = true;
   EXPECT_EQ(Replace(banner_), kAccessDenied);
   EXPECT_EQ(ReadFile(banner_), "");
@@ -543,6 +728,7 @@ TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
   // and stays where it cannot be removed.
   Clear();
   ASSERT_EQ(mkfifo(banner_.c_str(), 0644), 0);
+  g_faults = {};
   g_faults.make_hidden = ENAMETOOLONG;
   g_faults.unlink_target = EPERM;
   EXPECT_EQ(Replace(banner_), kAccessDenied);
@@ -561,6 +747,24 @@ TEST_F(Fallbacks, WhatIsMadeAtTheNameIsWrittenWholeOrGoes) {
   ASSERT_EQ(StartReplacement(std::move(target), &file), kOk);
   EXPECT_EQ(WriteToday(*file), kAccessDenied);
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
+}
+
+// A signal that ends the run while a banner is made at its name removes
+// only a file the run made: another node's banner that took the name the
+// moment before stays.
+TEST_F(Fallbacks, ASignalNeverRemovesAnotherNodesBannerOfTheName) {
+  const qdl::testing::ChildOutcome child = qdl::testing::RunInChild(
+      [this] {
+        g_faults.make_hidden = ENAMETOOLONG;
+        g_faults.unnamed = EOPNOTSUPP;  // made at the name
+        g_faults.another_first = banner_.c_str();
+        platform_ = testing::MakeTestPlatform();  // the signal handlers
+        Replace(banner_);
+        return 0;
+      },
+      30);
+  EXPECT_EQ(child.status.signal, SIGTERM) << qdl::testing::Describe(child.status);
+  EXPECT_EQ(ReadFile(banner_), "another node's");
 }
 
 // A target named without its directory lies in the current one.

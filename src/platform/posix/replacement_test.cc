@@ -50,7 +50,13 @@ class Replacement : public ::testing::TestWithParam<bool> {
     std::size_t put = 0;
     if (code == kOk) code = file->Write(bytes.data(), bytes.size(), &put);
     if (code == kOk) code = file->Close();
-    return code;
+    return code == kOk ? Finish() : code;
+  }
+
+  // Every replacement closed so far in place and on the disk.
+  int Finish() {
+    std::string failed;
+    return platform_->FinishReplacements(&failed);
   }
 
   ScopedSystemCalls calls_;
@@ -67,6 +73,10 @@ TEST_P(Replacement, TheOldFileStaysWholeUntilCloseAndNothingIsLeft) {
   ASSERT_EQ(file->Write("new banner", 10, &put), kOk);
   EXPECT_EQ(ReadFile(banner), "old");
   ASSERT_EQ(file->Close(), kOk);
+  // Closed, it waits for its barrier with others: the old file stays,
+  // held, until then.
+  EXPECT_EQ(ReadFile(banner), "old");
+  ASSERT_EQ(Finish(), kOk);
   EXPECT_EQ(ReadFile(banner), "new banner");
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
 
@@ -82,6 +92,7 @@ TEST_P(Replacement, TheOldFileStaysWholeUntilCloseAndNothingIsLeft) {
   // Closed without a byte written: an empty file in its place.
   ASSERT_EQ(platform_->Replace(banner, 0x41, &file), kOk);
   ASSERT_EQ(file->Close(), kOk);
+  ASSERT_EQ(Finish(), kOk);
   EXPECT_EQ(ReadFile(banner), "");
   EXPECT_EQ(Listing(dir_.path()), "FL00001.ASC");
 }

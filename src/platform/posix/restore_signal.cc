@@ -1,12 +1,13 @@
 #include "platform/posix/restore_signal.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include "platform/decimal.h"
 
@@ -22,13 +23,23 @@ char g_restore_tail[kMaxRestoreTail];
 std::size_t g_restore_tail_size = 0;
 volatile sig_atomic_t g_screen_lost = 0;
 volatile sig_atomic_t g_resized = 0;
-// The temporary file of a banner being replaced: its name, and the
-// descriptor that makes it the program's own; kNoTemp when there is none,
-// kPendingTemp while the open that makes it is under way.
+// The temporary files of the run: each slot a path and the descriptor
+// that makes it the program's own; kNoTemp when the slot is free,
+// kPendingTemp while the open that makes it is under way, kClaimedTemp
+// while the program fills the slot in. The handler reads a slot's path
+// only once its state says it is there.
 constexpr int kNoTemp = -1;
 constexpr int kPendingTemp = -2;
-volatile sig_atomic_t g_temp_fd = kNoTemp;
-char g_temp_path[PATH_MAX];
+constexpr int kClaimedTemp = -3;
+struct TempSlot {
+  std::atomic<int> fd{kNoTemp};
+  std::atomic<const char*> path{nullptr};
+};
+TempSlot g_temps[kMaxSignalTemps];
+// Where the search for a free slot starts.
+std::size_t g_temp_hint = 0;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free,
+              "a signal handler reads the slots");
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
@@ -54,29 +65,36 @@ void WriteRestore() {
 // the open making it (the open completes, then the handler runs) finds the
 // file without anybody's lock: a live node's file is locked, and one that
 // another node made in that very moment is checked by its maker.
-void RemoveTemp() {
-  const int fd = g_temp_fd;
-  if (fd == kNoTemp) return;
+void RemoveTemp(const TempSlot& slot) {
+  const int fd = slot.fd.load(std::memory_order_relaxed);
+  if (fd == kNoTemp || fd == kClaimedTemp) return;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  const char* path = slot.path.load(std::memory_order_relaxed);
+  if (path == nullptr) return;
   if (fd >= 0) {
     struct stat mine {}, there {};
-    if (fstat(fd, &mine) == 0 && lstat(g_temp_path, &there) == 0 && mine.st_dev == there.st_dev &&
+    if (fstat(fd, &mine) == 0 && lstat(path, &there) == 0 && mine.st_dev == there.st_dev &&
         mine.st_ino == there.st_ino) {
-      unlink(g_temp_path);
+      unlink(path);
     }
     return;
   }
-  const int probe = open(g_temp_path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int probe = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (probe < 0) return;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK) unlink(g_temp_path);
+  if (fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK) unlink(path);
   close(probe);
+}
+
+void RemoveTemps() {
+  for (const TempSlot& slot : g_temps) RemoveTemp(slot);
 }
 
 void RestoreAndRaise(int signal_number) {
   WriteRestore();
-  RemoveTemp();
+  RemoveTemps();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -161,23 +179,58 @@ void IgnoreInterruptSignals() {
   sigaction(SIGQUIT, &ignore, nullptr);
 }
 
-void SetSignalTempPath(const char* path) {
-  g_temp_fd = kNoTemp;
-  std::size_t n = 0;
-  while (path[n] != 0 && n + 1 < sizeof g_temp_path) {
-    g_temp_path[n] = path[n];
-    ++n;
+SignalTemp::SignalTemp(const std::string& path) {
+  for (std::size_t tried = 0; tried < kMaxSignalTemps; ++tried) {
+    const std::size_t at = (g_temp_hint + tried) % kMaxSignalTemps;
+    int free = kNoTemp;
+    if (!g_temps[at].fd.compare_exchange_strong(free, kClaimedTemp, std::memory_order_relaxed)) continue;
+    g_temp_hint = at + 1;
+    slot_ = static_cast<int>(at);
+    path_ = std::make_unique<char[]>(path.size() + 1);
+    path.copy(path_.get(), path.size());
+    path_[path.size()] = 0;
+    g_temps[at].path.store(path_.get(), std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_release);
+    g_temps[at].fd.store(kPendingTemp, std::memory_order_relaxed);
+    return;
   }
-  if (path[n] != 0) return;  // too long to keep
-  g_temp_path[n] = 0;
-  g_temp_fd = kPendingTemp;
 }
 
-void SetSignalTempFd(int fd) {
-  if (g_temp_fd == kPendingTemp) g_temp_fd = fd;
+SignalTemp::SignalTemp(SignalTemp&& other) noexcept
+    : slot_(std::exchange(other.slot_, -1)), path_(std::move(other.path_)) {}
+
+SignalTemp& SignalTemp::operator=(SignalTemp&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    slot_ = std::exchange(other.slot_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
 }
 
-void ClearSignalTempPath() { g_temp_fd = kNoTemp; }
+void SignalTemp::SetFd(int fd) {
+  if (slot_ < 0 || fd < 0) return;
+  g_temps[slot_].fd.store(fd, std::memory_order_relaxed);
+}
+
+void SignalTemp::Clear() {
+  if (slot_ < 0) return;
+  TempSlot& slot = g_temps[slot_];
+  slot.fd.store(kClaimedTemp, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot.path.store(nullptr, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot.fd.store(kNoTemp, std::memory_order_relaxed);
+  if (static_cast<std::size_t>(slot_) < g_temp_hint) g_temp_hint = static_cast<std::size_t>(slot_);
+  slot_ = -1;
+  path_.reset();
+}
+
+std::size_t SignalTempCount() {
+  std::size_t n = 0;
+  for (const TempSlot& slot : g_temps) n += slot.fd.load(std::memory_order_relaxed) != kNoTemp ? 1 : 0;
+  return n;
+}
 
 bool TakeScreenLost() {
   if (g_screen_lost == 0) return false;

@@ -3,8 +3,8 @@
 // While a restore row is set (> 0), SIGTERM, SIGHUP, SIGINT and SIGQUIT
 // write the restore bytes they were given (the console's restore sequence:
 // scroll region and colours reset, the cursor at the start of that row) to
-// the standard output, remove the temporary file of a banner being
-// replaced, if any, then end the process by the same signal with its
+// the standard output, remove the temporary files of the banners being
+// replaced and of the named outputs being written, then end the process by the same signal with its
 // default action. SIGTSTP writes the same bytes and stops the process;
 // after SIGCONT the screen is drawn again (TakeScreenLost), as it is after
 // SIGWINCH (TakeTerminalResized). Everything a handler does is
@@ -14,6 +14,8 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace qdl::posix {
@@ -32,14 +34,38 @@ void SetSignalRestoreRow(int row);
 // SIGINT and SIGQUIT: ignored from now on.
 void IgnoreInterruptSignals();
 
-// The temporary file a dying process removes. Set before the open that
-// makes it, then given the open's descriptor: removed only while the path
-// still names that file (or, before the descriptor is known, a file that
-// nobody holds a lock on). A path that does not fit is not kept (the file
-// then stays for a later run to remove).
-void SetSignalTempPath(const char* path);
-void SetSignalTempFd(int fd);
-void ClearSignalTempPath();
+// The temporary files a dying process removes, each registered for as
+// long as a SignalTemp holds it (a run has many at once: the banners of
+// a batch, its figures, a preview's page). Registered before the open
+// that makes it, then given the open's descriptor: removed only while the
+// path still names that file (or, before the descriptor is known, a file
+// that nobody holds a lock on). At most kMaxSignalTemps at once; one more
+// is not kept (the file then stays for a later run to remove).
+inline constexpr std::size_t kMaxSignalTemps = 1100;
+
+class SignalTemp {
+ public:
+  SignalTemp() = default;
+  explicit SignalTemp(const std::string& path);
+  ~SignalTemp() { Clear(); }
+  SignalTemp(SignalTemp&& other) noexcept;
+  SignalTemp& operator=(SignalTemp&& other) noexcept;
+  SignalTemp(const SignalTemp&) = delete;
+  SignalTemp& operator=(const SignalTemp&) = delete;
+
+  // The descriptor of the file made (ignored once cleared).
+  void SetFd(int fd);
+  // The file is no longer the process's to remove (renamed, removed).
+  void Clear();
+  bool Kept() const { return slot_ >= 0; }
+
+ private:
+  int slot_ = -1;
+  std::unique_ptr<char[]> path_;  // what the handler reads: it never moves
+};
+
+// How many are registered now (tests).
+std::size_t SignalTempCount();
 
 // True once after the process was continued (SIGCONT).
 bool TakeScreenLost();

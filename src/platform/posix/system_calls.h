@@ -31,16 +31,21 @@ struct SystemCalls {
   int (*faccessat)(int dir_fd, const char* path, int mode, int flags);
   int (*statx)(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st);
   int (*ftruncate)(int fd, off_t length);
-  int (*fallocate)(int fd, int mode, off_t offset, off_t length);
   int (*fcntl)(int fd, int command, int argument);  // F_GETFD, F_GETFL, F_SETFL
   int (*lock)(int fd, int command, struct flock* lock);  // fcntl's F_OFD_SETLK, F_OFD_GETLK
   int (*rename)(const char* from, const char* to);
+  int (*linkat)(int from_dir, const char* from, int to_dir, const char* to, int flags);
   int (*unlink)(const char* path);
   ssize_t (*flistxattr)(int fd, char* names, size_t size);
   ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
   int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
   int (*fchown)(int fd, uid_t uid, gid_t gid);
   int (*fchmod)(int fd, mode_t mode);
+  // The barriers: a file's bytes (fdatasync), a file whole, a directory's
+  // names among it (fsync), everything of one file system (syncfs).
+  int (*fdatasync)(int fd);
+  int (*fsync)(int fd);
+  int (*syncfs)(int fd);
   DIR* (*fdopendir)(int fd);
   dirent* (*readdir)(DIR* dir);  // null and errno 0 at the end
   int (*closedir)(DIR* dir);
