@@ -138,6 +138,12 @@ add_test(NAME stats.document COMMAND sh ${CMAKE_SOURCE_DIR}/tests/stats/check_st
   ${CMAKE_SOURCE_DIR}/doc/qdlbanr-stats.schema.json $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdl_sample_board>
   ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(stats.document PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+# The run's metrics (qdlbanr --metrics) parsed as Prometheus parses them,
+# with python3-prometheus-client (skipped without it), against the
+# document of the same run.
+add_test(NAME stats.metrics COMMAND sh ${CMAKE_SOURCE_DIR}/tests/stats/check_metrics.sh
+  $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdl_sample_board> ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(stats.metrics PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # The Windows operator's zip (cmake/windows_zip.cmake), made by a Windows
 # build of this machine's, QDL_WINDOWS_BUILD (the Makefile's build-win/),

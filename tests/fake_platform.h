@@ -26,6 +26,8 @@ class FakePlatform : public PlatformWrapper {
   std::int64_t FreeSpace() override { return free_space; }
   std::string ExecutablePath() override { return executable; }
   LocalTime Now() override { return now; }
+  // now, as UTC.
+  ClockInstant Instant() override { return Platform::Instant(); }
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override { interrupts_ignored = true; }
   bool OutputIsTerminal() override { return terminal_output; }

@@ -54,12 +54,12 @@ class AreaBannerTest : public testing::HostTest {
 
   // The banner of area 1 as WriteAreaBanner writes it, its Close reporting
   // close_code; the exit code the run ends with (-1: it goes on).
-  int Write(int close_code, std::string* written) {
+  int Write(int close_code, std::string* written, const AreaPathRecord& path = AreaPathRecord{}) {
     AreaRecord area;
     area.AreaName = "Utilities";
     BannerFile banner{std::make_unique<BannerStandIn>(close_code, written), AreaBannerFileName(1)};
     const int exit_code =
-        ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, AreaPathRecord{}, DefaultColourScheme(), reports_, events_); });
+        ExitCodeOf([&] { WriteAreaBanner(banner, 1, area, path, DefaultColourScheme(), reports_, events_); });
     EXPECT_EQ(banner.File, nullptr);
     return exit_code;
   }
@@ -110,6 +110,39 @@ TEST_F(AreaBannerTest, AFailedCloseOfTheBanner) {
 
 // UseAliasNames: 0 names the uploader by the real name, any other value
 // (a setup tool may store 1 or 255) by the alias.
+// Each box of the marks line is its own setting's: the age check's, and
+// the free path's (bit 2 of the path flags, whatever the others).
+TEST_F(AreaBannerTest, EachMarkIsItsOwnSettings) {
+  struct Case {
+    std::uint8_t age_check, path_flags;
+    const char* marks;
+  };
+  const Case cases[] = {
+      {1, 0x00, "Age Check [\xFB]       Free Path [ ]"},
+      {0, 0x04, "Age Check [ ]       Free Path [\xFB]"},
+      {0, 0x0B, "Age Check [ ]       Free Path [ ]"},
+      {2, 0xFF, "Age Check [\xFB]       Free Path [\xFB]"},
+  };
+  for (const Case& c : cases) {
+    AreaPathRecord path;
+    path.AgeCheck = c.age_check;
+    path.PathFlags = c.path_flags;
+    std::string written;
+    ASSERT_EQ(Write(kOk, &written, path), -1);
+    // The text without its colour codes (0x0B and three bytes).
+    std::string shown;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] == '\x0B') {
+        i += 3;
+      } else {
+        shown += written[i];
+      }
+    }
+    EXPECT_NE(shown.find(c.marks), std::string::npos) << int{c.age_check} << ", " << int{c.path_flags} << ":\n"
+                                                      << shown;
+  }
+}
+
 TEST_F(AreaBannerTest, TheUploaderIsNamedByAliasForAnyNonzeroSetting) {
   for (const int setting : {0, 1, 255}) {
     SCOPED_TRACE(setting);

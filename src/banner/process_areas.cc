@@ -1,6 +1,8 @@
 #include "banner/process_areas.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "banner/area_banner.h"
 #include "banner/colour_scheme.h"
@@ -8,6 +10,7 @@
 #include "host/file_exists.h"
 #include "host/host_state.h"
 #include "host/names.h"
+#include "host/setup_hints.h"
 #include "host/record_file.h"
 #include "host/records.h"
 #include "log/open_data_file.h"
@@ -76,6 +79,7 @@ bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports,
   areas.SeekRecord(first - 1);
   paths.SeekRecord(first - 1);
   std::int64_t n = first - 1;
+  std::set<std::string> drives_named;  // the hints of unmapped drives given
 
   AreaRecord area;
   while (NextArea(areas, last, &n, &area)) {
@@ -87,6 +91,12 @@ bool ProcessAreas(const AreaRange& range, BannerSink& sink, RunReports& reports,
     banner.Name = AreaBannerFileName(number);
     events.AreaBegins(number, area, banner.Name);
     if (const int refusal = sink.StartBanner(number, area, banner, reports); refusal != kOk) {
+      // The console passes the area over without a word; the operator
+      // learns of a drive that stands for nothing here, once.
+      if (refusal == kPathNotFound) {
+        std::string hint = UnmappedDriveHint(banner.Name);
+        if (!hint.empty() && drives_named.insert(hint).second) reports.Hint(hint);
+      }
       // Yesterday's banner stays where there is one.
       events.AreaEnds(FileExists(banner.Name) ? BannerOutcome::kKept : BannerOutcome::kPassedOver, refusal);
       continue;

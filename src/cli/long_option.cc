@@ -49,7 +49,8 @@ LongOptionMatch MatchLongOption(std::span<const std::string> arguments, std::siz
   match.Matched = true;
   if (from == OptionValue::kAfterEquals || *i + 1 >= arguments.size()) return match;
   const std::string_view next = arguments[*i + 1];
-  if (from == OptionValue::kNextNonOption && next.starts_with("--")) return match;
+  // "-" alone is a value (standard output, standard input).
+  if (from == OptionValue::kNextNonOption && next.starts_with('-') && next != "-") return match;
   ++*i;
   match.HasValue = true;
   match.Value = next;

@@ -17,7 +17,7 @@ namespace qdl {
 enum class OptionValue {
   kAfterEquals,    // nowhere: only "--name=VALUE" gives one
   kNextArgument,   // the next argument, whatever it is
-  kNextNonOption,  // the next argument, unless it begins with "--"
+  kNextNonOption,  // the next argument, unless it begins with "-" ("-" alone is one)
 };
 
 struct LongOptionMatch {

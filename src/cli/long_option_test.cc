@@ -30,6 +30,7 @@ TEST(LongOption, NameValueAndWhereTheValueComesFrom) {
       {{"--png", "-"}, OptionValue::kNextNonOption, true, true, "-", 1},
       {{"--png", "--scale"}, OptionValue::kNextNonOption, true, false, "", 0},
       {{"--png", "--"}, OptionValue::kNextNonOption, true, false, "", 0},
+      {{"--png", "-N2"}, OptionValue::kNextNonOption, true, false, "", 0},
       {{"--png", "y"}, OptionValue::kAfterEquals, true, false, "", 0},
       {{"--png=y"}, OptionValue::kAfterEquals, true, true, "y", 0},
       // Exact names, in their case.

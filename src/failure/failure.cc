@@ -60,23 +60,61 @@ std::string LocalNameReport(std::string_view console_line, std::string_view boar
   return line;
 }
 
-std::string FailureReportLine(int code, std::string_view file) {
+std::string ShownLine(std::string_view line) {
+  std::string shown;
+  shown.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto b = static_cast<unsigned char>(line[i]);
+    if ((b < 0x20 || b == 0x7F) && !(b == '\n' && i + 1 == line.size())) {
+      AppendHexEscape(shown, b);
+    } else {
+      shown += line[i];
+    }
+  }
+  return shown;
+}
+
+namespace {
+
+// "qdlbanr: failed file operation, error 112 (disk full)" and, when not
+// empty, ": " and the file as shown.
+std::string ReportLine(int code, const std::string& shown_file) {
   code = ReportedCode(code);
   std::string line(g_command_name);
   if (!line.empty()) line += ": ";
   line += "failed file operation, error ";
   AppendDecimal(line, code);
   if (const char* meaning = ErrorMeaning(code)) line += std::string(" (") + meaning + ")";
-  if (!file.empty()) line += ": " + Cp437ToUtf8(file) + LocalNameNote(file);
+  if (!shown_file.empty()) line += ": " + shown_file;
   line += '\n';
-  return line;
+  return ShownLine(line);
 }
 
-std::string FailureWords(int code, std::string_view file) {
-  std::string line = FailureReportLine(code, file);
+// The line without the command and the line end.
+std::string WordsOf(std::string line) {
   line.erase(0, g_command_name.empty() ? 0 : g_command_name.size() + 2);
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
+}
+
+}  // namespace
+
+std::string FailureReportLine(int code, std::string_view file) {
+  return ReportLine(code, file.empty() ? std::string() : Cp437ToUtf8(file) + LocalNameNote(file));
+}
+
+std::string OutputFailureLine(int code, std::string_view path) { return ReportLine(code, SystemTextToUtf8(path)); }
+
+std::string FailureWords(int code, std::string_view file) { return WordsOf(FailureReportLine(code, file)); }
+
+std::string OutputFailureWords(int code, std::string_view path) { return WordsOf(OutputFailureLine(code, path)); }
+
+std::string FailureReportLine(const FileOperationFailure& failure) {
+  return failure.Output ? OutputFailureLine(failure.Code, failure.File) : FailureReportLine(failure.Code, failure.File);
+}
+
+std::string FailureWords(const FileOperationFailure& failure) {
+  return failure.Output ? OutputFailureWords(failure.Code, failure.File) : FailureWords(failure.Code, failure.File);
 }
 
 }  // namespace qdl

@@ -32,9 +32,24 @@ void SetCommandName(std::string_view name);
 // name of the board path (LocalNameNote).
 std::string FailureReportLine(int code, std::string_view file);
 
+// The same for a file of this system that the operator named (an output:
+// the page, the document): the path as the system names it, in UTF-8.
+std::string OutputFailureLine(int code, std::string_view path);
+
 // The line without the command and the line end: the words of the
 // failure for the run's figures (--stats), in UTF-8.
 std::string FailureWords(int code, std::string_view file);
+std::string OutputFailureWords(int code, std::string_view path);
+
+// The line of a FileOperationFailure, and its words: of an output's or a
+// board file's.
+std::string FailureReportLine(const FileOperationFailure& failure);
+std::string FailureWords(const FileOperationFailure& failure);
+
+// A line for the standard error stream as a terminal may be given it:
+// every control byte in it (0x00 to 0x1F, 0x7F) but the line's end shown
+// as "\xNN", as the reports show them.
+std::string ShownLine(std::string_view line);
 
 // " (/srv/bbs/QDL/FILES.QDL)": the file that a board path stands for on
 // this machine (Platform::LocalName), where the two names differ; empty

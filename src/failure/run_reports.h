@@ -51,6 +51,11 @@ class RunReports {
   // the wait's end, which takes the line away.
   virtual void WaitStatus(std::string_view line) = 0;
   virtual void WaitEnded() = 0;
+
+  // What to change, for the standard error stream only, where the console
+  // keeps the board's silence (an area's drive that stands for no
+  // directory here: host/setup_hints.h).
+  virtual void Hint(const std::string& line) = 0;
 };
 
 }  // namespace qdl

@@ -1,5 +1,7 @@
 #include "host/setup_hints.h"
 
+#include <bitset>
+
 #include "cli/identity.h"
 #include "console/cp437.h"
 #include "failure/failure.h"
@@ -86,5 +88,7 @@ std::vector<std::string> LogPathHints(std::string_view path) {
   return {Line("the log's directory " + Named(DirectoryOf(path)) +
                " does not exist: make it, or set another log path in the configuration with QDLSET.EXE")};
 }
+
+std::string UnmappedDriveHint(std::string_view path) { return UnmappedDrive(path); }
 
 }  // namespace qdl

@@ -25,4 +25,9 @@ std::vector<std::string> ConstantsHints(std::string_view name, bool path_invalid
 // After "Invalid Log Path : " and the path.
 std::vector<std::string> LogPathHints(std::string_view path);
 
+// Where a file of an area cannot be made (path not found): the line for
+// its drive when that stands for no directory here; empty where it is
+// mapped (or the path has no drive).
+std::string UnmappedDriveHint(std::string_view path);
+
 }  // namespace qdl

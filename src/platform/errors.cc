@@ -36,4 +36,8 @@ void FailedFileOperation(int code, std::string_view file) {
   throw FileOperationFailure{code <= 0 || code > 255 ? kGeneralFailure : code, std::string(file)};
 }
 
+void FailedOutputOperation(int code, std::string_view path) {
+  throw FileOperationFailure{code <= 0 || code > 255 ? kGeneralFailure : code, std::string(path), true};
+}
+
 }  // namespace qdl

@@ -53,13 +53,18 @@ const char* ErrorMeaning(int code);
 // place that reports it (failure/failure.h: one line on the standard
 // error stream, then the code as the exit code).
 [[noreturn]] void FailedFileOperation(int code, std::string_view file);
+// The same for a file of this system that the operator named (an output:
+// the page, the document), reported as the system names it.
+[[noreturn]] void FailedOutputOperation(int code, std::string_view path);
 
 // What FailedFileOperation throws: the code as an exit status carries it
-// (1 to 255; any other is 31) and the file. Whoever catches it reports it
-// and ends the run; nothing on the way catches it.
+// (1 to 255; any other is 31) and the file (a board path, or for Output a
+// path of this system). Whoever catches it reports it and ends the run;
+// nothing on the way catches it.
 struct FileOperationFailure {
   int Code;
   std::string File;
+  bool Output = false;
 };
 
 }  // namespace qdl

@@ -16,6 +16,17 @@ Platform* SetPlatform(Platform* platform) {
   return previous;
 }
 
+std::int64_t CivilSeconds(const LocalTime& t) {
+  // Days from the civil date (H. Hinnant's algorithm).
+  const std::int64_t y = t.Year - (t.Month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (t.Month + (t.Month > 2 ? -3 : 9)) + 2) / 5 + t.Day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = era * 146097 + doe - 719468;
+  return ((days * 24 + t.Hour) * 60 + t.Minute) * 60 + t.Second;
+}
+
 Access AccessOf(OpenMode mode) {
   switch (mode & 0x03) {
     case 0:

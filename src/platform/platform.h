@@ -54,6 +54,19 @@ struct LocalTime {
   bool operator==(const LocalTime&) const = default;
 };
 
+// A reading of the clock that says where it stands in the world: the local
+// time, how far it is ahead of UTC, and the instant itself.
+struct ClockInstant {
+  LocalTime Local;
+  int OffsetMinutes = 0;        // local time less UTC (+60 in Paris in winter)
+  std::int64_t UnixSeconds = 0;  // since 1970-01-01 00:00:00 UTC
+  int Nanoseconds = 0;          // 0 to 999,999,999, within the second
+};
+
+// Seconds since 1970 of a local time read as if it were UTC (the days of
+// the civil calendar, proleptic Gregorian).
+std::int64_t CivilSeconds(const LocalTime& t);
+
 // A reading of the system's clock as the program keeps it: a leap second
 // (60) counts as the 59th.
 inline LocalTime ClockReading(int year, int month, int day, int hour, int minute, int second) {
@@ -153,6 +166,14 @@ class Platform {
   virtual std::int64_t FreeSpace() = 0;
   virtual std::string ExecutablePath() = 0;
   virtual LocalTime Now() = 0;
+  // The same reading with its offset and instant; without a zone of its
+  // own (a test's platform), Now() taken as UTC.
+  virtual ClockInstant Instant() {
+    ClockInstant at;
+    at.Local = Now();
+    at.UnixSeconds = CivilSeconds(at.Local);
+    return at;
+  }
   virtual void Pause(int milliseconds) = 0;
   virtual void IgnoreInterruptKeys() = 0;
 
@@ -237,6 +258,7 @@ class PlatformWrapper : public Platform {
   std::int64_t FreeSpace() override { return target_->FreeSpace(); }
   std::string ExecutablePath() override { return target_->ExecutablePath(); }
   LocalTime Now() override { return target_->Now(); }
+  ClockInstant Instant() override { return target_->Instant(); }
   void Pause(int milliseconds) override { target_->Pause(milliseconds); }
   void IgnoreInterruptKeys() override { target_->IgnoreInterruptKeys(); }
   bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }

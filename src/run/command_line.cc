@@ -25,11 +25,15 @@ std::vector<std::string> ProgramArguments() {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   line.Options = ChooseLongOption(arguments);
-  // The page of "--preview PAGE" and the file of "--stats FILE" are no
-  // keys of the board's (1-based indices, 0 for none).
+  // The page of "--preview PAGE" and the files of "--stats FILE" and
+  // "--metrics FILE" are no keys of the board's (1-based indices, 0 for
+  // none).
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
-    if (index == line.Options.PreviewValueIndex || index == line.Options.StatsValueIndex) continue;
+    if (index == line.Options.PreviewValueIndex || index == line.Options.StatsValueIndex ||
+        index == line.Options.MetricsValueIndex) {
+      continue;
+    }
     line.Keys.Arguments.emplace_back(arguments[i]);
   }
   const BoardKeys& keys = line.Keys;

@@ -9,12 +9,13 @@
 namespace qdl {
 namespace {
 
-// The page of "--preview PAGE" is the option's, not a key of the board's,
-// whatever it begins with.
+// The page of "--preview PAGE" is the option's, not a key of the board's;
+// "-" alone is standard output (a value that begins with "-" otherwise is
+// refused: long_options_test.cc).
 TEST(CommandLineTest, APreviewNamesItsPage) {
-  const CommandLine line = ParseCommandLine({"--preview", "-TO5.html", "-TO3"});
+  const CommandLine line = ParseCommandLine({"--preview", "tonight.html", "-TO3"});
   EXPECT_EQ(line.Options.Kind, LongOption::kPreview);
-  EXPECT_EQ(line.Options.PreviewPage, "-TO5.html");
+  EXPECT_EQ(line.Options.PreviewPage, "tonight.html");
   EXPECT_EQ(line.Options.PreviewValueIndex, 2);
   EXPECT_EQ(ParamValue(line.Keys, "-TO"), "3");
   EXPECT_TRUE(line.Areas.HasLast);
@@ -24,13 +25,17 @@ TEST(CommandLineTest, APreviewNamesItsPage) {
   EXPECT_EQ(joined.Options.PreviewPage, "-TO5.html");
   EXPECT_EQ(joined.Options.PreviewValueIndex, 0);
   EXPECT_FALSE(joined.Areas.HasLast);
-  // The figures' file too, beside the page.
-  const CommandLine both = ParseCommandLine({"--stats", "-FROM9.json", "-FROM2", "--preview", "-TO5.html", "-TO3"});
-  EXPECT_EQ(both.Options.StatsFile, "-FROM9.json");
-  EXPECT_EQ(both.Options.StatsValueIndex, 2);
-  EXPECT_EQ(both.Options.PreviewValueIndex, 5);
-  EXPECT_EQ(both.Areas.First, 2);
-  EXPECT_EQ(both.Areas.Last, 3);
+  // The figures' files too, beside the page, and standard output.
+  const CommandLine all = ParseCommandLine(
+      {"--stats", "-", "-FROM2", "--preview", "p.html", "-TO3", "--metrics", "q.prom", "-N4"});
+  EXPECT_EQ(all.Options.StatsFile, "-");
+  EXPECT_EQ(all.Options.StatsValueIndex, 2);
+  EXPECT_EQ(all.Options.PreviewValueIndex, 5);
+  EXPECT_EQ(all.Options.MetricsFile, "q.prom");
+  EXPECT_EQ(all.Options.MetricsValueIndex, 8);
+  EXPECT_EQ(all.Areas.First, 2);
+  EXPECT_EQ(all.Areas.Last, 3);
+  EXPECT_EQ(std::string(all.Node), "4");
 }
 
 // The board's keys, as the run takes them: the range, the node, the help;

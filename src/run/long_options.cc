@@ -1,6 +1,7 @@
 #include "run/long_options.h"
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -10,27 +11,29 @@
 #include "cli/version.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "platform/named_files.h"
 #include "text/params.h"
 
 namespace qdl {
 
 namespace {
 
-constexpr std::string_view kOptionNames[] = {"--help", "--version", "--preview", "--stats"};
+constexpr std::string_view kOptionNames[] = {"--help", "--version", "--preview", "--stats", "--metrics"};
 // What other tools call them.
 constexpr OptionAlias kOptionAliases[] = {
     {"--dry-run", "--preview"}, {"--dryrun", "--preview"},    {"--simulate", "--preview"},
     {"--no-act", "--preview"},  {"--statistics", "--stats"}, {"--json", "--stats"},
-    {"--usage", "--help"},
+    {"--usage", "--help"},      {"--prometheus", "--metrics"},
 };
 constexpr KnownOptions kKnownOptions{kOptionNames, kOptionAliases};
 
 // The help in three pieces: the mapping of the board's drives and the
 // manual's name are the system's.
 constexpr std::string_view kHelpHead =
-    "Usage: qdlbanr [--stats=FILE] [-FROM<area>] [-TO<area>] [-N<node>] [-?]\n"
-    "       qdlbanr --preview=PAGE.html [--stats=FILE] [-FROM<area>] [-TO<area>]\n"
-    "               [-N<node>]\n"
+    "Usage: qdlbanr [--stats=FILE] [--metrics=FILE] [-FROM<area>] [-TO<area>]\n"
+    "               [-N<node>] [-?]\n"
+    "       qdlbanr --preview=PAGE.html [--stats=FILE] [--metrics=FILE]\n"
+    "               [-FROM<area>] [-TO<area>] [-N<node>]\n"
     "       qdlbanr --help | -h | --version\n"
     "Writes a statistics banner (FLnnnnn.ASC) above the file list of every file\n"
     "area of a Quendle board. Run it from the nightly batch, after the file-base\n"
@@ -50,8 +53,14 @@ constexpr std::string_view kHelpHead =
     "  --stats=FILE, --stats FILE\n"
     "                  the run's figures as one JSON document, the file FILE of\n"
     "                  this system: the run, its exit code and, per area, the\n"
-    "                  banner's figures and what became of it; written also\n"
-    "                  when the run fails, as far as it got\n"
+    "                  banner's figures and what became of it, and a verdict;\n"
+    "                  written also when the run fails or is ended by a\n"
+    "                  signal, as far as it got\n"
+    "  --metrics=FILE, --metrics FILE\n"
+    "                  the same figures for Prometheus, in node exporter's\n"
+    "                  textfile format\n"
+    "                  A FILE or PAGE given on its own may not begin with '-',\n"
+    "                  but '-' alone, standard output\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
     "A long option may be shortened to a beginning that no other has (--prev).\n"
@@ -81,7 +90,8 @@ constexpr std::string_view kHelpTail =
     "            MSGnnnnn.FAM (area messages, optional),\n"
     "            FLHnnnnn.BBS in each area's directory under the file base\n"
     "  written   FLnnnnn.ASC, the banner, in each area's directory; PAGE.html\n"
-    "            of --preview and FILE of --stats, each replaced whole\n"
+    "            of --preview and FILE of --stats and --metrics, each\n"
+    "            replaced whole\n"
     "  appended  the activity log named by the configuration\n"
     "\n"
     "Exit codes:\n"
@@ -92,6 +102,8 @@ constexpr std::string_view kHelpTail =
     "  2        an unknown --option was refused (nothing was read or written)\n"
     "           (a preview ends with the codes of a run; a page that cannot\n"
     "           be written, with the code of the failed file operation)\n"
+    "  73       the banners and the log were written, but the FILE of --stats\n"
+    "           or --metrics could not be (named on standard error)\n"
     "  2-255    a file operation failed: its DOS and Windows code, named on\n"
     "           standard error (2 file not found, 3 path not found, 5 access\n"
     "           denied, 112 disk full, ...; see ";
@@ -136,28 +148,47 @@ LongOptionChoice ChooseLongOption(const std::vector<std::string>& given) {
     // The next argument names the file, unless it is another option.
     const std::size_t at = i;
     bool matched = false;
-    for (const std::string_view name : {std::string_view("--preview"), std::string_view("--stats")}) {
+    for (const std::string_view name : {std::string_view("--preview"), std::string_view("--stats"),
+                                        std::string_view("--metrics")}) {
       const LongOptionMatch value = MatchLongOption(arguments, &i, name, OptionValue::kNextNonOption);
       if (!value.Matched) continue;
       const bool preview = name == "--preview";
-      std::string& file = preview ? run.PreviewPage : run.StatsFile;
+      std::string& file = preview ? run.PreviewPage : name == "--stats" ? run.StatsFile : run.MetricsFile;
       if (!file.empty()) return choose(LongOption::kRefused, argument, std::string(name) + " is given twice");
+      // "--stats -N2": the board's key, or a file of that name; neither is
+      // taken on a guess.
+      if (!value.HasValue && i + 1 < arguments.size() && arguments[i + 1].starts_with('-') &&
+          !arguments[i + 1].starts_with("--")) {
+        return choose(LongOption::kRefused, argument,
+                      std::string(name) + " takes no value that begins with '-' (" + std::string(name) + "=./" +
+                          ShownArgument(arguments[i + 1]) + " names such a file)");
+      }
       if (value.Value.empty()) {
         return choose(LongOption::kRefused, argument,
-                      std::string(name) + (preview ? " needs the name of the page to write"
-                                                   : " needs the name of the document to write"));
+                      std::string(name) + (preview            ? " needs the name of the page to write"
+                                           : name == "--stats" ? " needs the name of the document to write"
+                                                               : " needs the name of the file to write"));
       }
       file = std::string(value.Value);
       // 1-based, as the board's keys count arguments.
-      (preview ? run.PreviewValueIndex : run.StatsValueIndex) = i != at ? static_cast<int>(i) + 1 : 0;
+      const int index = i != at ? static_cast<int>(i) + 1 : 0;
+      (preview ? run.PreviewValueIndex : name == "--stats" ? run.StatsValueIndex : run.MetricsValueIndex) = index;
       if (preview) run.Kind = LongOption::kPreview;
       matched = true;
       break;
     }
     if (!matched) return choose(LongOption::kRefused, argument);
   }
-  if (!run.StatsFile.empty() && run.StatsFile == run.PreviewPage) {
-    return choose(LongOption::kRefused, Text("--stats"), "--stats and --preview name the same file");
+  // Two outputs at one file: one would be lost.
+  const std::pair<std::string_view, const std::string*> outputs[] = {
+      {"--preview", &run.PreviewPage}, {"--stats", &run.StatsFile}, {"--metrics", &run.MetricsFile}};
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+      if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
+      if (!SameOutputFile(*outputs[a].second, *outputs[b].second)) continue;
+      return choose(LongOption::kRefused, Text(outputs[b].first),
+                    std::string(outputs[b].first) + " and " + std::string(outputs[a].first) + " name the same file");
+    }
   }
   return run;
 }

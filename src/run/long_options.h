@@ -3,7 +3,7 @@
 // --help (and -h alone) and --version, the refusal of every other argument
 // that begins with "--" (naming the nearest option), --preview, which
 // makes the run a preview, and --stats, the run's figures as a JSON
-// document. The board's own keys (-FROM, -TO, -N, -? and /?) are not
+// document, and --metrics, the same figures for Prometheus. The board's own keys (-FROM, -TO, -N, -? and /?) are not
 // options of this kind; every other argument stays ignored.
 #pragma once
 
@@ -34,6 +34,9 @@ struct LongOptionChoice {
   // own ("--stats FILE"; 0 for "--stats=FILE").
   std::string StatsFile;
   int StatsValueIndex = 0;
+  // The same for the run's metrics (--metrics FILE).
+  std::string MetricsFile;
+  int MetricsValueIndex = 0;
 };
 
 // The first argument that begins with "--" and is neither --preview nor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_platform.h"
@@ -91,6 +92,24 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
       EXPECT_EQ(a.out, "") << label;
     }
     EXPECT_EQ(a.err, c.err) << label;
+  }
+}
+
+// A separate value that begins with "-" is neither taken nor left to the
+// board on a guess ("--stats -N2" meant the node as often as a file).
+TEST(LongOptionsTest, AValueOfItsOwnBeginsWithNoDash) {
+  for (const auto& [args, err] : {
+           std::pair<std::vector<std::string>, std::string>{
+               {"--stats", "-N2"},
+               "qdlbanr: --stats takes no value that begins with '-' (--stats=./-N2 names such a file); "
+               "see 'qdlbanr --help'\n"},
+           {{"--preview", "-FROM3"},
+            "qdlbanr: --preview takes no value that begins with '-' (--preview=./-FROM3 names such a file); "
+            "see 'qdlbanr --help'\n"},
+       }) {
+    const Answer a = Answered(args);
+    EXPECT_EQ(a.code, kRefusedOption) << args[1];
+    EXPECT_EQ(a.err, err);
   }
 }
 

@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     }
     qdl::InitConsole();
     news.ConsoleTaken = true;
-    if (!choice.StatsFile.empty()) {
-      stats = std::make_unique<qdl::RunStats>(choice.StatsFile, choice.Kind == qdl::LongOption::kPreview);
+    if (!choice.StatsFile.empty() || !choice.MetricsFile.empty()) {
+      stats = std::make_unique<qdl::RunStats>(choice.StatsFile, choice.MetricsFile,
+                                              choice.Kind == qdl::LongOption::kPreview);
     }
     qdl::RunDriver(line, news, stats.get());
   } catch (const qdl::RunEnd& end) {
@@ -83,8 +84,9 @@ int main(int argc, char** argv) {
   qdl::RestoreConsole(news);
   if (stats != nullptr) {
     try {
-      const int written = stats->Finish(code, news.Failure);
-      if (code == 0) code = written;
+      // The banners and the log are done: a code of its own says that only
+      // the document is missing.
+      if (stats->Finish(code, news.Failure) != qdl::kOk && code == 0) code = qdl::kOutputFailed;
     } catch (...) {
       code = Escaped(platform.get(), "the figures could not be written", qdl::kGeneralFailure);
     }

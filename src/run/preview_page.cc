@@ -136,7 +136,7 @@ std::string_view LeafOf(std::string_view path) {
 
 PreviewPage::PreviewPage(std::string path, std::string_view log_path) : path_(std::move(path)) {
   const int code = Os().StartNamedFile(path_, &file_);
-  if (code != kOk) FailedFileOperation(code, path_);
+  if (code != kOk) FailedOutputOperation(code, path_);
   const Text board = LTrim(RTrim(Host().Constants.SystemName));
   const std::string title = board.empty() ? std::string("Banners") : Cp437ToUtf8(board);
   const LocalTime now = Os().Now();
@@ -168,7 +168,7 @@ void PreviewPage::Flush() {
   std::size_t put = 0;
   int code = file_->Write(pending_.data(), pending_.size(), &put);
   if (code == kOk && put != pending_.size()) code = kShortWrite;
-  if (code != kOk) FailedFileOperation(code, path_);
+  if (code != kOk) FailedOutputOperation(code, path_);
   pending_.clear();
 }
 
@@ -296,7 +296,7 @@ void PreviewPage::Finish(bool walked) {
   Put(kPageEnd);
   Flush();
   const int code = CloseFile(file_);
-  if (code != kOk) FailedFileOperation(code, path_);
+  if (code != kOk) FailedOutputOperation(code, path_);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 // the console shows its screen.
 void ReportToOperator(RunNews& news, std::string line) {
   if (line.empty()) return;
+  line = ShownLine(line);
   if (TheConsole().ShowsScreen()) {
     news.Held.push_back(std::move(line));
   } else {
@@ -65,6 +66,8 @@ void RunReporter::WaitStatus(std::string_view line) { ShowStatus(line); }
 
 void RunReporter::WaitEnded() { ClearStatus(); }
 
+void RunReporter::Hint(const std::string& line) { ReportToOperator(news_, line); }
+
 void RestoreConsole(RunNews& news) {
   try {
     try {
@@ -73,8 +76,8 @@ void RestoreConsole(RunNews& news) {
       // The console's last write failed: said after the lines held back;
       // the run's code stands.
       WriteHeld(news);
-      Os().WriteError(FailureReportLine(failure.Code, failure.File));
-      news.Failure = FailureWords(failure.Code, failure.File);
+      Os().WriteError(FailureReportLine(failure));
+      news.Failure = FailureWords(failure);
     }
     WriteHeld(news);
   } catch (...) {
@@ -84,8 +87,8 @@ void RestoreConsole(RunNews& news) {
 
 void ReportFailure(RunNews& news, const FileOperationFailure& failure) {
   RestoreConsole(news);
-  Os().WriteError(FailureReportLine(failure.Code, failure.File));
-  news.Failure = FailureWords(failure.Code, failure.File);
+  Os().WriteError(FailureReportLine(failure));
+  news.Failure = FailureWords(failure);
 }
 
 void ReportFailedOperation(RunNews& news, const FileOperationFailure& failure) {

@@ -42,6 +42,7 @@ class RunReporter final : public RunReports {
   void AreaListsNotOpened(int code, std::string_view name) override;
   void WaitStatus(std::string_view line) override;
   void WaitEnded() override;
+  void Hint(const std::string& line) override;
 
  private:
   void Note(std::string_view console_line);

@@ -1,5 +1,6 @@
 #include "run/run_stats.h"
 
+#include <atomic>
 #include <tuple>
 #include <utility>
 
@@ -18,47 +19,29 @@ namespace {
 
 // What the document calls itself, and the version of its schema.
 constexpr std::string_view kDocumentName = "qdlbanr-stats";
-constexpr std::int64_t kSchemaVersion = 1;
+constexpr std::int64_t kSchemaVersion = 2;
 
-// "2011-03-05T07:08:09": the board's local time, as ISO 8601 writes it.
-std::string TimeText(const LocalTime& t) {
-  std::string out = std::to_string(t.Year);
-  const auto two = [&out](char before, int value) {
-    out += before;
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
-  };
-  two('-', t.Month);
-  two('-', t.Day);
-  two('T', t.Hour);
-  two(':', t.Minute);
-  two(':', t.Second);
-  return out;
-}
-
-// Seconds since 1970 of a local time read as if it were UTC: the
-// difference of two is the time between them (a change of the clocks
-// between them aside).
-std::int64_t Seconds(const LocalTime& t) {
-  // Days from the civil date (H. Hinnant's algorithm).
-  const std::int64_t y = t.Year - (t.Month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (t.Month + (t.Month > 2 ? -3 : 9)) + 2) / 5 + t.Day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const std::int64_t days = era * 146097 + doe - 719468;
-  return ((days * 24 + t.Hour) * 60 + t.Minute) * 60 + t.Second;
-}
+// The one document and metrics of the run, for the signal handler.
+std::atomic<RunStats*> g_signal_stats{nullptr};
 
 // A text of the board (code page 437) without its blanks around it.
 std::string BoardText(std::string_view cp437) { return Cp437ToUtf8(LTrim(RTrim(cp437)).view()); }
 
 }  // namespace
 
-RunStats::RunStats(std::string path, bool preview) : path_(std::move(path)) {
-  const int code = Os().StartNamedFile(path_, &file_);
-  if (code != kOk) FailedFileOperation(code, path_);
-  started_ = Os().Now();
+RunStats::RunStats(std::string stats_path, std::string metrics_path, bool preview)
+    : path_(std::move(stats_path)), metrics_path_(std::move(metrics_path)), preview_(preview) {
+  // An output that cannot be started keeps no banner from being written:
+  // said now, and in the exit code at the end.
+  const auto start = [](const std::string& path, std::unique_ptr<OsFile>* file, int* failed) {
+    if (!path.empty()) *failed = Os().StartNamedFile(path, file);
+  };
+  start(path_, &file_, &failed_);
+  start(metrics_path_, &metrics_, &metrics_failed_);
+  // The text's buffer stays where it is while the handler may read it: it
+  // is flushed long before it is full.
+  text_.reserve(4 * kFlushBytes);
+  started_ = Os().Instant();
   json_.BeginObject();
   json_.Member("document", kDocumentName);
   json_.Member("schema_version", kSchemaVersion);
@@ -66,11 +49,20 @@ RunStats::RunStats(std::string path, bool preview) : path_(std::move(path)) {
   json_.Member("version", kVersion.substr(1));
   json_.Key("preview");
   json_.Bool(preview);
-  json_.Member("started", TimeText(started_));
+  char time[40];
+  BoundedText time_text(time, sizeof time);
+  time_text.AppendTime(started_.Local, started_.OffsetMinutes);
+  json_.Member("started", std::string_view(time, time_text.size()));
+  json_.Member("started_unix", started_.UnixSeconds);
   Put();
+  g_signal_stats = this;
+  if (file_ != nullptr) FinishOnSignal(file_.get(), DocumentOnSignal);
+  if (metrics_ != nullptr) FinishOnSignal(metrics_.get(), MetricsOnSignal);
 }
 
-RunStats::~RunStats() = default;
+RunStats::~RunStats() {
+  if (g_signal_stats == this) g_signal_stats = nullptr;
+}
 
 void RunStats::BoardLoaded() {
   board_ = true;
@@ -78,13 +70,14 @@ void RunStats::BoardLoaded() {
   json_.Member("system_path", Cp437ToUtf8(Host().SystemPath.view()));
   json_.Member("system_directory", SystemTextToUtf8(Os().LocalName(Host().SystemPath.view())));
   json_.Member("node", Host().NodeNumber);
+  node_ = Host().NodeNumber;
   Put();
 }
 
 void RunStats::AreaBegins(std::int32_t area, const AreaRecord& record, std::string_view banner_name) {
   // The area before ended without a word: it failed.
   if (in_area_) {
-    ++failed_areas_;
+    ++banners_.Failed;
     EndArea("failed", kGeneralFailure);
   }
   if (!areas_open_) {
@@ -93,6 +86,8 @@ void RunStats::AreaBegins(std::int32_t area, const AreaRecord& record, std::stri
     areas_open_ = true;
   }
   in_area_ = true;
+  areas_listed_ = true;
+  ++areas_;
   json_.BeginObject();
   json_.Member("area", area);
   json_.Member("name", BoardText(record.AreaName.view()));
@@ -103,6 +98,11 @@ void RunStats::AreaBegins(std::int32_t area, const AreaRecord& record, std::stri
 void RunStats::AreaFigures(const BannerStatistics& stats) {
   if (!in_area_ || figures_) return;
   figures_ = true;
+  online_files_ += stats.OnlineCount;
+  online_bytes_ += stats.OnlineBytes;
+  offline_files_ += stats.OfflineCount;
+  offline_bytes_ += stats.OfflineBytes;
+  downloads_ += stats.TotalDownloads;
   for (const auto& [name, files, bytes] :
        {std::tuple{"online", stats.OnlineCount, stats.OnlineBytes},
         std::tuple{"offline", stats.OfflineCount, stats.OfflineBytes}}) {
@@ -128,10 +128,10 @@ void RunStats::AreaFigures(const BannerStatistics& stats) {
 void RunStats::AreaEnds(BannerOutcome outcome, int code) {
   if (!in_area_) return;
   switch (outcome) {
-    case BannerOutcome::kWritten: ++written_; EndArea("written", code); break;
-    case BannerOutcome::kEmpty: ++empty_; EndArea("empty", code); break;
-    case BannerOutcome::kKept: ++kept_; EndArea("kept", code); break;
-    case BannerOutcome::kPassedOver: ++passed_over_; EndArea("passed_over", code); break;
+    case BannerOutcome::kWritten: ++banners_.Written; EndArea("written", code); break;
+    case BannerOutcome::kEmpty: ++banners_.Empty; EndArea("empty", code); break;
+    case BannerOutcome::kKept: ++banners_.Kept; EndArea("kept", code); break;
+    case BannerOutcome::kPassedOver: ++banners_.PassedOver; EndArea("passed_over", code); break;
   }
 }
 
@@ -162,59 +162,146 @@ void RunStats::EndArea(std::string_view outcome, int code) {
   Put();
 }
 
+RunEnding RunStats::Ending() const {
+  RunEnding run;
+  run.At = areas_open_ ? RunEnding::Stage::kInAreas : board_ ? RunEnding::Stage::kBoardLoaded
+                                                          : RunEnding::Stage::kStarted;
+  run.AreasListed = areas_listed_;
+  run.Started = started_;
+  run.Preview = preview_;
+  run.Banners = banners_;
+  run.Node = node_;
+  run.Areas = areas_;
+  run.OnlineFiles = online_files_;
+  run.OnlineBytes = online_bytes_;
+  run.OfflineFiles = offline_files_;
+  run.OfflineBytes = offline_bytes_;
+  run.Downloads = downloads_;
+  return run;
+}
+
+void RunStats::Commit() {
+  // The slot not in use takes the figures; then it is the one in use.
+  const int next = 1 - current_.load();
+  Committed& slot = committed_[next];
+  slot.text = failed_ == kOk ? text_.data() : nullptr;
+  slot.size = text_.size();
+  slot.run = Ending();
+  current_.store(next);
+}
+
+void RunStats::Put() {
+  if (failed_ != 0) {
+    text_.clear();
+  } else if (text_.size() >= kFlushBytes) {
+    // Not while a handler may write the same text.
+    const EndingSignalsHeld held;
+    failed_ = Flush();
+    Commit();
+    return;
+  }
+  Commit();
+}
+
+RunEnding RunStats::SignalledRun(int signal, std::int64_t elapsed_ns) {
+  const RunStats* stats = g_signal_stats.load();
+  RunEnding run = stats->committed_[stats->current_.load()].run;
+  run.Signal = EndingSignalName(signal);
+  run.ExitCode = 128 + signal;
+  run.DurationNs = elapsed_ns;
+  run.Ended = run.Started;
+  run.Ended.UnixSeconds += (run.Started.Nanoseconds + elapsed_ns) / 1000000000;
+  run.Ended.Nanoseconds = static_cast<int>((run.Started.Nanoseconds + elapsed_ns) % 1000000000);
+  run.Ended.Local = LocalTimeAtOffset(run.Ended.UnixSeconds, run.Started.OffsetMinutes);
+  return run;
+}
+
+SignalEnding RunStats::DocumentOnSignal(int signal, std::int64_t elapsed_ns, char* end, std::size_t room) {
+  SignalEnding ending;
+  const RunStats* stats = g_signal_stats.load();
+  if (stats == nullptr || stats->finishing_.load()) return ending;
+  const Committed& now = stats->committed_[stats->current_.load()];
+  if (now.text == nullptr) return ending;  // a write failed: nothing whole to give
+  RunEnding run = SignalledRun(signal, elapsed_ns);
+  char report[48];
+  BoundedText words(report, sizeof report);
+  words.Append("\"ended by ");
+  words.Append(run.Signal != nullptr ? run.Signal : "a signal");
+  words.Append("\"");
+  run.FailureJson = std::string_view(report, words.size());
+  BoundedText out(end, room);
+  AppendDocumentEnd(run, out);
+  if (!out.Fits()) return ending;
+  ending.pending = now.text;
+  ending.pending_size = now.size;
+  ending.end_size = out.size();
+  return ending;
+}
+
+SignalEnding RunStats::MetricsOnSignal(int signal, std::int64_t elapsed_ns, char* end, std::size_t room) {
+  SignalEnding ending;
+  const RunStats* stats = g_signal_stats.load();
+  if (stats == nullptr || stats->finishing_.load() || stats->metrics_failed_ != kOk) return ending;
+  BoundedText out(end, room);
+  AppendMetrics(SignalledRun(signal, elapsed_ns), out);
+  if (!out.Fits()) return ending;
+  ending.pending = end;
+  ending.end_size = out.size();
+  return ending;
+}
+
 int RunStats::Finish(int exit_code, std::string_view failure) {
+  finishing_ = true;
+  // An output that could not be started is said now, with the run's other
+  // lines held back till the end.
+  if (file_ == nullptr && failed_ != kOk) Os().WriteError(OutputFailureLine(failed_, path_));
+  if (metrics_ == nullptr && metrics_failed_ != kOk) Os().WriteError(OutputFailureLine(metrics_failed_, metrics_path_));
   if (in_area_) {
-    ++failed_areas_;
+    ++banners_.Failed;
     EndArea("failed", exit_code);
   }
-  if (!board_) {
-    for (const char* name : {"board", "system_path", "system_directory", "node"}) {
-      json_.Key(name);
-      json_.Null();
+  RunEnding run = Ending();
+  run.ExitCode = exit_code;
+  run.Ended = Os().Instant();
+  run.DurationNs = (run.Ended.UnixSeconds - started_.UnixSeconds) * 1000000000 +
+                   (run.Ended.Nanoseconds - started_.Nanoseconds);
+  std::string report;
+  if (exit_code != 0 && !failure.empty()) AppendJsonString(report, failure);
+  run.FailureJson = report;
+  std::string end(kSignalEndingRoom + report.size(), '\0');
+  int first_failure = kOk;
+  if (file_ != nullptr) {
+    BoundedText out(end.data(), end.size());
+    AppendDocumentEnd(run, out);
+    text_.append(end.data(), out.size());
+    if (failed_ == kOk) failed_ = Flush();
+    if (failed_ == kOk) failed_ = CloseFile(file_);
+    if (failed_ != kOk) {
+      file_.reset();
+      Os().WriteError(OutputFailureLine(failed_, path_));
     }
   }
-  if (!areas_open_) {
-    json_.Key("areas");
-    json_.BeginArray();
-  }
-  json_.EndArray();
-  const LocalTime ended = Os().Now();
-  json_.Member("ended", TimeText(ended));
-  json_.Member("duration_seconds", Seconds(ended) - Seconds(started_));
-  json_.Member("exit_code", exit_code);
-  json_.Key("banners");
-  json_.BeginObject();
-  json_.Member("written", written_);
-  json_.Member("empty", empty_);
-  json_.Member("kept", kept_);
-  json_.Member("passed_over", passed_over_);
-  json_.Member("failed", failed_areas_);
-  json_.EndObject();
-  json_.Key("failure");
-  if (exit_code != 0) {
-    json_.BeginObject();
-    json_.Member("code", exit_code);
-    json_.Key("report");
-    if (failure.empty()) {
-      json_.Null();
-    } else {
-      json_.String(failure);
+  if (metrics_ != nullptr && metrics_failed_ == kOk) {
+    BoundedText out(end.data(), end.size());
+    AppendMetrics(run, out);
+    std::size_t put = 0;
+    metrics_failed_ = metrics_->Write(end.data(), out.size(), &put);
+    if (metrics_failed_ == kOk && put != out.size()) metrics_failed_ = kShortWrite;
+    if (metrics_failed_ == kOk) metrics_failed_ = CloseFile(metrics_);
+    if (metrics_failed_ != kOk) {
+      metrics_.reset();
+      Os().WriteError(OutputFailureLine(metrics_failed_, metrics_path_));
     }
-    json_.EndObject();
-  } else {
-    json_.Null();
   }
-  json_.EndObject();
-  if (failed_ == kOk) failed_ = Flush();
-  if (failed_ == kOk) failed_ = CloseFile(file_);
-  if (failed_ != kOk) {
-    file_.reset();
-    Os().WriteError(FailureReportLine(failed_, path_));
-  }
-  return failed_;
+  first_failure = failed_ != kOk ? failed_ : metrics_failed_;
+  return first_failure;
 }
 
 int RunStats::Flush() {
+  if (file_ == nullptr) {
+    text_.clear();
+    return failed_;
+  }
   std::size_t put = 0;
   int code = file_->Write(text_.data(), text_.size(), &put);
   if (code == kOk && put != text_.size()) code = kShortWrite;

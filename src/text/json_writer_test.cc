@@ -28,6 +28,18 @@ TEST(JsonWriter, StringsAreEscapedAndAlwaysUtf8) {
     AppendJsonString(out, c.text);
     EXPECT_EQ(out, c.json) << c.json;
   }
+  // Every control byte, 0x1F the last of them, escaped; 0x20 is none.
+  for (int byte = 0; byte <= 0x20; ++byte) {
+    std::string out;
+    AppendJsonString(out, std::string(1, static_cast<char>(byte)));
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string escaped = byte == '\n'   ? "\\n"
+                                : byte == '\r' ? "\\r"
+                                : byte == '\t' ? "\\t"
+                                : byte == 0x20  ? " "
+                                                : std::string("\\u00") + kHex[byte >> 4] + kHex[byte & 15];
+    EXPECT_EQ(out, "\"" + escaped + "\"") << byte;
+  }
 }
 
 TEST(JsonWriter, OuterLevelsAMemberALineDeeperOnesOnOne) {

@@ -14,8 +14,8 @@ namespace qdl {
 
 // The arguments that the board's keys are looked for in, in order, each
 // as the program sees it: a text, so cut to 255 bytes. The values of the
-// program's own options (the page of "--preview PAGE", the file of
-// "--stats FILE") are no keys, whatever they begin with, and are not
+// program's own options (the page of "--preview PAGE", the files of
+// "--stats FILE" and "--metrics FILE") are no keys, whatever they begin with, and are not
 // among them.
 struct BoardKeys {
   std::vector<Text> Arguments;

@@ -75,6 +75,26 @@ TEST(FirstMistakes, TheLogIsOnADriveThatIsNotMapped) {
   RemoveTree(root);
 }
 
+// The file base on a drive that stands for nothing here: the console
+// passes each area over without a word, as the board's words do, and
+// standard error names the drive and its variable once.
+TEST(FirstMistakes, TheFileBaseIsOnADriveThatIsNotMapped) {
+  const std::string root = MakeTempDir("qdl-first");
+  BoardPlan plan;
+  plan.file_base = "D:\\FILES\\";
+  AreaEntry area;
+  area.name = "One";
+  plan.areas = {area, area, area};
+  const Board board = WriteBoard(root, plan);
+  const RunResult r = RunIn(root, {"QDL=" + root + "/QDL"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.find("\xE2\x96\xA0 One"), std::string::npos) << r.out;
+  EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                              "qdlbanr: the board's drive D: stands for no directory of this system: set "
+                              "QDL_DRIVE_D to the directory that is its D:\\, e.g. QDL_DRIVE_D=/srv/bbs"}));
+  RemoveTree(root);
+}
+
 TEST(FirstMistakes, NoBoardAtAll) {
   const std::string dir = MakeTempDir("qdl-first");
   const RunResult r = RunIn(dir, {});
@@ -89,6 +109,15 @@ TEST(FirstMistakes, NoBoardAtAll) {
   EXPECT_EQ(err[4], "qdlbanr: QDL is not set, so the system directory is the current one: set QDL to the board's "
                     "system directory, the one that holds CONFIG.QDL");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+  // A current directory whose name holds control bytes: shown as the
+  // reports show them, never given to the terminal.
+  const std::string odd = dir + "/bbs\x1B]0;owned\x07";
+  std::filesystem::create_directory(odd);
+  const RunResult shown = RunIn(odd, {});
+  EXPECT_EQ(Lines(shown.err)[2], "qdlbanr:   CONFIG.QDL in the current directory, " + dir + "/bbs\\x1B]0;owned\\x07");
+  EXPECT_EQ(shown.err.find('\x1B'), std::string::npos);
+  EXPECT_EQ(shown.err.find('\x07'), std::string::npos);
   RemoveTree(dir);
 }
 

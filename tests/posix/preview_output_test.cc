@@ -1,7 +1,9 @@
 // Where the operator's outputs go on Linux: a preview's page (and the
 // viewer's picture) to a device of the test's own, under a file-size
 // limit, with a name of the longest length, and from a board whose
-// directory holds a byte from 0x80.
+// directory holds a byte from 0x80; the figures' document into the
+// shell's redirection, into a directory where it cannot be made, and at
+// the page's own file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -131,6 +133,81 @@ TEST_F(PreviewOutput, LongNamesAndTheBoardsOwnBytes) {
   EXPECT_TRUE(IsUtf8(shown));
   // The board's path and the directory it stands for here.
   EXPECT_NE(shown.find("C:\\QDL\xC3\x84\\ (" + board_.root + "/QDL\xC3\x84/)"), std::string::npos);
+}
+
+// The operator's `--stats=/dev/stdout >> nightly.txt 2>&1` (and "-"):
+// the document is appended to nightly.txt with the run's own lines, and
+// nothing that was in it is lost; so is the viewer's picture to
+// /dev/stdout. The file stays the one the shell opened.
+TEST_F(PreviewOutput, AStandardStreamIsWrittenIntoAsTheShellOpenedIt) {
+  const std::string nightly = root_ + "/nightly.txt";
+  for (const std::string& name : {std::string("/dev/stdout"), std::string("-")}) {
+    SCOPED_TRACE(name);
+    WriteFile(nightly, "last night's line\n");
+    struct stat before {};
+    ASSERT_EQ(stat(nightly.c_str(), &before), 0);
+    RunOptions options = Options({"-c", "exec \"$0\" --stats=\"$1\" >> \"$2\" 2>&1", QDLBANR_BINARY, name, nightly});
+    options.program = "/bin/sh";
+    const RunResult r = RunProgram(options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string text = ReadFile(nightly);
+    EXPECT_TRUE(text.starts_with("last night's line\n")) << text;
+    EXPECT_NE(text.find("\xE2\x96\xA0 Utilities"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"document\": \"qdlbanr-stats\""), std::string::npos) << text;
+    struct stat after {};
+    ASSERT_EQ(stat(nightly.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"board", "nightly.txt"}));
+#ifdef QDL_HAVE_PNG
+  WriteFile(nightly, "history\n");
+  WriteFile(board_.BannerPath(1), "\x0B" "b0eHello\r\n");
+  RunOptions view = Options({"-c", "exec \"$0\" --png /dev/stdout \"$1\" >> \"$2\"", QDLVIEW_BINARY,
+                             board_.BannerPath(1), nightly});
+  view.program = "/bin/sh";
+  const RunResult picture = RunProgram(view);
+  EXPECT_EQ(picture.exit_code, 0) << picture.err;
+  const std::string text = ReadFile(nightly);
+  EXPECT_TRUE(text.starts_with("history\n\x89PNG")) << text.substr(0, 16);
+#endif
+}
+
+// A document that cannot be written keeps no banner from being written:
+// the banners and the log are done, the document's failure is named on
+// standard error, and the exit code (73) tells the night from a failed
+// one.
+TEST_F(PreviewOutput, ADocumentThatCannotBeWrittenLeavesTheBannersDone) {
+  // Named as the system names it (UTF-8), its control bytes shown.
+  const std::string missing = root_ + "/none\x1B[2J/\xC3\xA9t\xC3\xA9.json";
+  const RunResult r = RunProgram(Options({"--stats=" + missing}));
+  EXPECT_EQ(r.exit_code, 73) << r.out << r.err;
+  EXPECT_NE(r.err.find("qdlbanr: failed file operation, error 3 (path not found): " + root_ +
+                       "/none\\x1B[2J/\xC3\xA9t\xC3\xA9.json\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(ReadFile(board_.BannerPath(1)).find("Utilities"), std::string::npos);
+  EXPECT_NE(ReadFile(board_.BannerPath(2)).find("Utilities"), std::string::npos);
+  EXPECT_NE(ReadFile(board_.LogPath(1)).find("Deactivated"), std::string::npos);
+}
+
+// Two outputs at one file are refused before anything is read or
+// written, whatever the names they are given by.
+TEST_F(PreviewOutput, TwoOutputsAtOneFileAreRefused) {
+  const std::string page = root_ + "/x";
+  ASSERT_EQ(symlink("x", (root_ + "/y").c_str()), 0);
+  for (const bool there : {false, true}) {
+    if (there) WriteFile(page, "yesterday");
+    for (const std::string& stats : {std::string("./x"), std::string("y"), page}) {
+      SCOPED_TRACE(stats + (there ? ", there" : ", not there"));
+      RunOptions options = Options({"--preview=x", "--stats=" + stats});
+      options.cwd = root_;
+      const RunResult r = RunProgram(options);
+      EXPECT_EQ(r.exit_code, 2) << r.err;
+      EXPECT_EQ(r.err, "qdlbanr: --stats and --preview name the same file; see 'qdlbanr --help'\n");
+      EXPECT_EQ(there ? ReadFile(page) : std::string(), there ? "yesterday" : "");
+      EXPECT_EQ(Exists(page), there);
+    }
+  }
 }
 
 }  // namespace

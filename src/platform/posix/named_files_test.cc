@@ -18,12 +18,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/system_calls.h"
 #include "posix_test_support.h"
 
 namespace qdl::posix {
@@ -47,6 +50,18 @@ int WriteWhole(const std::string& path, std::string_view bytes) {
   if (code == kOk) code = file->Write(bytes.data(), bytes.size(), &put);
   if (code == kOk) code = file->Close();
   return code;
+}
+
+// The hidden names beside an output named leaf in dir, as the program
+// makes them: ".<leaf>.<12 random letters>.tmp".
+std::vector<std::string> HiddenNames(const std::string& dir, const std::string& leaf) {
+  std::vector<std::string> names;
+  const std::regex hidden("\\." + std::regex_replace(leaf, std::regex("\\."), "\\.") + "\\.[a-z2-7]{12}\\.tmp");
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (std::regex_match(name, hidden)) names.push_back(name);
+  }
+  return names;
 }
 
 struct stat Status(const std::string& path) {
@@ -74,7 +89,9 @@ TEST_F(ViewFiles, ANewOrRegularFileIsReplacedWholeAsItsBytesCome) {
   std::size_t put = 0;
   ASSERT_EQ(file->Write(chunk.data(), chunk.size(), &put), kOk);
   EXPECT_FALSE(Exists(page));
-  EXPECT_EQ(ReadFile(dir_ / ".page.html.tmp").size(), chunk.size());
+  const std::vector<std::string> beside = HiddenNames(dir_.path(), "page.html");
+  ASSERT_EQ(beside.size(), 1u) << Listing(dir_.path());
+  EXPECT_EQ(ReadFile(dir_ / beside[0]).size(), chunk.size());
   ASSERT_EQ(file->Close(), kOk);
   EXPECT_EQ(ReadFile(page), chunk);
   EXPECT_EQ(Listing(dir_.path()), "page.html");
@@ -199,6 +216,141 @@ TEST_F(ViewFiles, ADeviceIsWrittenIntoAndStaysADevice) {
   EXPECT_EQ(Listing(dir_.path()), "block full null to-null");
 }
 
+// Whoever may write the output's directory cannot make its hidden name
+// ready beforehand (a directory at the names a run would take once kept
+// every run from writing the page): each start takes a name of its own
+// that nobody could know, and leaves what stands at other names alone.
+TEST_F(ViewFiles, HiddenNamesCannotBeTakenBeforehand) {
+  const std::string page = dir_ / "page.html";
+  const std::string taken = ".page.html.tmp", own = ".page.html." + std::to_string(getpid()) + ".tmp";
+  MakeDir(dir_ / taken);
+  MakeDir(dir_ / own);
+  std::unique_ptr<OsFile> first, second;
+  ASSERT_EQ(StartNamedFile(page, &first), kOk);
+  ASSERT_EQ(StartNamedFile(page, &second), kOk);
+  const std::vector<std::string> hidden = HiddenNames(dir_.path(), "page.html");
+  ASSERT_EQ(hidden.size(), 2u) << Listing(dir_.path());
+  EXPECT_NE(hidden[0], hidden[1]);
+  std::size_t put = 0;
+  ASSERT_EQ(first->Write("page", 4, &put), kOk);
+  ASSERT_EQ(first->Close(), kOk);
+  second.reset();
+  EXPECT_EQ(ReadFile(page), "page");
+  EXPECT_EQ(Listing(dir_.path()), own + " " + taken + " page.html");
+}
+
+// What a killed run left (SIGKILL: no handler ran) goes with the next:
+// a hidden file of the output's, the running user's, that no live run
+// holds. One that a live run holds, another name, and another user's stay.
+TEST_F(ViewFiles, AKilledRunsHiddenFileGoesWithTheNext) {
+  const std::string page = dir_ / "page.html";
+  const std::string left = ".page.html.killedkilled.tmp", held = ".page.html.heldheldheld.tmp";
+  const std::string other = ".page.html.tmp", theirs = ".page.html.theirstheirs.tmp";
+  for (const std::string& name : {left, held, other, theirs}) WriteFile(dir_ / name, "half");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((dir_ / theirs).c_str(), kOther, kOther), 0);
+  }
+  const int live = open((dir_ / held).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(live, F_OFD_SETLK, &lock), 0);
+  ASSERT_EQ(WriteWhole(page, "page"), kOk);
+  EXPECT_EQ(Listing(dir_.path()), held + (geteuid() == 0 ? " " + theirs : "") + " " + other + " page.html");
+  close(live);
+}
+
+// A name that stands for a descriptor the program was started with
+// (the shell's ">> nightly.txt", "3>&1") is written into as it stands,
+// appended to where it was opened to append, and never replaced; its
+// file stays the same file, the descriptor open and usable. One of the
+// program's own making, or one not open, is not the operator's to name.
+TEST_F(ViewFiles, ADescriptorIsWrittenIntoAsItStands) {
+  const std::string log = dir_ / "nightly.txt";
+  WriteFile(log, "old line\n");
+  const ino_t inode = Status(log).st_ino;
+  const int fd = open(log.c_str(), O_WRONLY | O_APPEND);  // handed down: not closed on exec
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(symlink("/proc/self/fd", (dir_ / "fds").c_str()), 0);
+  const std::string n = std::to_string(fd);
+  for (const std::string& name : {"/dev/fd/" + n, "/proc/self/fd/" + n,
+                                  "/proc/" + std::to_string(getpid()) + "/fd/" + n, dir_ / ("fds/" + n)}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WriteWhole(name, "+"), kOk);
+  }
+  ASSERT_EQ(write(fd, "!", 1), 1);
+  EXPECT_EQ(ReadFile(log), "old line\n++++!");
+  EXPECT_EQ(Status(log).st_ino, inode);
+  EXPECT_EQ(Listing(dir_.path()), "fds nightly.txt");
+
+  const int own = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(own, 0);
+  EXPECT_EQ(WriteWhole("/dev/fd/" + std::to_string(own), "x"), kAccessDenied);
+  close(own);
+  close(fd);
+  EXPECT_EQ(WriteWhole("/dev/fd/" + n, "x"), kInvalidHandle);
+  EXPECT_EQ(ReadFile(log), "old line\n++++!");
+}
+
+// What was looked at is what is written into: a FIFO swapped for another
+// between the look and the open (the open made here swaps it first) is
+// refused, and the other FIFO's reader gets nothing.
+std::string g_swapped;   // the FIFO the open swaps
+int g_swap_reader = -1;  // the reader of the one put in its place
+int OpenAfterSwap(const char* path, int flags, mode_t mode) {
+  if (g_swapped == path && (flags & O_ACCMODE) == O_WRONLY) {
+    unlink(path);
+    mkfifo(path, 0600);
+    g_swap_reader = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  return RealSystemCalls().open(path, flags, mode);
+}
+
+TEST_F(ViewFiles, AFifoSwappedBeforeTheOpenIsRefused) {
+  const std::string fifo = dir_ / "page.html";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  {
+    ScopedSystemCalls calls;
+    calls->open = OpenAfterSwap;
+    g_swapped = fifo;
+    EXPECT_EQ(WriteWhole(fifo, "page"), kAccessDenied);
+    g_swapped.clear();
+  }
+  ASSERT_GE(g_swap_reader, 0);
+  char got[16];
+  EXPECT_LE(read(g_swap_reader, got, sizeof got), 0);
+  close(g_swap_reader);
+  close(reader);
+  EXPECT_EQ(Listing(dir_.path()), "page.html");
+}
+
+// A page that cannot take its name's place at the close (a directory
+// that lets no name go, an append-only one) says so with the code; the
+// old page stays as it was, and nothing is left beside it.
+int RenameRefused(const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
+TEST_F(ViewFiles, ARenameRefusedAtTheCloseIsReported) {
+  const std::string page = dir_ / "page.html";
+  WriteFile(page, "yesterday");
+  std::unique_ptr<OsFile> file;
+  ASSERT_EQ(StartNamedFile(page, &file), kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(file->Write("tonight", 7, &put), kOk);
+  {
+    ScopedSystemCalls calls;
+    calls->rename = RenameRefused;
+    EXPECT_EQ(file->Close(), kAccessDenied);
+  }
+  EXPECT_EQ(ReadFile(page), "yesterday");
+  EXPECT_EQ(Listing(dir_.path()), "page.html");
+}
+
 // A link leads the page to its file, which is replaced whole where it is;
 // the link stays a link. A dangling one leads nowhere.
 TEST_F(ViewFiles, ALinkLeadsThePageToItsFile) {
@@ -238,6 +390,26 @@ TEST_F(ViewFiles, ALinkIsFollowedOnlyUnderTheLogsRule) {
   }
 }
 
+// The rule holds for every link on the way, those that stand for the
+// output's directories too: another user's link to a directory of root's
+// own, in a directory that others may write, is refused, and nothing is
+// made where it leads.
+TEST_F(ViewFiles, EveryLinkOnTheWayIsUnderTheLogsRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links and directories other owners";
+  const std::string hidden = dir_ / "root-only";
+  MakeDir(hidden);
+  ASSERT_EQ(chmod(hidden.c_str(), 0700), 0);
+  int n = 0;
+  for (const testing::LinkRuleCase& c : testing::kLinkRuleCases) {
+    SCOPED_TRACE(testing::Describe(c));
+    const std::string link = testing::LinkUnderRule(c, dir_ / ("shared" + std::to_string(++n)), "qdl", hidden);
+    EXPECT_EQ(WriteWhole(link + "/stats.json", "{}"), c.followed ? kOk : kAccessDenied);
+    EXPECT_EQ(Exists(hidden + "/stats.json"), c.followed);
+    std::filesystem::remove(hidden + "/stats.json");
+    EXPECT_EQ(Listing(hidden), "");
+  }
+}
+
 // Root's page in a shared directory: another user's file at the name is
 // never reused (it would keep its owner and mode, and so its owner's hold
 // on the page); in a sticky directory it is its owner's and refused.
@@ -262,6 +434,12 @@ TEST_F(ViewFiles, AnotherUsersFileIsNeverReused) {
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(st.st_gid, getegid());
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+  // Reached through a link of one's own to the sticky directory, the
+  // other's file is refused all the same.
+  ASSERT_EQ(symlink(sticky.c_str(), (dir_ / "pages").c_str()), 0);
+  EXPECT_EQ(WriteWhole(dir_ / "pages/tonight.html", "page"), kAccessDenied);
+  EXPECT_EQ(ReadFile(sticky + "/tonight.html"), "theirs");
 
   // The page of one's own in the sticky directory is replaced as ever.
   ASSERT_EQ(WriteWhole(sticky + "/mine.html", "first"), kOk);

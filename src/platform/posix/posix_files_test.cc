@@ -274,6 +274,18 @@ TEST_F(PosixFiles, AWritingOpenFollowsAnothersLinkOnlyWhereNobodyElseWrites) {
     }
     EXPECT_EQ(ReadFile(target), c.followed ? "kept+" : "kept");
     EXPECT_EQ(platform_->Open(log, 0x40, &file), kOk);
+    // The operator's own link, where nobody else writes, to the other's:
+    // every link of the chain is under the rule.
+    const std::string own = dir_ / ("OWN" + std::to_string(n) + ".LOG");
+    ASSERT_EQ(symlink(log.c_str(), own.c_str()), 0);
+    file.reset();
+    ASSERT_EQ(platform_->OpenAppend(own, 0x21, &file), c.followed ? kOk : kAccessDenied);
+    if (file != nullptr) {
+      std::size_t put = 0;
+      ASSERT_EQ(file->Write("+", 1, &put), kOk);
+      file.reset();
+    }
+    EXPECT_EQ(ReadFile(target), c.followed ? "kept++" : "kept");
   }
 }
 

@@ -111,12 +111,12 @@ int PosixPlatform::OpenExisting(std::string_view path, OpenMode mode, bool appen
   bool can_lock = true;
   const bool writes = AccessOf(mode) != Access::kRead;
   // A link in the file's place is followed by a writing open only when
-  // MayFollow says so.
+  // MayFollow says so of every link of its chain.
   const auto open_checked = [&](const char* real, int open_flags) {
     if (!writes) return OpenAt(real, open_flags, &fd);
     const int error = OpenAt(real, open_flags | O_NOFOLLOW, &fd);
     if (error != ELOOP) return error;
-    return MayFollow(real, euid_) ? OpenAt(real, open_flags, &fd) : EACCES;
+    return WalkLinks(real, euid_, /*directories=*/false).allowed ? OpenAt(real, open_flags, &fd) : EACCES;
   };
   int code = resolver_.Reach(path, [&](const char* real) {
     can_lock = true;

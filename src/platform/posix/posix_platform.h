@@ -62,6 +62,7 @@ class PosixPlatform final : public Platform {
   std::int64_t FreeSpace() override;
   std::string ExecutablePath() override;
   LocalTime Now() override;
+  ClockInstant Instant() override;
   void Pause(int milliseconds) override;
   void IgnoreInterruptKeys() override;
 

@@ -79,6 +79,40 @@ LocalTime PosixPlatform::Now() {
   return LocalTimeAt(time(nullptr));
 }
 
+ClockInstant PosixPlatform::Instant() {
+  ClockInstant at;
+  struct tm local {};
+  if (fixed_time_) {
+    // The fixed local time where this zone has it (the earlier of the two
+    // at a change of the clocks).
+    local.tm_year = fixed_now_.Year - 1900;
+    local.tm_mon = fixed_now_.Month - 1;
+    local.tm_mday = fixed_now_.Day;
+    local.tm_hour = fixed_now_.Hour;
+    local.tm_min = fixed_now_.Minute;
+    local.tm_sec = fixed_now_.Second;
+    local.tm_isdst = -1;
+    const time_t seconds = mktime(&local);
+    at.Local = fixed_now_;
+    at.UnixSeconds = seconds == static_cast<time_t>(-1) ? CivilSeconds(fixed_now_) : seconds;
+    at.OffsetMinutes = seconds == static_cast<time_t>(-1) ? 0 : static_cast<int>(local.tm_gmtoff / 60);
+    return at;
+  }
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  at.UnixSeconds = now.tv_sec;
+  at.Nanoseconds = static_cast<int>(now.tv_nsec);
+  const time_t seconds = now.tv_sec;
+  if (localtime_r(&seconds, &local) == nullptr) {
+    at.Local = LocalTimeAt(now.tv_sec);
+    return at;
+  }
+  at.Local = ClockReading(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec);
+  at.OffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+  return at;
+}
+
 void PosixPlatform::Pause(int milliseconds) { SleepMilliseconds(milliseconds); }
 
 void PosixPlatform::IgnoreInterruptKeys() { IgnoreInterruptSignals(); }

@@ -42,6 +42,7 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<const char*>:
               "a signal handler reads the slots");
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+void (*volatile g_finisher)(int) = nullptr;
 
 void WriteRestore() {
   const int row = g_restore_row;
@@ -94,6 +95,9 @@ void RemoveTemps() {
 
 void RestoreAndRaise(int signal_number) {
   WriteRestore();
+  // The named outputs finished first: a document renamed into its place
+  // is no hidden file of the run any more.
+  if (void (*finish)(int) = g_finisher) finish(signal_number);
   RemoveTemps();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -231,6 +235,8 @@ std::size_t SignalTempCount() {
   for (const TempSlot& slot : g_temps) n += slot.fd.load(std::memory_order_relaxed) != kNoTemp ? 1 : 0;
   return n;
 }
+
+void SetSignalFinisher(void (*finish)(int signal_number)) { g_finisher = finish; }
 
 bool TakeScreenLost() {
   if (g_screen_lost == 0) return false;

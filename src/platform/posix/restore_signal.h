@@ -67,6 +67,11 @@ class SignalTemp {
 // How many are registered now (tests).
 std::size_t SignalTempCount();
 
+// What a handler of an ending signal calls first, once the terminal is
+// restored: async-signal-safe, given the signal (the named outputs
+// finished, view_files.h). Nothing until set.
+void SetSignalFinisher(void (*finish)(int signal_number));
+
 // True once after the process was continued (SIGCONT).
 bool TakeScreenLost();
 

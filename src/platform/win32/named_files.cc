@@ -161,6 +161,17 @@ bool ReadViewInput(std::string* bytes, std::string* why) {
 int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) {
   file->reset();
   if (!ValidName(path)) return kInvalidName;
+  if (path == kStandardOutputName) {
+    // Standard output as it stands, a copy of its handle of the program's
+    // own: written into, never replaced.
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(), &copy, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+      return win32::LastErrorCode();
+    }
+    *file = std::make_unique<win32::Win32File>(copy, /*append=*/false);
+    return kOk;
+  }
   const std::size_t leaf = LeafStart(path);
   if (win32::IsDeviceName(std::string_view(path).substr(leaf))) {
     // A device is written into, as any program's output is.
@@ -190,3 +201,34 @@ int StartNamedFile(const std::string& path, std::unique_ptr<OsFile>* file) {
 }
 
 }  // namespace qdl::win32
+
+namespace qdl {
+
+bool SameOutputFile(const std::string& a, const std::string& b) {
+  // The full paths, without regard to case as Windows names files; a
+  // device's name is written into by every name.
+  const auto full = [](const std::string& name) {
+    if (name == kStandardOutputName) return name;
+    char buffer[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
+    std::string path = n > 0 && n < sizeof buffer ? std::string(buffer, n) : name;
+    for (char& c : path) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c == '/') c = '\\';
+    }
+    return path;
+  };
+  if (win32::IsDeviceName(std::string_view(a).substr(win32::LeafStart(a)))) return false;
+  return full(a) == full(b);
+}
+
+// A console's Ctrl+C and its closing are no signal that the program
+// finishes its outputs for.
+void FinishOnSignal(OsFile*, SignalEndingWriter) {}
+
+const char* EndingSignalName(int) { return nullptr; }
+
+EndingSignalsHeld::EndingSignalsHeld() : saved_() {}
+EndingSignalsHeld::~EndingSignalsHeld() = default;
+
+}  // namespace qdl

@@ -53,6 +53,7 @@ class Win32Platform final : public Platform {
   std::int64_t FreeSpace() override;
   std::string ExecutablePath() override;
   LocalTime Now() override;
+  ClockInstant Instant() override;
   void Pause(int milliseconds) override;
   // Also keeps Ctrl+C as a key from here on (win32_console_input.h).
   void IgnoreInterruptKeys() override;

@@ -92,6 +92,38 @@ LocalTime Win32Platform::Now() {
                       local.wSecond);
 }
 
+ClockInstant Win32Platform::Instant() {
+  ClockInstant at;
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;  // 100 ns ticks from 1601
+  SYSTEMTIME utc{}, local{};
+  if (fixed_time_) {
+    at.Local = fixed_now_;
+    local.wYear = static_cast<WORD>(fixed_now_.Year);
+    local.wMonth = static_cast<WORD>(fixed_now_.Month);
+    local.wDay = static_cast<WORD>(fixed_now_.Day);
+    local.wHour = static_cast<WORD>(fixed_now_.Hour);
+    local.wMinute = static_cast<WORD>(fixed_now_.Minute);
+    local.wSecond = static_cast<WORD>(fixed_now_.Second);
+    if (TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) == 0) {
+      at.UnixSeconds = CivilSeconds(fixed_now_);
+      return at;
+    }
+  } else {
+    GetSystemTime(&utc);
+    if (SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) == 0) local = utc;
+    at.Local = ClockReading(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
+    at.Nanoseconds = utc.wMilliseconds * 1000000;
+  }
+  FILETIME ticks{};
+  SystemTimeToFileTime(&utc, &ticks);
+  const std::int64_t since_1601 =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(ticks.dwHighDateTime) << 32) | ticks.dwLowDateTime);
+  at.UnixSeconds = (since_1601 - kTicksTo1970) / 10000000;
+  const LocalTime utc_time = ClockReading(utc.wYear, utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond);
+  at.OffsetMinutes = static_cast<int>((CivilSeconds(at.Local) - CivilSeconds(utc_time)) / 60);
+  return at;
+}
+
 void Win32Platform::Pause(int milliseconds) {
   if (milliseconds > 0) Sleep(static_cast<DWORD>(milliseconds));
 }
