@@ -78,6 +78,8 @@ while IFS='|' read -r typed want; do
 done << 'EOF'
 qdlbanr --pre|qdlbanr --preview=@
 qdlbanr --st|qdlbanr --stats=@
+qdlbanr --me|qdlbanr --metrics=@
+qdlbanr --metrics ze|qdlbanr --metrics zebra\ stats.json @
 qdlbanr -F|qdlbanr -FROM@
 qdlbanr --he|qdlbanr --help @
 qdlbanr --preview=my|qdlbanr --preview=my\ banners.html @
