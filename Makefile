@@ -24,7 +24,11 @@ all: configured
 
 # A configure that fails keeps no cache, so that the next make configures
 # again instead of building in a half-made directory.
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQDL_WINDOWS_BUILD=$(CURDIR)/$(WIN64_BUILD) \
+# WERROR=ON or OFF: warnings as errors or not (the default: ON in a clone
+# of the repository, OFF in a release's sources).
+WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DQDL_WERROR=$(WERROR))
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQDL_WINDOWS_BUILD=$(CURDIR)/$(WIN64_BUILD) $(WERROR_FLAG) \
   || { rm -f $(BUILD)/CMakeCache.txt; echo "make: configuring $(BUILD)/ failed (see above); it will be configured again" >&2; exit 1; }
 $(BUILD)/CMakeCache.txt:
 	$(CONFIGURE)

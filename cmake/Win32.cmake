@@ -82,15 +82,23 @@ foreach(target qdlbanr qdlview qdl_sample_board)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/resources/${program}.rc)
 endforeach()
 
+# The programs' headers dated SOURCE_DATE_EPOCH (the linker takes it from
+# the environment; cmake/source_date.sh), so that the same sources make
+# the same programs.
+set_property(TARGET qdlbanr qdlview qdl_sample_board PROPERTY CXX_LINKER_LAUNCHER
+  sh ${CMAKE_SOURCE_DIR}/cmake/source_date.sh ${CMAKE_SOURCE_DIR})
+
 # make package-windows: the operator's zip (cmake/windows_zip.cmake),
 # QDL_WINDOWS_ZIP, one a machine, and SHA256SUMS beside it.
 find_program(QDL_GROFF groff)
+find_program(QDL_ZIP_TOOL zip)
 set(QDL_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/qdlbanr-${QDL_VERSION}-windows-${QDL_WINDOWS_MACHINE}.zip)
 add_custom_target(qdl_windows_zip
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/package
+  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/source_date.sh ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/package
     -DZIP=${QDL_WINDOWS_ZIP}
     "-DPROGRAMS=$<TARGET_FILE:qdlbanr>;$<TARGET_FILE:qdlview>;$<TARGET_FILE:qdl_sample_board>"
     -DVERSION=${QDL_VERSION} -DGROFF=${QDL_GROFF} -DSTRIP=${CMAKE_STRIP}
+    -DZIP_TOOL=${QDL_ZIP_TOOL}
     -P ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
   VERBATIM)
 add_dependencies(qdl_windows_zip qdlbanr qdlview qdl_sample_board)

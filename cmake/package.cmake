@@ -13,6 +13,7 @@ install(FILES ${QDL_MAN5_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES ${QDL_README_GZ} doc/README.Debian doc/copyright ${QDL_CHANGELOG_GZ} doc/qdlbanr-stats.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/QDLBANR.CTL doc/examples/qdlbanr.service doc/examples/qdlbanr.timer doc/examples/crontab
+  doc/examples/qdlbanr@.service doc/examples/qdlbanr@.timer doc/examples/qdlbanr-failure@.service
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # Bash completion, where bash-completion looks for it.
 install(FILES doc/bash-completion/qdlbanr doc/bash-completion/qdlview
@@ -27,12 +28,18 @@ set(CPACK_PACKAGE_VERSION ${QDL_VERSION})
 set(CPACK_PACKAGE_CONTACT ${QDL_PACKAGE_CONTACT})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Then without the compilers' .comment sections, as Debian strips them
+# (cmake/deb_strip.cmake, on the staged files).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_strip.cmake)
+set(CPACK_QDL_STRIP ${CMAKE_STRIP})
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file area banners for a Quendle bulletin board")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The manuals' examples read the run's figures with jq.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS jq)
 if(CMAKE_CROSSCOMPILING)
   # Another machine's package (cmake/linux-<arch>.cmake): its architecture,
   # and its dependencies as the target's packages are named
@@ -70,8 +77,11 @@ include(CPack)
 
 # make package: the programs and pages, then the .deb (QDL_DEB).
 set(QDL_DEB ${CMAKE_BINARY_DIR}/package/qdlbanr_${QDL_VERSION}_${QDL_DEB_ARCH}.deb)
+# Every file of it dated SOURCE_DATE_EPOCH (cmake/source_date.sh): the
+# same sources make the same package.
 add_custom_target(qdl_deb
-  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/source_date.sh ${CMAKE_SOURCE_DIR}
+    ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
   COMMAND ${CMAKE_COMMAND} -E echo "Wrote ${QDL_DEB}"
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
@@ -86,9 +96,41 @@ if(NOT QDL_SANITIZE AND NOT QDL_FUZZ)
   set_tests_properties(package.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
 
-# The bash completion of both programs loads in bash and completes.
+# Two clean builds of the package from clones at different paths are the
+# same bytes, and so are two of the Windows zip (skipped where the
+# sources are no clone); a build of each, with the test's own JOBS.
+if(NOT CMAKE_CROSSCOMPILING AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
+  set(QDL_REPRODUCIBLE_JOBS 4)
+  add_test(NAME package.reproducible COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_reproducible.sh
+    ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${QDL_REPRODUCIBLE_JOBS})
+  set_tests_properties(package.reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800
+    PROCESSORS ${QDL_REPRODUCIBLE_JOBS})
+endif()
+
+# --version and --help as help2man reads them (skipped without it; not
+# under another machine's emulator, which help2man cannot start).
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME package.help2man COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_help2man.sh
+    ${QDL_VERSION} $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdlview> $<TARGET_FILE:qdl_sample_board>)
+  set_tests_properties(package.help2man PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
+# The pages (qdlbanr's preview, qdlview's page) as a screen reader gets
+# them, from Chromium's accessibility tree over its DevTools protocol on a
+# pipe (Python alone; skipped without Chromium or Python).
+find_program(QDL_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(QDL_PYTHON3 python3)
+if(QDL_PYTHON3 AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME pages.accessibility COMMAND ${QDL_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/pages/accessibility.py
+    $<TARGET_FILE:qdlbanr> $<TARGET_FILE:qdlview> $<TARGET_FILE:qdl_sample_board>)
+  set_tests_properties(pages.accessibility PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
+
+# The bash completion of both programs in an interactive bash with
+# bash-completion, typed in tmux (skipped without either), and shellcheck.
 add_test(NAME package.completion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packages/check_completion.sh
   ${CMAKE_SOURCE_DIR})
+set_tests_properties(package.completion PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # The run's figures (qdlbanr --stats) against their schema and against the
 # banners of the same run, with python3-jsonschema (skipped without it).
@@ -118,15 +160,47 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
     PROCESSORS ${QDL_ZIP_JOBS})
 endif()
 
-# The hardening Debian builds its packages with: fortified libc calls and
-# all symbols bound at start-up (not in the sanitizer and fuzz builds,
-# whose runtimes replace those calls).
+# The flags Debian builds its packages with, as dpkg-buildflags gives
+# them (for the target's architecture in a cross build): the hardening
+# (fortified libc calls, the stack protector, all symbols bound at
+# start-up) and the build's paths mapped to "." (reproducible builds). Their -O and -g are left out: the build type chooses those,
+# and the package is stripped. Without dpkg-buildflags, the same
+# hardening by hand. Not in the sanitizer and fuzz builds, whose
+# runtimes replace those calls.
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QDL_SANITIZE AND NOT QDL_FUZZ)
-  foreach(target qdlcore qdlbanr qdlview qdl_sample_board)
-    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
-    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
-  endforeach()
-  if(TARGET qdlpng)
-    target_compile_definitions(qdlpng PRIVATE _FORTIFY_SOURCE=2)
+  find_program(QDL_DPKG_BUILDFLAGS dpkg-buildflags)
+  if(QDL_DPKG_BUILDFLAGS)
+    # All of dpkg's hardening (bound at start-up too), unless the
+    # packager's environment chooses.
+    set(options)
+    if(NOT DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
+      set(options DEB_BUILD_MAINT_OPTIONS=hardening=+all)
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+      list(APPEND options DEB_HOST_ARCH=${QDL_DEBIAN_ARCH})
+    endif()
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env ${options} ${QDL_DPKG_BUILDFLAGS} --get ${kind}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed (${status})")
+      endif()
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      list(FILTER flags EXCLUDE REGEX "^-(O.*|g.*)$")
+      set(QDL_DEB_${kind} ${flags})
+    endforeach()
+  else()
+    set(QDL_DEB_CPPFLAGS -D_FORTIFY_SOURCE=2)
+    set(QDL_DEB_CXXFLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -fstack-protector-strong -Wformat
+      -Werror=format-security)
+    set(QDL_DEB_LDFLAGS -Wl,-z,relro -Wl,-z,now)
   endif()
+  message(STATUS "The package's flags: ${QDL_DEB_CPPFLAGS} ${QDL_DEB_CXXFLAGS} ${QDL_DEB_LDFLAGS}")
+  foreach(target qdlcore qdlbanr qdlview qdl_sample_board qdlpng)
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE ${QDL_DEB_CPPFLAGS} ${QDL_DEB_CXXFLAGS})
+      target_link_options(${target} PRIVATE ${QDL_DEB_LDFLAGS})
+    endif()
+  endforeach()
 endif()

@@ -6,7 +6,7 @@
 # text (man/*.1 with the register windows set), every text with CR LF line
 # ends; then SHA256SUMS beside the zip. Run by the Windows build's target qdl_windows_zip:
 #   cmake -DSOURCE_DIR=... -DSTAGE=... -DZIP=... -DPROGRAMS=a.exe;b.exe
-#         -DVERSION=... -DGROFF=... -DSTRIP=... -P windows_zip.cmake
+#         -DVERSION=... -DGROFF=... -DSTRIP=... -DZIP_TOOL=... -P windows_zip.cmake
 foreach(var SOURCE_DIR STAGE ZIP PROGRAMS VERSION STRIP)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "windows_zip.cmake: ${var} is not given")
@@ -64,7 +64,20 @@ endforeach()
 
 file(GLOB files RELATIVE ${STAGE} ${STAGE}/*)
 list(SORT files)
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${files}
+# Every entry dated SOURCE_DATE_EPOCH (cmake/source_date.sh sets it), in
+# UTC, as a zip's times are local ones, and nothing else of the staged
+# files kept (zip -X: no owners, no access or change times), so that the
+# same sources make the same zip.
+if(NOT ZIP_TOOL)
+  message(FATAL_ERROR "The zip is made by zip (apt-get install zip)")
+endif()
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  string(TIMESTAMP epoch "%s" UTC)
+else()
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
+endif()
+execute_process(COMMAND touch -d @${epoch} ${files} WORKING_DIRECTORY ${STAGE})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP_TOOL} -X -q -D ${ZIP} ${files}
   WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "The zip could not be made (${status})")

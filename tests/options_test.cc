@@ -25,7 +25,7 @@ TEST(OptionsTest, HelpAndVersionInAnEmptyDirectoryCreateNothing) {
     const RunResult r = RunProgram(options);
     EXPECT_EQ(r.exit_code, 0) << option;
     EXPECT_EQ(r.err, "") << option;
-    EXPECT_TRUE(r.out.starts_with(std::string(option) == "--version" ? "qdlbanr v" : "Usage: qdlbanr"))
+    EXPECT_TRUE(r.out.starts_with(std::string(option) == "--version" ? "qdlbanr 2" : "Usage: qdlbanr"))
         << r.out;
     // Lines for a person end as the system's do (CR LF on Windows).
     EXPECT_TRUE(r.out.ends_with(kSystemLineEnd)) << r.out;
@@ -47,8 +47,7 @@ TEST(OptionsTest, AnUnknownOptionOnABoardEndsWithTwoAndChangesNothing) {
   for (const auto& [option, nearest] : {std::pair<std::string, std::string>{"--bogus", ""},
                                         {"--from=5", ""},
                                         {"--HELP", " (did you mean --help?)"},
-                                        {"--dry-run", " (did you mean --preview?)"},
-                                        {"--", ""}}) {
+                                        {"--dry-run", " (did you mean --preview?)"}}) {
     RunOptions options;
     options.args = {"-FROM1", option, "--help"};
     options.env = {"QDL=" + root + "/QDL"};

@@ -126,7 +126,8 @@ TEST_F(PreviewRunTest, ChangesNothingOnTheBoardAndHoldsTheBannersTheRunWrites) {
   // The area whose file list cannot be opened shows the run's report, and
   // no banner.
   const std::string lost = Section(page, 4);
-  EXPECT_NE(lost.find("\xE2\x96\xA0 "), std::string::npos) << lost;
+  // Its bullet is drawn, and hidden from a screen reader.
+  EXPECT_NE(lost.find("<span aria-hidden=\"true\">\xE2\x96\xA0</span> "), std::string::npos) << lost;
   EXPECT_NE(lost.find("FLH00004.BBS not found"), std::string::npos) << lost;
   EXPECT_EQ(BannerOf(lost), "");
 }

@@ -22,6 +22,8 @@ inline constexpr std::string_view kBuildYear = "11";
 // Who holds the copyright, as LICENSE says it; the programs are released
 // under the MIT licence.
 inline constexpr std::string_view kCopyrightLine = "Copyright (C) 2011-2026 the qdlbanr developers";
+// Where the programs' help says to report bugs, as its last lines.
+inline constexpr std::string_view kBugReportLine = "\nReport bugs to: <qdlbanr@example.org>\n";
 // The command, as it begins every line on the standard error stream.
 inline constexpr std::string_view kCommandName = "qdlbanr";
 

@@ -50,5 +50,39 @@ TEST(LongOption, NameValueAndWhereTheValueComesFrom) {
   }
 }
 
+// A beginning that one option alone has stands for it, as getopt_long
+// takes it; an exact name wins over longer ones that begin with it.
+TEST(LongOption, ABeginningNoOtherHasIsTheOptionInFull) {
+  constexpr std::string_view names[] = {"--plain", "--png", "--help", "--html", "--color", "--color-map"};
+  struct Case {
+    std::string argument;
+    std::string full;
+    std::vector<std::string_view> ambiguous;
+  };
+  const Case cases[] = {
+      {"--pl", "--plain", {}},
+      {"--pn=x.png", "--png=x.png", {}},
+      {"--png", "--png", {}},
+      {"--he", "--help", {}},
+      {"--p", "--p", {"--plain", "--png"}},
+      {"--h=x", "--h=x", {"--help", "--html"}},
+      {"--color", "--color", {}},
+      {"--colo", "--colo", {"--color", "--color-map"}},
+      {"--color-", "--color-map", {}},
+      // Not a beginning of any, or no long option at all.
+      {"--plainx", "--plainx", {}},
+      {"--PL", "--PL", {}},
+      {"--", "--", {}},
+      {"--=x", "--=x", {}},
+      {"-pl", "-pl", {}},
+      {"pl", "pl", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(FullLongOption(c.argument, names), c.full);
+    EXPECT_EQ(AmbiguousLongOption(c.argument, names), c.ambiguous);
+  }
+}
+
 }  // namespace
 }  // namespace qdl

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "cli/long_option.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "text/hex_escape.h"
@@ -76,6 +77,14 @@ std::string_view NearestOption(std::string_view option, const KnownOptions& know
 }
 
 std::string RefusalLine(std::string_view program, std::string_view option, const KnownOptions& known) {
+  if (const std::vector<std::string_view> names = AmbiguousLongOption(option, known.Names); !names.empty()) {
+    std::string text = "option '" + ShownArgument(option) + "' is ambiguous (";
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      if (n > 0) text += ", ";
+      text += names[n];
+    }
+    return UsageLine(program, text + ")");
+  }
   std::string text = "unknown option '" + ShownArgument(option) + "'";
   if (const std::string_view nearest = NearestOption(option, known); !nearest.empty()) {
     text += " (did you mean ";

@@ -35,7 +35,8 @@ std::string_view NearestOption(std::string_view option, const KnownOptions& know
 
 // The usage line naming a refused option: "unknown option '--x'", and
 // the nearest known one where there is one: "unknown option '--prevew'
-// (did you mean --preview?)". The option is shown as ShownArgument shows
+// (did you mean --preview?)"; a beginning of several known names is
+// "option '--p' is ambiguous (--plain, --png)". The option is shown as ShownArgument shows
 // it, so that no argument acts on a terminal.
 std::string RefusalLine(std::string_view program, std::string_view option, const KnownOptions& known = {});
 

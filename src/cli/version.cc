@@ -28,9 +28,15 @@ ShortString<9> FormatBuildString(std::int32_t build_number, std::string_view yea
 
 std::string VersionText(std::string_view program) {
   std::string out(program);
+  // The package's name beside a program of it, as GNU programs name it.
+  if (program != kCommandName) {
+    out += " (";
+    out += kCommandName;
+    out += ')';
+  }
   out += ' ';
-  out += kVersion;
-  out += ", build ";
+  out += kVersion.substr(1);  // without its "v"
+  out += "\nBuild ";
   out += FormatBuildString(kBuildNumber, kBuildYear).view();
   out += ", for ";
   out += kBuildSystem;

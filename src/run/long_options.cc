@@ -63,8 +63,10 @@ constexpr std::string_view kHelpHead =
     "                  but '-' alone, standard output\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
+    "A long option may be shortened to a beginning that no other has (--prev).\n"
     "Any other argument that begins with \"--\" is refused (exit code 2) before\n"
-    "anything is read or written; other arguments are ignored.\n"
+    "anything is read or written; other arguments are ignored. \"--\" ends the\n"
+    "options: no argument after it is taken for one.\n"
     "\n"
     "Environment:\n"
     "  QDL             the board's system directory (default: the current one)\n"
@@ -114,12 +116,15 @@ std::string HelpText() {
   if (!kSystemHasDriveLetters) help += kHelpTerminal;
   help += kHelpTail;
   help += kSystemHasDriveLetters ? "QDLBANR.TXT)\n" : "qdlbanr(1))\n";
+  help += kBugReportLine;
   return help;
 }
 
 }  // namespace
 
-LongOptionChoice ChooseLongOption(const std::vector<std::string>& arguments) {
+LongOptionChoice ChooseLongOption(const std::vector<std::string>& given) {
+  // Read with each long option's name in full ("--prev" for --preview).
+  std::vector<std::string> arguments = given;
   LongOptionChoice run;
   const auto choose = [](LongOption kind, const Text& argument = Text(), std::string why = {}) {
     LongOptionChoice choice;
@@ -129,12 +134,15 @@ LongOptionChoice ChooseLongOption(const std::vector<std::string>& arguments) {
     return choice;
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view a = arguments[i];
+    // "--" ends the options: no argument after it is taken for one.
+    if (arguments[i] == "--") break;
     // "-h" alone is the help, as "--help" is: a reflex that must not run
     // the night's work.
-    if (a == "-h") return choose(LongOption::kShowHelp);
-    if (!a.starts_with("--")) continue;
-    const Text argument(a);
+    if (arguments[i] == "-h") return choose(LongOption::kShowHelp);
+    if (!std::string_view(arguments[i]).starts_with("--")) continue;
+    const Text argument(arguments[i]);  // as written, for a refusal
+    arguments[i] = FullLongOption(arguments[i], kOptionNames);
+    const std::string_view a = arguments[i];
     if (a == "--help") return choose(LongOption::kShowHelp);
     if (a == "--version") return choose(LongOption::kShowVersion);
     // The next argument names the file, unless it is another option.

@@ -47,18 +47,25 @@ TEST(LongOptionsTest, TheFirstDoubleDashArgumentDecides) {
       {{"-FROM3", "--help"}, 0, "Usage: qdlbanr ", ""},
       // "-h" alone is the help, wherever it stands.
       {{"-FROM3", "-h", "--bogus"}, 0, "Usage: qdlbanr ", ""},
-      {{"--version", "--bogus"}, 0, "qdlbanr v2.15g3, build 11.01.14, for ", ""},
+      {{"--version", "--bogus"}, 0, "qdlbanr 2.15g3", ""},
       {{"--from=5"}, 2, "", "qdlbanr: unknown option '--from=5'; see 'qdlbanr --help'\n"},
       {{"--bogus", "--help"}, 2, "", "qdlbanr: unknown option '--bogus'; see 'qdlbanr --help'\n"},
-      // Exact, case-sensitive names, the nearest named; "--" alone names no
-      // option of this program.
+      // Case-sensitive names, whole or by a beginning that no other has, as
+      // getopt_long takes them; the nearest named.
+      {{"--prev=x.html"}, -1, "", ""},
+      {{"--he"}, 0, "Usage: qdlbanr ", ""},
+      {{"--v", "--bogus"}, 0, "qdlbanr 2.15g3", ""},
+      {{"--stat", "x.json"}, -1, "", ""},
+      {{"--he=yes"}, 2, "", "qdlbanr: unknown option '--he=yes'; see 'qdlbanr --help'\n"},
       {{"--HELP"}, 2, "", "qdlbanr: unknown option '--HELP' (did you mean --help?); see 'qdlbanr --help'\n"},
       {{"--help=yes"}, 2, "", "qdlbanr: unknown option '--help=yes' (did you mean --help?); see 'qdlbanr --help'\n"},
-      {{"--"}, 2, "", "qdlbanr: unknown option '--'; see 'qdlbanr --help'\n"},
+      // "--" ends the options: nothing after it is one.
+      {{"--"}, -1, "", ""},
+      {{"--", "--bogus", "--help", "-h"}, -1, "", ""},
+      {{"--bogus", "--"}, 2, "", "qdlbanr: unknown option '--bogus'; see 'qdlbanr --help'\n"},
       {{"--prevew=x.html"}, 2, "",
        "qdlbanr: unknown option '--prevew=x.html' (did you mean --preview?); see 'qdlbanr --help'\n"},
       {{"--dry-run"}, 2, "", "qdlbanr: unknown option '--dry-run' (did you mean --preview?); see 'qdlbanr --help'\n"},
-      {{"--stat", "x.json"}, 2, "", "qdlbanr: unknown option '--stat' (did you mean --stats?); see 'qdlbanr --help'\n"},
       {{"--versoin"}, 2, "", "qdlbanr: unknown option '--versoin' (did you mean --version?); see 'qdlbanr --help'\n"},
       // The figures: a document of their own, named once.
       {{"--stats=x.json", "--preview", "x.html"}, -1, "", ""},
@@ -112,7 +119,8 @@ TEST(LongOptionsTest, AValueOfItsOwnBeginsWithNoDash) {
 TEST(LongOptionsTest, VersionNamesTheSystemTheCopyrightAndTheLicence) {
   const std::string version = Answered({"--version"}).out;
   const std::string end(kSystemLineEnd);
-  EXPECT_TRUE(version.starts_with("qdlbanr v2.15g3, build 11.01.14, for " + std::string(kBuildSystem) + end))
+  // The first line ends with the version after its last space.
+  EXPECT_TRUE(version.starts_with("qdlbanr 2.15g3" + end + "Build 11.01.14, for " + std::string(kBuildSystem) + end))
       << version;
   EXPECT_EQ(version.find("WIN32"), std::string::npos);
   EXPECT_NE(version.find(end + "Copyright (C) 2011-2026 the qdlbanr developers" + end), std::string::npos);

@@ -175,6 +175,13 @@ void PreviewPage::Flush() {
 
 void PreviewPage::PutReport(std::string_view console_line, std::string_view name) {
   reports_ += "<pre class=\"report\">";
+  // The console's bullet is drawing: not read out.
+  if (console_line.starts_with('\xFE')) {
+    reports_ += "<span aria-hidden=\"true\">";
+    AppendCp437Html(reports_, console_line.substr(0, 1));
+    reports_ += "</span>";
+    console_line.remove_prefix(1);
+  }
   AppendCp437Html(reports_, console_line);
   if (!name.empty()) AppendLocalName(reports_, name);
   reports_ += "</pre>\n";

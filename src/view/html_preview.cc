@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "view/screen_layout.h"
+#include "view/screen_text.h"
 #include "view/vga_palette.h"
 #include "view/vga_webfont.h"
 
@@ -74,7 +75,7 @@ std::string StyleSheet() {
   AppendNumber(css, kScreenColumns * kHtmlCellWidth);
   css += "em / ";
   AppendNumber(css, kHtmlCellHeight);
-  css += ")}.screen div{font:";
+  css += ")}.rows>div{font:";
   if (HaveWebFont()) {
     css += "1em/1em \"";
     css += kVgaWebFontFamily;
@@ -114,6 +115,15 @@ std::string StyleSheet() {
   // system asks for less motion.
   css += ".k{animation:k .46s step-end infinite}@keyframes k{50%{color:transparent}}"
          "@media (prefers-reduced-motion:reduce){.k{animation:none}}";
+  // The page's control that stops it, shown where something blinks; it
+  // floats at the right of the first line, whose height it does not
+  // change.
+  css += "body:has(#still:checked) .k{animation:none}body:not(:has(.k)) .still{display:none}"
+         ".still{float:right;height:";
+  AppendNumber(css, kHtmlTitleHeight);
+  css += "px;line-height:";
+  AppendNumber(css, kHtmlTitleHeight);
+  css += "px;padding:0 4px}";
   // The index of the page's screens, first on the page.
   css += "a{color:#8cf}nav{margin-bottom:";
   AppendNumber(css, kHtmlGap);
@@ -192,7 +202,7 @@ void AppendCp437Html(std::string& out, std::string_view cp437) {
   for (const char c : cp437) AppendGlyph(out, static_cast<std::uint8_t>(c));
 }
 
-std::string PageStart(std::string_view title, std::string_view body_class) {
+std::string PageStart(std::string_view title, std::string_view body_class, const PageLook& look) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -206,18 +216,25 @@ std::string PageStart(std::string_view title, std::string_view body_class) {
     out += '"';
   }
   out += ">\n";
+  if (!look.Ice) out += kBlinkControl;
   return out;
 }
 
 std::string PageScreen(std::string_view bytes, const PageLook& look) {
-  std::string out = "<div class=\"screen\">\n";
-  for (const ScreenRow& row : LayOutDisplayFile(bytes)) AppendRow(out, row, look);
-  out += "</div>\n";
+  // For assistive technology a picture, named by what it says: the
+  // drawing is not read out glyph by glyph.
+  const std::vector<ScreenRow> rows = LayOutDisplayFile(bytes);
+  const std::string text = ScreenText(rows);
+  std::string out = "<div class=\"screen\" role=\"img\" aria-label=\"";
+  AppendHtmlText(out, text.empty() ? std::string_view("An empty screen") : std::string_view(text));
+  out += "\"><div class=\"rows\" aria-hidden=\"true\">\n";
+  for (const ScreenRow& row : rows) AppendRow(out, row, look);
+  out += "</div></div>\n";
   return out;
 }
 
 std::string HtmlPreview(const std::vector<ShownFile>& files, const PageLook& look) {
-  std::string out = PageStart("Banners");
+  std::string out = PageStart("Banners", {}, look);
   // The index first, as the preview's: a link to each file's section.
   out += "<nav>\n<h2>Files</h2>\n<ul>\n";
   for (std::size_t i = 0; i < files.size(); ++i) {

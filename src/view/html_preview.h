@@ -42,10 +42,20 @@ struct PageLook {
   bool Ice = false;
 };
 
+// The control that stops the blinking, for a page whose screens blink
+// (it shows only where some text does; the system's reduced motion stops
+// it too). A checkbox and the style sheet: a page runs no script.
+inline constexpr std::string_view kBlinkControl =
+    "<label class=\"still\"><input type=\"checkbox\" id=\"still\"> Stop the blinking</label>\n";
+
 // The page up to its body: the title (UTF-8, escaped here), the style
-// sheet with the font; body_class, when not empty, is the body's class.
-std::string PageStart(std::string_view title, std::string_view body_class = {});
-// A display file's screen: its rows laid out on the 80-column screen.
+// sheet with the font; body_class, when not empty, is the body's class;
+// then, unless look's backgrounds take bit 7 (nothing blinks), the
+// control that stops the blinking.
+std::string PageStart(std::string_view title, std::string_view body_class = {}, const PageLook& look = {});
+// A display file's screen: its rows laid out on the 80-column screen,
+// named for assistive technology by what it says (ScreenText) and its
+// drawing hidden from it.
 std::string PageScreen(std::string_view bytes, const PageLook& look);
 inline constexpr std::string_view kPageEnd = "</body>\n</html>\n";
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/identity.h"
 #include "cli/long_option.h"
 #include "cli/usage.h"
 #include "cli/version.h"
@@ -35,8 +36,6 @@ constexpr int kOutputFailed = 1;
 constexpr int kUsageOrFile = 2;
 // The largest --scale; the same as the pictures' where they are built.
 constexpr int kMaxScale = 4;
-
-constexpr std::string_view kUsage = "usage: qdlview [--plain] FILE...\n";
 
 // The options, for naming the nearest to one that is refused.
 constexpr std::string_view kOptionNames[] = {"--color",  "--plain", "--html", "--png",  "--scale", "--cell",
@@ -88,6 +87,7 @@ constexpr std::string_view kHelpText =
     "  --              the arguments that follow are files\n"
     "  --help, -h      show this help and exit\n"
     "  --version       show the version and exit\n"
+    "A long option may be shortened to a beginning that no other has (--pl).\n"
     "Any other argument that begins with \"--\" is refused (exit code 2).\n"
     "\n"
     "Environment: NO_COLOR (set and not empty) and TERM=dumb mean no colours\n"
@@ -112,6 +112,19 @@ constexpr std::string_view kHelpText =
 #else
     "     still shown on the terminal; --html then writes nothing)\n";
 #endif
+
+// The help's usage lines, its first ones: what no FILE at all is answered
+// with, before the line that says so.
+std::string_view UsageLines() {
+  std::size_t end = 0;
+  while (end < kHelpText.size()) {
+    const std::size_t next = kHelpText.find('\n', end) + 1;
+    const std::string_view line = kHelpText.substr(end, next - end);
+    if (!line.starts_with("Usage: ") && !line.starts_with("       ")) break;
+    end = next;
+  }
+  return kHelpText.substr(0, end);
+}
 
 enum class Mode { kTerminal, kHtml, kPng };
 enum class Colour { kNever, kAuto, kAlways };
@@ -166,7 +179,7 @@ bool ReadInput(const std::string& path, std::string* bytes, std::string* why) {
 
 // Reads the arguments (argv[1] on) into *request; returns -1 to go on, or
 // the exit code.
-int ParseArguments(const std::vector<std::string>& arguments, Request* request) {
+int ParseArguments(std::vector<std::string> arguments, Request* request) {
   int modes = 0;
   bool files_only = false;
   // An option written "--name VALUE" (the next argument, whatever it is)
@@ -177,6 +190,9 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
     return option.Matched;
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
+    // As written, for a refusal; read with its name in full ("--pl").
+    const std::string written = arguments[i];
+    if (!files_only) arguments[i] = qdl::FullLongOption(arguments[i], kOptionNames);
     const std::string_view arg = arguments[i];
     if (files_only || (!arg.starts_with("--") && arg != "-h")) {
       for (std::string& file : qdl::Os().ExpandViewArgument(std::string(arg))) {
@@ -185,7 +201,7 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
     } else if (arg == "--") {
       files_only = true;
     } else if (arg == "--help" || arg == "-h") {
-      return WriteLines(kHelpText);
+      return WriteLines(std::string(kHelpText) + std::string(qdl::kBugReportLine));
     } else if (arg == "--version") {
       return WriteLines(qdl::VersionText("qdlview"));
     } else if (arg == "--plain") {
@@ -224,7 +240,7 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
       request->mode = Mode::kPng;
       ++modes;
     } else {
-      qdl::Os().WriteError(qdl::RefusalLine("qdlview", arg, kKnownOptions));
+      qdl::Os().WriteError(qdl::RefusalLine("qdlview", written, kKnownOptions));
       return kUsageOrFile;
     }
   }
@@ -237,7 +253,7 @@ int ParseArguments(const std::vector<std::string>& arguments, Request* request) 
   if (request->dos_aspect && request->mode != Mode::kPng) return UsageError("--dos-aspect is for --png");
   if (request->ice && request->mode == Mode::kTerminal) return UsageError("--ice is for --html and --png");
   if (request->files.empty()) {
-    qdl::Os().WriteError(kUsage);
+    qdl::Os().WriteError(std::string(UsageLines()) + qdl::UsageLine("qdlview", "no FILE given"));
     return kUsageOrFile;
   }
   if (request->mode == Mode::kPng && request->files.size() != 1) {

@@ -38,12 +38,29 @@ for f in usr/bin/qdlbanr usr/bin/qdlview usr/bin/qdlbanr-sample-board \
          usr/share/doc/qdlbanr/qdlbanr-stats.schema.json \
          usr/share/doc/qdlbanr/examples/QDLBANR.CTL usr/share/doc/qdlbanr/examples/qdlbanr.service \
          usr/share/doc/qdlbanr/examples/qdlbanr.timer usr/share/doc/qdlbanr/examples/crontab \
+         usr/share/doc/qdlbanr/examples/qdlbanr@.service usr/share/doc/qdlbanr/examples/qdlbanr@.timer \
+         usr/share/doc/qdlbanr/examples/qdlbanr-failure@.service \
          usr/share/bash-completion/completions/qdlbanr usr/share/bash-completion/completions/qdlview; do
   grep -q " \./$f\$" "$scratch/contents.txt" || fail "$deb lacks /$f"
 done
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+# Built as Debian builds its packages: each program has the hardening that
+# dpkg-buildflags asks for (the stack protector, fortified libc calls,
+# read-only relocations bound at start-up) and no .comment section.
+buildflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
+for program in qdlbanr qdlview qdlbanr-sample-board; do
+  binary=$root/usr/bin/$program
+  symbols=$(nm -D "$binary")
+  if [[ $buildflags == *-fstack-protector-strong* ]]; then
+    grep -q ' U __stack_chk_fail' <<< "$symbols" || fail "$program has no stack protector"
+  fi
+  grep -q ' U __[a-z_]*_chk' <<< "$symbols" || fail "$program calls no fortified libc function"
+  readelf -lW "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
+  readelf -dW "$binary" | grep -q 'FLAGS.*BIND_NOW' || fail "$program is not bound at start-up"
+  if readelf -SW "$binary" | grep -q ' \.comment '; then fail "$program keeps its .comment section"; fi
+done
 # The version the package has is the one its changelog ends with and its
 # manual pages name.
 version=$(dpkg-deb -f "$deb" Version)
@@ -53,6 +70,18 @@ for page in man1/qdlbanr.1 man1/qdlview.1 man1/qdlbanr-sample-board.1 man5/qdlba
   zcat "$root/usr/share/man/$page.gz" | head -n 1 | grep -qF "\"qdlbanr $version\"" \
     || fail "the manual page $page does not name $version"
 done
+# jq suggested, as the manuals read the figures with it; the README's
+# figure of libc6 for the package's architecture, where it gives one, the
+# one the package depends on.
+[[ $(dpkg-deb -f "$deb" Suggests) == *jq* ]] || fail "the package does not suggest jq"
+arch=$(dpkg-deb -f "$deb" Architecture)
+libc=$(dpkg-deb -f "$deb" Depends | sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p')
+[ -n "$libc" ] || fail "the package depends on no libc6 version"
+readme_libc=$(zcat "$root/usr/share/doc/qdlbanr/README.md.gz" | tr '\n' ' ' |
+  sed -n "s/.*\`$arch\`: libc6 \([0-9.]*\) or later.*/\1/p")
+if [ -n "$readme_libc" ] && [ "$readme_libc" != "$libc" ]; then
+  fail "README.md says the $arch package needs libc6 $readme_libc, its Depends says $libc"
+fi
 # The licence: the copyright file in Debian's machine-readable format
 # names MIT (Expat) for the programs, and every program's --version says it.
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
@@ -92,6 +121,9 @@ banner=$(run "$root/usr/bin/qdlview" --plain "$sample/FILES/AREA1/FL00001.ASC")
 if run "$root/usr/bin/qdlbanr-sample-board" "$sample" > /dev/null 2>&1; then
   fail "qdlbanr-sample-board wrote over a board"
 fi
+
+# The systemd units of the examples, verified, scored and run restricted.
+bash "$(dirname "$0")/check_units.sh" "$root" "${emulator[@]}"
 
 lintian --fail-on error,warning "$deb"
 echo "check_deb: $deb checked"

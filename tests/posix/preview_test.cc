@@ -48,7 +48,7 @@ TEST_F(PreviewTest, WhatIsNoFileIsRefusedInOneLineWithoutWaiting) {
       {{"--plain", "--html", banner}, "qdlview: --plain is for the terminal, not --html or --png; see 'qdlview --help'\n"},
       {{"--bogus", banner}, "qdlview: unknown option '--bogus'; see 'qdlview --help'\n"},
       {{"--png"}, "qdlview: --png needs the name of the picture to write; see 'qdlview --help'\n"},
-      {{}, "usage: qdlview [--plain] FILE...\n"},
+      {{"--p", banner}, "qdlview: option '--p' is ambiguous (--plain, --png); see 'qdlview --help'\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = View(c.args);
@@ -57,6 +57,17 @@ TEST_F(PreviewTest, WhatIsNoFileIsRefusedInOneLineWithoutWaiting) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "") << c.err;
   }
+  // No file at all: the help's usage lines, the same words, and why.
+  const std::string help = View({"--help"}).out;
+  const RunResult none = View({});
+  EXPECT_EQ(none.exit_code, 2);
+  ASSERT_TRUE(help.starts_with("Usage: qdlview "));
+  const std::string usage = help.substr(0, help.find("\nShows ") + 1);
+  EXPECT_EQ(none.err, usage + "qdlview: no FILE given; see 'qdlview --help'\n");
+  // A long option by a beginning no other has, as getopt_long takes it.
+  const RunResult prefix = View({"--pla", "--col=never", banner});
+  EXPECT_EQ(prefix.exit_code, 0) << prefix.err;
+  EXPECT_EQ(prefix.out, "Hello\n");
   // On the terminal the other files are still shown; a page is all or nothing.
   const RunResult shown = View({"--plain", dir_, banner});
   EXPECT_EQ(shown.exit_code, 2);
@@ -159,7 +170,7 @@ TEST_F(PreviewTest, HelpAndVersion) {
   const RunResult version = View({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, VersionText("qdlview"));
-  EXPECT_TRUE(version.out.starts_with("qdlview v2.15g3, build 11.01.14, for Linux on ")) << version.out;
+  EXPECT_TRUE(version.out.starts_with("qdlview (qdlbanr) 2.15g3\nBuild 11.01.14, for Linux on ")) << version.out;
 }
 
 }  // namespace

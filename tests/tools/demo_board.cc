@@ -18,6 +18,8 @@
 #include <system_error>
 
 #include "board_builder.h"
+#include "cli/identity.h"
+#include "cli/long_option.h"
 #include "cli/usage.h"
 #include "cli/version.h"
 #include "platform/system.h"
@@ -42,8 +44,9 @@ constexpr std::string_view kHelp =
     "Usage: qdlbanr-sample-board DIRECTORY [DRIVE-LETTER]\n"
     "       qdlbanr-sample-board --help | -h | --version\n"
     "Writes a small sample Quendle board into DIRECTORY, which must be new or\n"
-    "empty: five file areas as the board's own tools would leave them, named as\n"
-    "on the DOS drive DRIVE-LETTER (C: unless another is given). Then says how\n"
+    "empty: four file areas and one record of the area list that defines none,\n"
+    "as the board's own tools would leave them, named as on the DOS drive\n"
+    "DRIVE-LETTER (C: unless another is given). Then says how\n"
     "to run qdlbanr on it, with the drive mapped by QDL_DRIVE_<letter>.\n"
     "\n"
     "Options:\n"
@@ -61,13 +64,16 @@ int main(int argc, char** argv) {
   const std::unique_ptr<qdl::Platform> platform = qdl::MakeSystemPlatform(argc, argv);
   qdl::SetPlatform(platform.get());
   for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") return qdl::WriteLines(kHelp) == 0 ? 0 : 1;
+    const std::string full = qdl::FullLongOption(argv[i], kOptionNames);  // "--he" for "--help"
+    const std::string_view a = full;
+    if (a == "--help" || a == "-h") {
+      return qdl::WriteLines(std::string(kHelp) + std::string(qdl::kBugReportLine)) == 0 ? 0 : 1;
+    }
     if (a == "--version") return qdl::WriteLines(qdl::VersionText(kProgram)) == 0 ? 0 : 1;
     // A directory whose name begins with "-" is an option mistyped: never
     // written into ("./-x" names such a directory, if it is meant).
     if (a.starts_with("-")) {
-      qdl::Os().WriteError(a.starts_with("--") ? qdl::RefusalLine(kProgram, a, qdl::KnownOptions{kOptionNames})
+      qdl::Os().WriteError(a.starts_with("--") ? qdl::RefusalLine(kProgram, argv[i], qdl::KnownOptions{kOptionNames})
                                                : qdl::UsageLine(kProgram, "unknown option '" +
                                                                               qdl::ShownArgument(a) + "'"));
       return 2;
@@ -158,7 +164,7 @@ int main(int argc, char** argv) {
   }
   if (qdl::kSystemHasDriveLetters) {
     // As cmd.exe takes them; a drive given is mapped with SUBST.
-    std::printf("A sample board of five areas is in %s.", dir.c_str());
+    std::printf("A sample board of four areas (and a fifth record that defines none) is in %s.", dir.c_str());
     if (named_by_path) {
       std::printf(" Its");
     } else {
@@ -174,7 +180,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string run = "QDL_DRIVE_" + drive.substr(0, 1) + "=" + Quoted(dir) + " QDL='" + drive + "\\QDL' qdlbanr";
-  std::printf("A sample board of five areas is in %s (its drive %s). Its banners on a page:\n"
+  std::printf("A sample board of four areas (and a fifth record that defines none) is in %s\n"
+              "(its drive %s). Its banners on a page:\n"
               "  %s --preview=%s\n"
               "and in the board, as the nightly run writes them:\n"
               "  %s\n",
