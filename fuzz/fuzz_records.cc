@@ -83,6 +83,8 @@ Walked Walk(std::size_t read_limit, bool alias) {
     headers.Close();
   } catch (const RunEnd& end) {
     walked.code = end.Code;
+  } catch (const FileOperationFailure& failure) {
+    walked.code = failure.Code;
   }
   return walked;
 }
