@@ -18,6 +18,10 @@
 namespace qdl::testing {
 namespace {
 
+// The names the folder probes take (the immutable flag's effect is looked
+// for by making files): PROBE0.TMP, PROBE1.TMP, ...
+constexpr char kProbe[] = "PROBE";
+
 // The host's own path of a Windows one, where this runs under wine; empty
 // on Windows itself.
 std::string HostPath(const std::string& path) {
@@ -70,10 +74,12 @@ class Immutable {
  private:
   // Whether the folder comes to take a new file (takes) or to refuse one
   // within 10 s: wine does not wait for a host program's end, so the
-  // flag's effect is looked for.
+  // flag's effect is looked for. Each try makes a name of its own: a
+  // probe made just before the flag took effect cannot be removed, and
+  // stays until the folder gives up names again.
   bool Takes(bool takes) const {
-    const std::string probe = dir_ + "\\PROBE.TMP";
-    for (int waited = 0; waited < 10000; waited += 50) {
+    for (int waited = 0, n = 0; waited < 10000; waited += 50, ++n) {
+      const std::string probe = dir_ + "\\" + kProbe + std::to_string(n) + ".TMP";
       HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         CloseHandle(h);
@@ -128,8 +134,7 @@ TEST(WindowsLockedFolder, TheBannerIsWrittenInPlaceAndOneThatCannotBeMadeIsRepor
   EXPECT_FALSE(Exists(board.BannerPath(2)));
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    static_cast<void>(entry);
-    ++entries;
+    if (entry.path().filename().string().rfind(kProbe, 0) != 0) ++entries;
   }
   EXPECT_EQ(entries, 3);  // the banner and the two file lists
 }
