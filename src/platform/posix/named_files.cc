@@ -118,10 +118,22 @@ void FinishOutputs(int signal_number) {
   errno = saved_errno;
 }
 
-// An output that FinishOnSignal may arm.
+// An output that FinishOnSignal may arm: a file written through its
+// descriptor, fd.
 class EndableOutput : public OsFile {
  public:
+  explicit EndableOutput(int fd) : file_(fd, /*can_read=*/false, /*can_write=*/true) {}
   ~EndableOutput() override { Disarm(); }
+  EndableOutput(const EndableOutput&) = delete;
+  EndableOutput& operator=(const EndableOutput&) = delete;
+
+  int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_.Read(buffer, n, got); }
+  int Write(const void* buffer, std::size_t n, std::size_t* put) override { return file_.Write(buffer, n, put); }
+  int Seek(std::uint64_t position) override { return file_.Seek(position); }
+  int SeekEnd(std::uint64_t* position) override { return file_.SeekEnd(position); }
+  int Size(std::uint64_t* size) override { return file_.Size(size); }
+  int Truncate(std::uint64_t size) override { return file_.Truncate(size); }
+
   void Arm(SignalEndingWriter writer) {
     for (int i = 0; i < kEndingSlots && slot_ < 0; ++i) {
       EndingSlot& slot = g_ending_slots[i];
@@ -141,10 +153,12 @@ class EndableOutput : public OsFile {
     if (slot_ >= 0) g_ending_slots[slot_].armed = 0;
     slot_ = -1;
   }
-  virtual int fd() const = 0;
+  int fd() const { return file_.fd(); }
   // The hidden name (empty for a file made without one) and the target,
   // where the output is a new file.
   virtual bool Names(char* hidden, char* target) const = 0;
+
+  posix::PosixFile file_;
 
  private:
   int slot_ = -1;
@@ -169,20 +183,11 @@ std::string DirectoryOf(const std::string& path) {
 class NewViewFile final : public EndableOutput {
  public:
   NewViewFile(int fd, std::string hidden, std::string target, posix::SignalTemp temp)
-      : file_(fd, /*can_read=*/false, /*can_write=*/true),
+      : EndableOutput(fd),
         hidden_(std::move(hidden)),
         target_(std::move(target)),
         temp_(std::move(temp)) {}
   ~NewViewFile() override { Discard(); }
-  NewViewFile(const NewViewFile&) = delete;
-  NewViewFile& operator=(const NewViewFile&) = delete;
-
-  int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_.Read(buffer, n, got); }
-  int Write(const void* buffer, std::size_t n, std::size_t* put) override { return file_.Write(buffer, n, put); }
-  int Seek(std::uint64_t position) override { return file_.Seek(position); }
-  int SeekEnd(std::uint64_t* position) override { return file_.SeekEnd(position); }
-  int Size(std::uint64_t* size) override { return file_.Size(size); }
-  int Truncate(std::uint64_t size) override { return file_.Truncate(size); }
 
   int Close() override {
     if (done_) return kInvalidHandle;
@@ -207,7 +212,6 @@ class NewViewFile final : public EndableOutput {
   }
 
  protected:
-  int fd() const override { return file_.fd(); }
   bool Names(char* hidden, char* target) const override {
     return CopyName(hidden_, hidden) && CopyName(target_, target);
   }
@@ -230,7 +234,6 @@ class NewViewFile final : public EndableOutput {
     static_cast<void>(file_.Close());
   }
 
-  posix::PosixFile file_;
   std::string hidden_;
   std::string target_;
   posix::SignalTemp temp_;
@@ -240,28 +243,14 @@ class NewViewFile final : public EndableOutput {
 // A descriptor, a device or a FIFO, written into.
 class IntoFile final : public EndableOutput {
  public:
-  explicit IntoFile(int fd) : file_(fd, /*can_read=*/false, /*can_write=*/true) {}
-  ~IntoFile() override { Disarm(); }
-  IntoFile(const IntoFile&) = delete;
-  IntoFile& operator=(const IntoFile&) = delete;
-
-  int Read(void* buffer, std::size_t n, std::size_t* got) override { return file_.Read(buffer, n, got); }
-  int Write(const void* buffer, std::size_t n, std::size_t* put) override { return file_.Write(buffer, n, put); }
-  int Seek(std::uint64_t position) override { return file_.Seek(position); }
-  int SeekEnd(std::uint64_t* position) override { return file_.SeekEnd(position); }
-  int Size(std::uint64_t* size) override { return file_.Size(size); }
-  int Truncate(std::uint64_t size) override { return file_.Truncate(size); }
+  explicit IntoFile(int fd) : EndableOutput(fd) {}
   int Close() override {
     Disarm();
     return file_.Close();
   }
 
  protected:
-  int fd() const override { return file_.fd(); }
   bool Names(char*, char*) const override { return false; }
-
- private:
-  posix::PosixFile file_;
 };
 
 // Letters of a hidden name's random part: 12 of them, 60 bits, make a
